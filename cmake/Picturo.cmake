@@ -48,3 +48,13 @@ function(picturo_test_dir name)
     PICTURO_ASSETS_DIR="${PICTURO_ASSETS_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()
+
+# Compile definitions visible to a module and its dependants, whether or not it has sources yet.
+function(picturo_public_definitions target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_definitions(${target} INTERFACE ${ARGN})
+  else()
+    target_compile_definitions(${target} PUBLIC ${ARGN})
+  endif()
+endfunction()

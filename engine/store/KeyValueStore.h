@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+// The persistent key-value store: one SQLite table "kv" of (key TEXT PRIMARY KEY, type TEXT, value),
+// type being "int", "bool", "float" or "string". The host side of the app reads and writes the same
+// table. Writes go into an open transaction; `flush` commits it, so a process killed at any moment
+// leaves the last flushed state on disk. A file that cannot be read as a store is renamed aside
+// (never deleted), logged, and the store starts empty.
+class KeyValueStore {
+public:
+    enum class Type { Integer, Bool, Float, String };
+    struct Entry {
+        std::string key;
+        Type type;
+        Value value;
+    };
+
+    // The shared store; opens "<writable dir>/store.sqlite" on first use unless open() came first.
+    static KeyValueStore* getInstance();
+    // Closes the store WITHOUT committing unflushed writes (what a kill would do).
+    static void destroyInstance();
+
+    // Opens (or creates) the store file at `path`, committing and closing a store already open.
+    // Returns false when only an in-memory store could be opened (nothing will be kept).
+    bool open(const std::string& path);
+    bool isOpen() const { return m_db != nullptr; }
+    const std::string& path() const { return m_path; }
+
+    // Missing keys, and keys stored with a type that does not convert, read as the default.
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+
+    void setIntegerForKey(const std::string& key, int value);
+    void setBoolForKey(const std::string& key, bool value);
+    void setFloatForKey(const std::string& key, float value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+
+    // Commits every write since the last flush and opens the next transaction.
+    void flush();
+
+    // Every key with its type and value, sorted by key (unflushed writes included).
+    std::vector<Entry> allEntries();
+    static const char* typeName(Type type);
+
+    ~KeyValueStore();
+
+private:
+    KeyValueStore() = default;
+    void ensureOpen();
+    // 0 on success; otherwise the SQLite result code that made it fail.
+    int tryOpen(const std::string& file, std::string& error);
+    void close();
+    void begin();
+    bool exec(const char* sql);
+    // Prepares the row of `key` in m_get; returns true when there is one, with its type.
+    bool findRow(const std::string& key, Type& type);
+    void write(const std::string& key, Type type, const Value& value);
+    static bool parseType(const char* text, Type& out);
+
+    static KeyValueStore* s_instance;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_get = nullptr;
+    sqlite3_stmt* m_set = nullptr;
+    sqlite3_stmt* m_del = nullptr;
+    sqlite3_stmt* m_all = nullptr;
+    std::string m_path;
+};
+
+}  // namespace eng

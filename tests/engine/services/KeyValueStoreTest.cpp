@@ -1,0 +1,240 @@
+#include "engine/store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "ServicesTestSupport.h"
+#include "engine/resource/FileUtils.h"
+
+namespace eng {
+namespace {
+
+using test::LogCapture;
+using test::TempDir;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> brokenFiles(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".broken-") != std::string::npos) out.push_back(e.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KeyValueStore::destroyInstance();
+        path = dir.file("store.sqlite");
+    }
+    void TearDown() override { KeyValueStore::destroyInstance(); }
+    KeyValueStore* reopen() {
+        KeyValueStore::destroyInstance();
+        KeyValueStore* s = KeyValueStore::getInstance();
+        EXPECT_TRUE(s->open(path));
+        return s;
+    }
+
+    TempDir dir;
+    std::string path;
+};
+
+TEST_F(KeyValueStoreTest, TypedValuesSurviveAFlushedReopenAndUnflushedOnesDoNot) {
+    KeyValueStore* s = reopen();
+    EXPECT_EQ(s->getIntegerForKey("coins", 50), 50);
+    EXPECT_TRUE(s->getBoolForKey("ad", true));
+    EXPECT_FLOAT_EQ(s->getFloatForKey("f", 1.5f), 1.5f);
+    EXPECT_EQ(s->getStringForKey("fbId", "none"), "none");
+
+    s->setIntegerForKey("coins", -7);
+    s->setBoolForKey("ad", false);
+    s->setFloatForKey("f", 0.25f);
+    s->setStringForKey("fbId", std::string("it's \"quoted\"; DROP TABLE kv;--\n", 33));
+    // Unflushed writes are visible at once.
+    EXPECT_EQ(s->getIntegerForKey("coins", 50), -7);
+    s->flush();
+    s->setIntegerForKey("coins", 999);
+    s->setIntegerForKey("unflushed", 1);
+
+    s = reopen();
+    EXPECT_EQ(s->getIntegerForKey("coins", 50), -7);
+    EXPECT_FALSE(s->getBoolForKey("ad", true));
+    EXPECT_FLOAT_EQ(s->getFloatForKey("f"), 0.25f);
+    EXPECT_EQ(s->getStringForKey("fbId"), std::string("it's \"quoted\"; DROP TABLE kv;--\n", 33));
+    EXPECT_EQ(s->getIntegerForKey("unflushed", 42), 42);
+
+    s->deleteValueForKey("coins");
+    s->flush();
+    EXPECT_EQ(reopen()->getIntegerForKey("coins", 50), 50);
+}
+
+TEST_F(KeyValueStoreTest, KeysOfAnotherTypeReadAsTheDefaultOrConvert) {
+    KeyValueStore* s = reopen();
+    s->setStringForKey("text", "12");
+    s->setIntegerForKey("number", 3);
+    s->setBoolForKey("flag", true);
+    EXPECT_EQ(s->getIntegerForKey("text", -1), -1);
+    EXPECT_EQ(s->getStringForKey("number", "d"), "d");
+    EXPECT_FLOAT_EQ(s->getFloatForKey("number"), 3.0f);
+    EXPECT_EQ(s->getIntegerForKey("flag"), 1);
+    EXPECT_TRUE(s->getBoolForKey("number"));
+    // Rewriting a key with another type replaces it.
+    s->setStringForKey("number", "three");
+    EXPECT_EQ(s->getStringForKey("number"), "three");
+    EXPECT_EQ(s->getIntegerForKey("number", 9), 9);
+}
+
+TEST_F(KeyValueStoreTest, AllEntriesListsEveryKeyWithTypeAndValue) {
+    KeyValueStore* s = reopen();
+    s->setIntegerForKey("pos", 4);
+    s->setBoolForKey("ad", true);
+    s->setFloatForKey("scale", 0.5f);
+    s->setStringForKey("video_placement", "10_MORE_COINS");
+    const auto all = s->allEntries();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].key, "ad");
+    EXPECT_EQ(all[0].type, KeyValueStore::Type::Bool);
+    EXPECT_EQ(all[0].value, Value(true));
+    EXPECT_EQ(all[1].key, "pos");
+    EXPECT_EQ(all[1].value, Value(4));
+    EXPECT_EQ(all[2].key, "scale");
+    EXPECT_EQ(all[2].value, Value(0.5f));
+    EXPECT_EQ(all[3].key, "video_placement");
+    EXPECT_EQ(KeyValueStore::typeName(all[3].type), std::string("string"));
+    EXPECT_EQ(all[3].value, Value("10_MORE_COINS"));
+}
+
+TEST_F(KeyValueStoreTest, OpensLazilyInTheWritableDirectory) {
+    FileUtils::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(dir.file("data"));
+    KeyValueStore::getInstance()->setIntegerForKey("session_count", 1);
+    KeyValueStore::getInstance()->flush();
+    EXPECT_EQ(KeyValueStore::getInstance()->path(), dir.file("data/store.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/store.sqlite")));
+    FileUtils::destroyInstance();
+}
+
+// Damaged store files: moved aside byte for byte, one log line, defaults, and the new store works.
+TEST_F(KeyValueStoreTest, UnreadableStoreIsMovedAsideAndDefaultsApply) {
+    // A real store, large enough to span many pages, cut in half.
+    {
+        KeyValueStore* s = reopen();
+        for (int i = 0; i < 400; ++i)
+            s->setStringForKey("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+        s->setIntegerForKey("coins", 77);
+        s->flush();
+        KeyValueStore::destroyInstance();
+    }
+    const std::string whole = readAll(path);
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"garbage", std::string(3000, '\x5a')},
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"header only", whole.substr(0, 100)},
+        {"text", "not a database at all, just text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& f : brokenFiles(dir.path())) std::filesystem::remove(f);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+
+        LogCapture log;
+        KeyValueStore::destroyInstance();
+        KeyValueStore* s = KeyValueStore::getInstance();
+        EXPECT_TRUE(s->open(path));
+        EXPECT_EQ(s->getIntegerForKey("coins", 50), 50);
+        EXPECT_EQ(log.countContaining("moved it to"), 1u);
+
+        const auto broken = brokenFiles(dir.path());
+        ASSERT_EQ(broken.size(), 1u);
+        EXPECT_EQ(readAll(broken[0]), c.content);
+
+        s->setIntegerForKey("coins", 60);
+        s->flush();
+        EXPECT_EQ(reopen()->getIntegerForKey("coins", 50), 60);
+        EXPECT_EQ(brokenFiles(dir.path()).size(), broken.size());
+    }
+}
+
+TEST_F(KeyValueStoreTest, UnopenableLocationFallsBackToMemory) {
+    LogCapture log;
+    KeyValueStore* s = KeyValueStore::getInstance();
+    EXPECT_FALSE(s->open(dir.file("no/such/dir/store.sqlite")));
+    EXPECT_EQ(log.countContaining("will not be kept"), 1u);
+    s->setIntegerForKey("coins", 5);
+    s->flush();
+    EXPECT_EQ(s->getIntegerForKey("coins"), 5);
+}
+
+// A child writes a consistent group of keys and flushes, over and over, with unflushed writes in
+// between; the parent kills it at random moments. Every reopen must see one whole flushed group.
+TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {
+    std::mt19937 rng(12345);
+    int lastSeen = 0;
+    int progressed = 0;
+    for (int round = 0; round < 200; ++round) {
+        KeyValueStore::destroyInstance();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KeyValueStore* s = KeyValueStore::getInstance();
+            s->open(path);
+            int n = s->getIntegerForKey("n", 0);
+            for (;;) {
+                ++n;
+                s->setIntegerForKey("n", n);
+                s->setIntegerForKey("twice", 2 * n);
+                s->setStringForKey("text", std::to_string(n));
+                s->setStringForKey("pad", std::string(static_cast<size_t>(100 + n % 3000), 'p'));
+                s->setFloatForKey("half", static_cast<float>(n) * 0.5f);
+                s->flush();
+                s->setIntegerForKey("n", -1);
+                s->setIntegerForKey("twice", -1);
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(rng));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        LogCapture log;
+        KeyValueStore* s = KeyValueStore::getInstance();
+        ASSERT_TRUE(s->open(path)) << "round " << round;
+        const int n = s->getIntegerForKey("n", 0);
+        ASSERT_GE(n, lastSeen) << "round " << round;
+        if (n > 0) {
+            ASSERT_EQ(s->getIntegerForKey("twice"), 2 * n) << "round " << round;
+            ASSERT_EQ(s->getStringForKey("text"), std::to_string(n)) << "round " << round;
+            ASSERT_EQ(s->getStringForKey("pad").size(), static_cast<size_t>(100 + n % 3000));
+            ASSERT_FLOAT_EQ(s->getFloatForKey("half"), static_cast<float>(n) * 0.5f);
+        } else {
+            ASSERT_TRUE(s->allEntries().empty());
+        }
+        progressed += n > lastSeen;
+        lastSeen = n;
+        ASSERT_EQ(log.size(), 0u) << log.lines()[0];
+        ASSERT_TRUE(brokenFiles(dir.path()).empty());
+    }
+    // The kills must have landed between flushes often enough to mean something.
+    EXPECT_GT(progressed, 50);
+}
+
+}  // namespace
+}  // namespace eng

@@ -1,0 +1,311 @@
+#!/usr/bin/env node
+'use strict';
+// Builds every game asset from assets-src/ into one output directory (see docs/assets.md).
+//   node tools/build.js OUT_DIR [--jobs N] [--only stage,stage]
+// Intermediate files and the stamp file live in OUT_DIR.work next to the output, so the
+// output directory holds exactly what the game ships.
+const fs = require('fs');
+const path = require('path');
+const os = require('os');
+const { Runner, run, Progress } = require('./lib/runner');
+const png = require('./lib/png');
+const { pack } = require('./lib/packer');
+const { writeSheetPlist } = require('./lib/plist');
+const catalogue = require('./lib/catalogue');
+
+const ROOT = path.resolve(__dirname, '..');
+const SRC = path.join(ROOT, 'assets-src');
+
+const VARIANTS = [
+  { name: 'w800', scale: 1 },
+  { name: 'w1600', scale: 2 },
+];
+
+const FONT_DIR = '/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF';
+const FONTS = ['Roboto-Light.ttf', 'Roboto-Bold.ttf'];
+const FONT_LICENCE = '/usr/share/doc/fonts-roboto-unhinted/copyright';
+
+function parseArgs(argv) {
+  const args = { out: null, jobs: os.availableParallelism ? os.availableParallelism() : os.cpus().length, only: null };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--jobs') args.jobs = Math.max(1, parseInt(argv[++i], 10) || 1);
+    else if (a === '--only') args.only = new Set(argv[++i].split(','));
+    else if (!args.out) args.out = path.resolve(a);
+    else throw new Error(`unexpected argument ${a}`);
+  }
+  if (!args.out) args.out = path.join(ROOT, 'build', 'assets');
+  return args;
+}
+
+function writeIfChanged(file, content) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  try {
+    if (fs.readFileSync(file).equals(Buffer.from(content))) return false;
+  } catch {
+    /* missing: write it */
+  }
+  fs.writeFileSync(file, content);
+  return true;
+}
+
+function svgSize(file) {
+  const text = fs.readFileSync(file, 'utf8');
+  const head = text.slice(0, text.indexOf('>', text.indexOf('<svg')) + 1);
+  const w = /\swidth="(\d+)"/.exec(head);
+  const h = /\sheight="(\d+)"/.exec(head);
+  if (!w || !h) throw new Error(`${file}: the <svg> element needs whole-number width and height (design points)`);
+  return { w: parseInt(w[1], 10), h: parseInt(h[1], 10) };
+}
+
+class Build {
+  constructor(args) {
+    this.out = args.out;
+    this.work = args.out + '.work';
+    this.args = args;
+    this.r = new Runner(path.join(this.work, 'stamps.json'), args.jobs);
+    this.atlas = JSON.parse(fs.readFileSync(path.join(SRC, 'ui', 'atlas.json'), 'utf8'));
+  }
+
+  async tools() {
+    const versions = {};
+    for (const [tool, flag] of [['rsvg-convert', '--version'], ['cwebp', '-version'], ['sox', '--version']]) {
+      try {
+        versions[tool] = (await run(tool, [flag])).toString().trim();
+      } catch (e) {
+        throw new Error(`${tool} is missing; run scripts/setup (${e.message})`);
+      }
+    }
+    this.versions = versions;
+  }
+
+  async each(name, items, fn) {
+    const p = new Progress(name, items.length);
+    await Promise.all(items.map((item) => this.r.schedule(async () => p.tick(await fn(item)))));
+    p.finish();
+    this.r.save();
+  }
+
+  // Fonts, web pages, credits and licences: copied as they are.
+  async copies() {
+    const list = [];
+    for (const f of FONTS) list.push([path.join(FONT_DIR, f), path.join(this.out, 'ttf', f)]);
+    list.push([FONT_LICENCE, path.join(this.out, 'LICENSES', 'Roboto.txt')]);
+    list.push([path.join(SRC, 'CREDITS.md'), path.join(this.out, 'CREDITS.md')]);
+    list.push([path.join(SRC, 'LICENSES', 'CC-BY-4.0.txt'), path.join(this.out, 'LICENSES', 'Twemoji-graphics-CC-BY-4.0.txt')]);
+    for (const f of fs.readdirSync(path.join(SRC, 'web')).sort()) {
+      list.push([path.join(SRC, 'web', f), path.join(this.out, 'web', f)]);
+    }
+    await this.each('copies', list, ([from, to]) =>
+      this.r.make(to, this.r.fileHash(from), async () => fs.copyFileSync(from, to)),
+    );
+  }
+
+  async sounds() {
+    const recipes = JSON.parse(fs.readFileSync(path.join(SRC, 'sounds', 'recipes.json'), 'utf8'));
+    const names = Object.keys(recipes).filter((n) => !n.startsWith('_')).sort();
+    await this.each('sounds', names, (name) => {
+      const recipe = recipes[name];
+      const out = path.join(this.out, 'sounds', `${name}.mp3`);
+      return this.r.make(out, Runner.hash(recipe, this.versions.sox, 'mp3-v1'), async () => {
+        const tmp = path.join(this.work, 'sounds');
+        fs.mkdirSync(tmp, { recursive: true });
+        const layers = [];
+        for (const [i, layer] of recipe.layers.entries()) {
+          const file = path.join(tmp, `${name}.${i}.wav`);
+          const effects = layer.join(' : ').split(/\s+/).filter(Boolean);
+          await run('sox', ['-n', '-r', '44100', '-c', '1', '-b', '16', file, ...effects]);
+          layers.push(file);
+        }
+        const inputs = layers.length > 1 ? ['-m', ...layers] : layers;
+        const post = (recipe.post || '').split(/\s+/).filter(Boolean);
+        // Normalise to -1 dBFS so every effect is equally loud and none clips.
+        await run('sox', ['-V1', ...inputs, '-C', '128', '-r', '44100', '-c', '1', out, ...post, 'gain', '-n', '-1']);
+      });
+    });
+  }
+
+  frameFile(variant, name) {
+    return path.join(this.work, variant.name, 'frames', name.replace(/\.(png|webp)$/, '.png'));
+  }
+
+  uiNames() {
+    const names = [...this.atlas.textures];
+    for (const sheet of Object.values(this.atlas.sheets)) names.push(...sheet.frames);
+    return names;
+  }
+
+  async renderUi() {
+    const jobs = [];
+    for (const v of VARIANTS) for (const name of this.uiNames()) jobs.push([v, name]);
+    await this.each('ui render', jobs, ([v, name]) => {
+      const svg = path.join(SRC, 'ui', name.replace(/\.(png|webp)$/, '.svg'));
+      if (!fs.existsSync(svg)) throw new Error(`missing art source ${path.relative(ROOT, svg)}`);
+      const scale = this.atlas.samePixels.includes(name) ? 1 : v.scale;
+      const out = this.frameFile(v, name);
+      return this.r.make(out, Runner.hash(this.r.fileHash(svg), scale, this.versions['rsvg-convert']), () =>
+        run('rsvg-convert', ['-z', String(scale), '-f', 'png', '-o', out, svg]),
+      );
+    });
+  }
+
+  async textures() {
+    const jobs = [];
+    for (const v of VARIANTS) for (const name of this.atlas.textures) jobs.push([v, name]);
+    await this.each('textures', jobs, ([v, name]) => {
+      const from = this.frameFile(v, name);
+      const to = path.join(this.out, v.name, name);
+      if (name.endsWith('.webp')) {
+        return this.r.make(to, Runner.hash(this.r.fileHash(from), this.versions.cwebp, 'q88'), () =>
+          run('cwebp', ['-quiet', '-q', '88', '-m', '6', from, '-o', to]),
+        );
+      }
+      return this.r.make(to, this.r.fileHash(from), async () => fs.copyFileSync(from, to));
+    });
+  }
+
+  async sheets() {
+    const jobs = [];
+    for (const v of VARIANTS) for (const [sheet, def] of Object.entries(this.atlas.sheets)) jobs.push([v, sheet, def]);
+    await this.each('sheets', jobs, ([v, sheet, def]) => {
+      const inputs = def.frames.map((f) => this.r.fileHash(this.frameFile(v, f)));
+      const plistOut = path.join(this.out, v.name, `${sheet}.plist`);
+      const texOut = path.join(this.out, v.name, def.texture);
+      const key = Runner.hash(def, inputs, v.scale, this.versions.cwebp, 'sheet-v1');
+      return this.r.make([plistOut, texOut], key, async () => {
+        const images = def.frames.map((f) => ({ name: f, img: png.decode(fs.readFileSync(this.frameFile(v, f))) }));
+        const layout = pack(images.map(({ name, img }) => ({ name, w: img.width, h: img.height })), 2 * v.scale);
+        const canvas = png.create(layout.width, layout.height);
+        for (const { name, img } of images) {
+          const at = layout.rects[name];
+          png.blit(canvas, img, at.x, at.y);
+        }
+        fs.writeFileSync(plistOut, writeSheetPlist(def.texture, layout));
+        if (def.texture.endsWith('.webp')) {
+          const tmp = path.join(this.work, v.name, `${sheet}.sheet.png`);
+          fs.writeFileSync(tmp, png.encode(canvas));
+          await run('cwebp', ['-quiet', '-lossless', '-z', '6', '-exact', tmp, '-o', texOut]);
+        } else {
+          fs.writeFileSync(texOut, png.encode(canvas));
+        }
+      });
+    });
+  }
+
+  async particles() {
+    const dir = path.join(SRC, 'particles');
+    const files = fs.readdirSync(dir).sort();
+    await this.each('particles', files, (f) => {
+      const from = path.join(dir, f);
+      if (f.endsWith('.svg')) {
+        const to = path.join(this.out, 'particles', f.replace(/\.svg$/, '.png'));
+        return this.r.make(to, Runner.hash(this.r.fileHash(from), this.versions['rsvg-convert']), () =>
+          run('rsvg-convert', ['-f', 'png', '-o', to, from]),
+        );
+      }
+      const to = path.join(this.out, 'particles', f);
+      return this.r.make(to, this.r.fileHash(from), async () => fs.copyFileSync(from, to));
+    });
+  }
+
+  async catalogue() {
+    const data = catalogue.load();
+    const puzzles = catalogue.build(data);
+    const levels = puzzles.map((p) => ({ w: p.w, i: p.i, p: p.pictures }));
+    // One puzzle a line: small diffs when the catalogue changes, still plain strict JSON.
+    const text = '[\n' + levels.map((l) => JSON.stringify(l)).join(',\n') + '\n]\n';
+    writeIfChanged(path.join(this.out, 'levels.json'), text);
+    console.log(`  [catalogue] ${puzzles.length} puzzles, ${new Set(puzzles.map((p) => p.w)).size} distinct answers`);
+
+    const codes = [...new Set(puzzles.flatMap((p) => p.pictures))].sort();
+    const cardKey = (code) => Runner.hash(catalogue.cardSvg(data, code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86');
+    const cardFile = (code) => path.join(this.work, 'cards', `${code}.webp`);
+    await this.each('picture cards', codes, (code) =>
+      this.r.make(cardFile(code), cardKey(code), async () => {
+        const tmp = path.join(this.work, 'cards', `${code}.png`);
+        await run('rsvg-convert', ['-f', 'png', '-o', tmp], { input: catalogue.cardSvg(data, code) });
+        await run('cwebp', ['-quiet', '-q', '86', '-m', '4', tmp, '-o', cardFile(code)]);
+        fs.unlinkSync(tmp);
+      }),
+    );
+
+    const copies = [];
+    for (const p of puzzles) p.pictures.forEach((code, k) => copies.push([code, path.join(this.out, 'images', p.i, `${k + 1}.webp`)]));
+    await this.each('puzzle pictures', copies, ([code, to]) =>
+      this.r.make(to, cardKey(code), async () => fs.copyFileSync(cardFile(code), to)),
+    );
+    // Folders of puzzles that no longer exist would ship stale pictures.
+    const keep = new Set(puzzles.map((p) => p.i));
+    const imagesDir = path.join(this.out, 'images');
+    for (const d of fs.readdirSync(imagesDir)) {
+      if (!keep.has(d)) fs.rmSync(path.join(imagesDir, d), { recursive: true, force: true });
+    }
+  }
+
+  // Every frame and texture at w1600 on one labelled page, for people to look at.
+  async contactSheet() {
+    const v = VARIANTS[1];
+    const names = this.uiNames();
+    const inputs = names.map((n) => this.r.fileHash(this.frameFile(v, n)));
+    const out = path.join(path.dirname(this.out), 'asset-contact-sheet-w1600.png');
+    const built = await this.r.make(out, Runner.hash(inputs, 'contact-v1'), async () => {
+      const cell = 360;
+      const cols = 6;
+      const rows = Math.ceil(names.length / cols);
+      const parts = [];
+      names.forEach((name, i) => {
+        const file = this.frameFile(v, name);
+        const img = png.decode(fs.readFileSync(file));
+        const fit = Math.min(1, (cell - 20) / img.width, (cell - 70) / img.height);
+        const w = Math.round(img.width * fit);
+        const h = Math.round(img.height * fit);
+        const x = (i % cols) * cell;
+        const y = Math.floor(i / cols) * cell;
+        const points = this.atlas.samePixels.includes(name) ? `${img.width}×${img.height} px` : `${img.width / 2}×${img.height / 2} pt`;
+        parts.push(
+          `<rect x="${x + 4}" y="${y + 4}" width="${cell - 8}" height="${cell - 8}" rx="10" fill="url(#chk)" stroke="#bbb"/>`,
+          `<image x="${x + (cell - w) / 2}" y="${y + 10 + (cell - 70 - h) / 2}" width="${w}" height="${h}" href="data:image/png;base64,${fs.readFileSync(file).toString('base64')}"/>`,
+          `<text x="${x + cell / 2}" y="${y + cell - 36}" font-family="Roboto" font-weight="700" font-size="20" text-anchor="middle" fill="#222">${name}</text>`,
+          `<text x="${x + cell / 2}" y="${y + cell - 14}" font-family="Roboto" font-size="17" text-anchor="middle" fill="#555">${points}${fit < 1 ? ' (shrunk)' : ''}</text>`,
+        );
+      });
+      const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${cols * cell}" height="${rows * cell}">
+<defs><pattern id="chk" width="20" height="20" patternUnits="userSpaceOnUse"><rect width="20" height="20" fill="#e4e4e4"/><rect width="10" height="10" fill="#f6f6f6"/><rect x="10" y="10" width="10" height="10" fill="#f6f6f6"/></pattern></defs>
+<rect width="100%" height="100%" fill="#fff"/>${parts.join('\n')}</svg>`;
+      await run('rsvg-convert', ['-f', 'png', '-o', out], { input: svg });
+    });
+    console.log(`  [contact sheet] ${path.relative(ROOT, out)}${built ? '' : ' (up to date)'}`);
+    this.r.save();
+  }
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  const started = Date.now();
+  const b = new Build(args);
+  console.log(`build-assets: ${path.relative(ROOT, args.out) || args.out} with ${args.jobs} jobs`);
+  await b.tools();
+  const stages = [
+    ['copies', () => b.copies()],
+    ['sounds', () => b.sounds()],
+    ['ui', async () => {
+      await b.renderUi();
+      await b.textures();
+      await b.sheets();
+      await b.contactSheet();
+    }],
+    ['particles', () => b.particles()],
+    ['catalogue', () => b.catalogue()],
+  ];
+  for (const [name, fn] of stages) {
+    if (args.only && !args.only.has(name)) continue;
+    await fn();
+  }
+  b.r.save();
+  console.log(`build-assets: done in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+}
+
+main().catch((e) => {
+  console.error(`build-assets: ${e.message}`);
+  process.exit(1);
+});

@@ -140,8 +140,12 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::update(double dt) {
+    update(dt, m_serial);
+}
+
+void ActionManager::update(double dt, uint64_t serialMark) {
     m_updating = true;
-    const uint64_t firstNew = m_serial;
+    const uint64_t firstNew = serialMark;
     const std::size_t count = m_order.size();
     for (std::size_t i = 0; i < count; ++i) {
         Element* e = m_order[i];

@@ -13,7 +13,8 @@ class Node;
 
 // Runs the actions of every node, one step per frame.
 //
-// An action added while the manager is updating gets its first step on the next frame, so a 0.2 s action
+// An action added during a frame's updates (from a timer or another action) gets its first step on the
+// next frame, so a 0.2 s action
 // started from a call-back in frame N ends in frame N + 12 at 60 Hz. A finished action is stopped and
 // dropped. Actions may stop other actions, remove nodes or add actions while they run.
 class ActionManager {
@@ -36,6 +37,10 @@ public:
     void resumeTarget(Node* target);
 
     void update(double dt);
+    // The same, leaving out actions added since `serialMark` was read: the Director marks the start of the
+    // frame's updates so that an action started by a timer waits for the next frame like any other.
+    void update(double dt, uint64_t serialMark);
+    uint64_t serialMark() const { return m_serial; }
 
 private:
     struct Entry {

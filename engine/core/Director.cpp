@@ -270,8 +270,9 @@ void Director::step(double dt) {
         hook();
     }
     applyPending();
+    const uint64_t actionsBeforeTimers = m_actionManager->serialMark();
     m_scheduler->update(dt);
-    m_actionManager->update(dt);
+    m_actionManager->update(dt, actionsBeforeTimers);
     if (m_renderer && getRunningScene()) {
         m_renderer->beginFrame();
         getRunningScene()->visit(*m_renderer, AffineTransform::identity());

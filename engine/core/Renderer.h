@@ -12,6 +12,12 @@ struct Vertex {
     Vec2 texCoord;
 };
 
+// How submitted triangles combine with what is already drawn.
+enum class BlendMode {
+    Alpha,     // source over, straight (non-premultiplied) alpha
+    Additive,  // adds the source weighted by its alpha: glows and sparkles
+};
+
 // What the scene graph draws into. Back ends (a window, an offscreen target, a test recorder) implement it.
 class Renderer {
 public:
@@ -22,6 +28,8 @@ public:
     // `tex` may be null for plain coloured triangles; `indices` index into `vertices`.
     virtual void drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) = 0;
+    // Applies to the triangles submitted after it; a node that changes it sets Alpha back when done.
+    virtual void setBlendMode(BlendMode) {}
 };
 
 }  // namespace eng

@@ -1,0 +1,145 @@
+#include "game/framework/ZDialog.h"
+
+#include <array>
+
+#include "engine/action/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "game/core/ZGame.h"
+
+namespace {
+
+const char* const kTag = "ZDialog";
+
+// The panel's shown scale by screen type 0..4.
+constexpr std::array<float, 5> kDialogScale = {1.0f, 1.0f, 0.95f, 0.85f, 0.78f};
+
+}  // namespace
+
+float ZDialog::scaleForScreenType(int type) {
+    if (type < 0 || type >= static_cast<int>(kDialogScale.size())) return 1.0f;
+    return kDialogScale[static_cast<size_t>(type)];
+}
+
+ZDialog::ZDialog() : game(ZGame::getInstance()) { dialogScale = scaleForScreenType(game->getScreenType()); }
+
+ZDialog::~ZDialog() = default;
+
+bool ZDialog::init(eng::LayerColor* host) {
+    if (!eng::Layer::init()) return false;
+    if (!host) {
+        ENG_LOGE(kTag, "a dialog needs a host");
+        return false;
+    }
+
+    // At most one dialog per host: the one on top goes at once, without its closing animation.
+    const auto& children = host->getChildren();
+    if (!children.empty()) {
+        if (auto* previous = dynamic_cast<ZDialog*>(children.back())) {
+            previous->removeFromParentAndCleanup(true);
+        }
+    }
+
+    dialogHost = host;
+    const eng::Size hostSize = host->getContentSize();
+    setContentSize(hostSize);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint({0.5f, 0.5f});
+
+    panel = eng::NineSliceSprite::create(kPanelImage);
+    panel->setPreferredSize({kPanelWidth, kPanelHeight});
+    panel->setScale(0);
+    panel->setPosition(hostSize.width / 2, hostSize.height / 2);
+    addChild(panel);
+
+    setPosition(hostSize.width / 2, hostSize.height / 2);
+    host->addChild(this);
+    return true;
+}
+
+bool ZDialog::show() {
+    if (shown) return false;
+    game->playSound(kShowSound);
+    shown = true;
+    panel->runAction(eng::Sequence::create({eng::ScaleTo::create(kPopGrowTime, kPopOvershoot * dialogScale),
+                                            eng::ScaleTo::create(kPopSettleTime, dialogScale)}));
+    runHostFade(kHostShowFadeTime, kHostShownOpacity);
+    return true;
+}
+
+bool ZDialog::hide() {
+    if (!shown) return false;
+    shown = false;
+    panel->runAction(eng::Sequence::create({eng::ScaleTo::create(kCloseTime, 0), eng::CallFunc::create([this] {
+                                                // Removal drops the host's reference; stay alive
+                                                // until this call-back has returned.
+                                                retain();
+                                                onDialogDidHide();
+                                                removeFromParentAndCleanup(true);
+                                                release();
+                                            })}));
+    runHostFade(kHostHideFadeTime, 0);
+    game->playSound(kHideSound);
+    return true;
+}
+
+void ZDialog::runHostFade(float duration, uint8_t opacity) {
+    // A fade left over from the dialog this one replaced would fight the new one frame by frame.
+    dialogHost->stopActionByTag(kHostFadeActionTag);
+    auto* fade = eng::FadeTo::create(duration, opacity);
+    fade->setTag(kHostFadeActionTag);
+    dialogHost->runAction(fade);
+}
+
+eng::Node* ZDialog::clickableAt(eng::Vec2 world) const {
+    const eng::Vec2 p = panel->convertToNodeSpace(world);
+    for (const auto& node : clickables) {
+        if (node->getBoundingBox().containsPoint(p)) return node;
+    }
+    return nullptr;
+}
+
+void ZDialog::onEnter() {
+    eng::Layer::onEnter();
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+
+    touchListener = eng::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+        pressedNode = clickableAt(t->getLocation());
+        return true;  // modal: nothing beneath an attached dialog gets the touch
+    };
+    touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+        if (pressedNode && pressedNode->getBoundingBox().containsPoint(panel->convertToNodeSpace(t->getLocation()))) {
+            eng::RefPtr<eng::Node> node = pressedNode;
+            onClick(node);
+        }
+    };
+    dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority, this);
+
+    auto* events = eng::EventListenerCustom::create(ZGame::CUSTOM_EVENT_CHANNEL, [this](eng::EventCustom* e) {
+        if (!e->getUserData()) {
+            ENG_LOGW(kTag, "custom event without a name ignored");
+            return;
+        }
+        onNewCustomEvent(*static_cast<const std::string*>(e->getUserData()));
+    });
+    dispatcher->addEventListenerWithSceneGraphPriority(events, panel);
+}
+
+void ZDialog::onExit() {
+    eng::Layer::onExit();
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    if (touchListener) {
+        dispatcher->removeEventListener(touchListener);
+        touchListener.reset();
+    }
+    dispatcher->removeEventListenersForTarget(panel);
+}
+
+void ZDialog::onClick(eng::Node*) {}
+void ZDialog::onNewCustomEvent(std::string) {}
+void ZDialog::onDialogDidHide() {}
+void ZDialog::dismiss() {}

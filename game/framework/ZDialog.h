@@ -1,0 +1,85 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/scene/Layer.h"
+
+namespace eng {
+class EventListenerTouchOneByOne;
+class NineSliceSprite;
+class Touch;
+}  // namespace eng
+
+class ZGame;
+
+// The base of every dialog: a nine-slice panel that pops up in the middle of its screen's dialog host,
+// darkens the host while shown, takes every touch while attached (also while closing), and removes itself
+// after its closing animation. Opening a dialog removes the one that was on top of the host at once.
+//
+// A concrete dialog provides a static createDialog(host) that allocates it, runs its own init(host) (which
+// calls ZDialog::init first, then adds its content to `panel` and its buttons to `clickables`) and returns
+// it autoreleased; the caller then calls show().
+class ZDialog : public eng::Layer {
+public:
+    // Timings and sizes of every dialog.
+    static constexpr float kPanelWidth = 820, kPanelHeight = 1080;
+    static constexpr float kPopOvershoot = 1.15f;
+    static constexpr float kPopGrowTime = 0.16f, kPopSettleTime = 0.05f;
+    static constexpr float kCloseTime = 0.2f;
+    static constexpr float kHostShowFadeTime = 0.25f, kHostHideFadeTime = 0.2f;
+    static constexpr uint8_t kHostShownOpacity = 175;
+    static constexpr int kTouchPriority = -14;
+    // The action tag of the host's darkening fade, so a new fade replaces the one still running.
+    static constexpr int kHostFadeActionTag = 0x2D1A;
+    static constexpr const char* kPanelImage = "dialog.png";
+    static constexpr const char* kShowSound = "sounds/Guess_Window_Appear.mp3";
+    static constexpr const char* kHideSound = "sounds/Window_Disappear.mp3";
+
+    // The panel's shown scale for a screen type (1.0 for a type outside 0..4).
+    static float scaleForScreenType(int screenType);
+
+    // Pops the dialog in with its sound; false if it is already shown.
+    bool show();
+    // Pops it out with its sound, then removes it from the host; false if it is not shown.
+    bool hide();
+    bool isShown() const { return shown; }
+
+    void onEnter() override;
+    void onExit() override;
+    std::string getDescription() const override { return "ZDialog"; }
+
+    // A clickable was tapped: the touch began and ended on it.
+    virtual void onClick(eng::Node* node);
+    // Every event of the custom channel while the dialog is attached to a running screen.
+    virtual void onNewCustomEvent(std::string name);
+    // The closing animation has finished; the dialog removes itself right after.
+    virtual void onDialogDidHide();
+    // The back key was released while this dialog is the top one of the host.
+    virtual void dismiss();
+
+    eng::NineSliceSprite* getPanel() const { return panel; }
+    eng::LayerColor* getDialogHost() const { return dialogHost; }
+    float getDialogScale() const { return dialogScale; }
+
+protected:
+    ZDialog();
+    ~ZDialog() override;
+
+    // Builds the panel and attaches the dialog to `host`; false only if the layer cannot initialise.
+    bool init(eng::LayerColor* host);
+
+    eng::RefPtr<eng::EventListenerTouchOneByOne> touchListener;
+    eng::RefPtr<eng::Node> pressedNode;
+    float dialogScale = 1.0f;
+    bool shown = false;
+    eng::LayerColor* dialogHost = nullptr;  // the host owns the dialog, not the other way round
+    eng::RefPtr<eng::NineSliceSprite> panel;
+    // Tappable children of the panel, in hit-test order.
+    std::vector<eng::RefPtr<eng::Node>> clickables;
+    ZGame* game = nullptr;
+
+private:
+    void runHostFade(float duration, uint8_t opacity);
+    eng::Node* clickableAt(eng::Vec2 world) const;
+};

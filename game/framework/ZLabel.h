@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/Label.h"
+
+// The text label of every screen and dialog: one of two faces of the game's font, the given size in
+// points (no screen-type scaling), centred both ways, wrapping only at "\n".
+class ZLabel : public eng::Label {
+public:
+    static constexpr const char* kRegularFont = "ttf/Roboto-Light.ttf";
+    static constexpr const char* kBoldFont = "ttf/Roboto-Bold.ttf";
+
+    // An autoreleased label; null only when it cannot be allocated.
+    static ZLabel* create(const std::string& text, float size, bool bold);
+    static const char* fontFileFor(bool bold) { return bold ? kBoldFont : kRegularFont; }
+
+    bool init(const std::string& text, float size, bool bold);
+    std::string getDescription() const override { return "ZLabel"; }
+};

@@ -1,0 +1,177 @@
+#include "game/framework/ZLayer.h"
+
+#include <array>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/platform/Log.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZDialog.h"
+
+namespace {
+
+const char* const kTag = "ZLayer";
+
+// The screens' own content scale by screen type 0..4.
+constexpr std::array<float, 5> kLayerScale = {1.0f, 1.0f, 0.975f, 0.95f, 0.86f};
+
+struct HostedDialogEntry {
+    ZLayer::HostedDialog which;
+    const char* eventName;
+    const char* dialogName;
+};
+// Compared in this order before anything reaches onNewCustomEvent.
+constexpr std::array<HostedDialogEntry, 3> kHostedDialogs = {{
+    {ZLayer::HostedDialog::DailyRewards, "EVENT_SHOW_DAILY_REWARDS", "daily rewards"},
+    {ZLayer::HostedDialog::Store, "EVENT_SHOW_STORE_DIALOG", "coin store"},
+    {ZLayer::HostedDialog::DataSettings, "EVENT_DATA_SETTINGS", "data settings"},
+}};
+
+std::array<ZLayer::DialogFactory, kHostedDialogs.size()>& dialogFactories() {
+    static std::array<ZLayer::DialogFactory, kHostedDialogs.size()> factories;
+    return factories;
+}
+
+// A clickable's bounding box lives in its parent's space; the touch arrives in world space.
+bool hits(eng::Node* node, eng::Vec2 world) {
+    const eng::Node* parent = node->getParent();
+    const eng::Vec2 p = parent ? parent->convertToNodeSpace(world) : world;
+    return node->getBoundingBox().containsPoint(p);
+}
+
+}  // namespace
+
+void ZLayer::setDialogFactory(HostedDialog which, DialogFactory factory) {
+    dialogFactories()[static_cast<size_t>(which)] = std::move(factory);
+}
+
+const char* ZLayer::eventNameFor(HostedDialog which) {
+    return kHostedDialogs[static_cast<size_t>(which)].eventName;
+}
+
+float ZLayer::scaleForScreenType(int type) {
+    if (type < 0 || type >= static_cast<int>(kLayerScale.size())) return 1.0f;
+    return kLayerScale[static_cast<size_t>(type)];
+}
+
+ZLayer::ZLayer()
+    : game(ZGame::getInstance()),
+      visibleHeight(eng::Director::getInstance()->getVisibleSize().height),
+      screenType(game->getScreenType()) {
+    layerScale = scaleForScreenType(screenType);
+}
+
+ZLayer::~ZLayer() = default;
+
+bool ZLayer::init() {
+    if (!eng::Layer::init()) return false;
+    setContentSize({kContentWidth, visibleHeight});
+    listenerTarget = this;
+
+    dialogHost = eng::LayerColor::create(eng::Color4B(0, 0, 0, 0));
+    dialogHost->setIgnoreAnchorPointForPosition(false);
+    dialogHost->setAnchorPoint({0.5f, 0.5f});
+    dialogHost->setContentSize({kContentWidth, visibleHeight});
+    dialogHost->setPosition(kContentWidth / 2, visibleHeight * 0.5f);
+    addChild(dialogHost, kDialogHostZOrder);
+    return true;
+}
+
+void ZLayer::onEnter() {
+    eng::Layer::onEnter();
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+
+    touchListener = eng::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](eng::Touch* t, eng::Event*) { return onTouchBegan(t); };
+    touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { onTouchEnded(t); };
+    dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority, this);
+
+    auto* events = eng::EventListenerCustom::create(
+        ZGame::CUSTOM_EVENT_CHANNEL, [this](eng::EventCustom* e) { onCustomEvent(e->getUserData()); });
+    dispatcher->addEventListenerWithSceneGraphPriority(events, listenerTarget);
+
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event*) {
+        if (code == eng::KeyCode::Back) onBackKey();
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, listenerTarget);
+}
+
+void ZLayer::onExit() {
+    eng::Layer::onExit();
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    if (touchListener) {
+        dispatcher->removeEventListener(touchListener);
+        touchListener.reset();
+    }
+    dispatcher->removeEventListenersForTarget(listenerTarget);
+}
+
+bool ZLayer::onTouchBegan(eng::Touch* touch) {
+    const eng::Vec2 location = touch->getLocation();
+    for (const auto& node : clickables) {
+        if (hits(node, location)) {
+            pressedNode = node;
+            return true;
+        }
+    }
+    pressedNode.reset();
+    return false;
+}
+
+void ZLayer::onTouchEnded(eng::Touch* touch) {
+    if (pressedNode && hits(pressedNode, touch->getLocation())) {
+        // Keep the node alive through the handler even if it drops it from the list.
+        eng::RefPtr<eng::Node> node = pressedNode;
+        onClick(node);
+    } else {
+        pressedNode.reset();
+    }
+}
+
+void ZLayer::onCustomEvent(void* userData) {
+    if (!userData) {
+        ENG_LOGW(kTag, "custom event without a name ignored");
+        return;
+    }
+    // The sender's string lives only during the dispatch: copy it first.
+    const std::string name = *static_cast<const std::string*>(userData);
+    for (size_t i = 0; i < kHostedDialogs.size(); ++i) {
+        if (name != kHostedDialogs[i].eventName) continue;
+        const DialogFactory& factory = dialogFactories()[i];
+        if (!factory) {
+            ENG_LOGW(kTag, "%s: the %s dialog is not built yet", name.c_str(), kHostedDialogs[i].dialogName);
+            return;
+        }
+        if (ZDialog* dialog = factory(dialogHost)) dialog->show();
+        return;
+    }
+    onNewCustomEvent(name);
+}
+
+void ZLayer::onBackKey() {
+    const auto& children = dialogHost->getChildren();
+    if (!children.empty()) {
+        if (auto* dialog = dynamic_cast<ZDialog*>(children.back())) {
+            dialog->dismiss();
+            return;
+        }
+    }
+    onBackButtonPressed();
+}
+
+void ZLayer::showBannerBlackBar(int /*first*/, int height) {
+    if (height >= 1 && !bannerBar) {
+        bannerBar = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), kContentWidth, static_cast<float>(height));
+        bannerBar->setPosition(0, 0);
+        listenerTarget->addChild(bannerBar, kBannerBarZOrder);
+    } else if (bannerBar) {
+        bannerBar->removeFromParentAndCleanup(true);
+        bannerBar.reset();
+    }
+}
+
+void ZLayer::onClick(eng::Node*) {}
+void ZLayer::onNewCustomEvent(std::string) {}
+void ZLayer::onBackButtonPressed() {}

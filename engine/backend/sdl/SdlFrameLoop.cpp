@@ -1,0 +1,45 @@
+#include "engine/backend/sdl/SdlFrameLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Director.h"
+
+namespace eng {
+
+void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
+    Director* d = Director::getInstance();
+    d->setRenderer(&m_window.renderer());
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    double next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+    while (!m_input.quitRequested() && !d->isEnded()) {
+        SDL_Event event;
+        if (!d->isAnimationRunning()) {
+            // Minimised: nothing to draw, so sleep until something happens.
+            if (SDL_WaitEventTimeout(&event, 100)) m_input.handle(event);
+            next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+        }
+        while (SDL_PollEvent(&event)) m_input.handle(event);
+        if (m_input.quitRequested()) break;
+        if (betweenFrames && !betweenFrames()) break;
+        if (!d->isAnimationRunning() || d->isEnded()) continue;
+
+        const double interval = d->getAnimationInterval();
+        d->step(interval);
+        m_window.present();
+
+        // Fixed steps keep the game's timing exact; when the machine falls far behind, the game slows
+        // down instead of racing through the missed frames.
+        next += interval;
+        double now = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+        if (now - next > 4 * interval) next = now;
+        if (next > now) SDL_Delay(static_cast<Uint32>(std::max(0.0, (next - now) * 1000.0)));
+    }
+    d->setRenderer(nullptr);
+}
+
+}  // namespace eng

@@ -1,0 +1,89 @@
+#include "engine/backend/sdl/SdlInput.h"
+
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+
+namespace eng {
+
+namespace {
+bool isBackKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_AC_BACK;
+}
+}  // namespace
+
+void SdlInput::touch(TouchPhase phase, int x, int y) {
+    m_lastX = x, m_lastY = y;
+    Director* d = Director::getInstance();
+    Vec2 design = d->convertFrameToDesign(m_window.windowToFrame(x, y));
+    d->getEventDispatcher()->dispatchTouch(phase, design);
+}
+
+void SdlInput::windowEvent(const SDL_WindowEvent& e) {
+    if (e.windowID != m_window.windowId()) return;
+    Application* app = Application::getInstance();
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            m_quit = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (m_down) {
+                m_down = false;
+                touch(TouchPhase::Cancelled, m_lastX, m_lastY);
+            }
+            if (app) app->enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (app) app->enterForeground();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A button released outside an unfocused window may never be reported.
+            if (m_down) {
+                m_down = false;
+                touch(TouchPhase::Cancelled, m_lastX, m_lastY);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::handle(const SDL_Event& event) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    switch (event.type) {
+        case SDL_QUIT:
+            m_quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            windowEvent(event.window);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT || m_down) break;
+            m_down = true;
+            touch(TouchPhase::Began, event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID != m_window.windowId() || !m_down) break;
+            touch(TouchPhase::Moved, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT || !m_down) break;
+            m_down = false;
+            touch(TouchPhase::Ended, event.button.x, event.button.y);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.windowID == m_window.windowId() && !event.key.repeat && isBackKey(event.key.keysym.sym))
+                dispatcher->dispatchKeyPressed(KeyCode::Back);
+            break;
+        case SDL_KEYUP:
+            if (event.key.windowID == m_window.windowId() && isBackKey(event.key.keysym.sym))
+                dispatcher->dispatchKeyReleased(KeyCode::Back);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace eng

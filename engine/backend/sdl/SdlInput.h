@@ -1,0 +1,34 @@
+#pragma once
+#include <SDL.h>
+
+namespace eng {
+
+class SdlWindow;
+enum class TouchPhase;
+
+// Turns the window's SDL events into engine input and life-cycle reports:
+// - the left mouse button is the single touch (pressed = began, dragged = moved, released = ended), its
+//   position converted from window coordinates through frame pixels to design points;
+// - Escape (and the keyboard's "AC back") is the back key;
+// - minimising the window sends the application to the background, restoring it brings it back;
+// - closing the window (or a quit request from the desktop) asks the loop to end.
+class SdlInput {
+public:
+    explicit SdlInput(SdlWindow& window) : m_window(window) {}
+
+    // Handles one event; events of other windows and unknown kinds are ignored.
+    void handle(const SDL_Event& event);
+    bool quitRequested() const { return m_quit; }
+    bool isTouchDown() const { return m_down; }
+
+private:
+    void touch(TouchPhase phase, int x, int y);
+    void windowEvent(const SDL_WindowEvent& e);
+
+    SdlWindow& m_window;
+    bool m_quit = false;
+    bool m_down = false;
+    int m_lastX = 0, m_lastY = 0;
+};
+
+}  // namespace eng

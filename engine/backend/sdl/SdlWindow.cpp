@@ -1,0 +1,104 @@
+#include "engine/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Application.h"
+#include "engine/platform/Log.h"
+
+namespace eng {
+
+namespace {
+constexpr const char* kTag = "SdlWindow";
+// Room left on the screen for the window's title bar and the desktop's panels.
+constexpr float kScreenShare = 0.92f;
+
+void requestContextAttributes() {
+    // Only a renderer that draws through OpenGL reads these; the others ignore them.
+    const ContextAttributes& a = Application::getContextAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingSamples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingSamples);
+}
+}  // namespace
+
+SdlWindow::SdlWindow(const std::string& title, Size frameSize) : View(title, frameSize) {}
+
+void SdlWindow::fitToScreen(Size frame, int screenW, int screenH, int& windowW, int& windowH, float& scale) {
+    scale = 1;
+    if (screenW > 0 && screenH > 0)
+        scale = std::min({1.0f, static_cast<float>(screenW) / frame.width, static_cast<float>(screenH) / frame.height});
+    windowW = std::max(1, static_cast<int>(std::floor(frame.width * scale)));
+    windowH = std::max(1, static_cast<int>(std::floor(frame.height * scale)));
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frameSize, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow(title, frameSize));
+    requestContextAttributes();
+
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    fitToScreen(frameSize, static_cast<int>(usable.w * kScreenShare), static_cast<int>(usable.h * kScreenShare),
+                w->m_windowW, w->m_windowH, w->m_displayScale);
+    if (w->m_displayScale < 1)
+        ENG_LOGI(kTag, "frame %gx%g shown at %dx%d to fit the screen", frameSize.width, frameSize.height, w->m_windowW,
+                 w->m_windowH);
+
+    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->m_windowW,
+                                   w->m_windowH, SDL_WINDOW_SHOWN);
+    if (!w->m_window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->m_windowId = SDL_GetWindowID(w->m_window);
+    w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w->m_sdlRenderer) {
+        ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
+        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->m_sdlRenderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->m_renderer = std::make_unique<SdlRenderer>(w->m_sdlRenderer);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    // The engine renderer frees its SDL textures, which need the SDL renderer still alive.
+    m_renderer.reset();
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::setName(const std::string& name) {
+    View::setName(name);
+    if (m_window) SDL_SetWindowTitle(m_window, name.c_str());
+}
+
+Vec2 SdlWindow::windowToFrame(int x, int y) const {
+    int w = m_windowW, h = m_windowH;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    const Size& frame = getFrameSize();
+    return {w > 0 ? static_cast<float>(x) * frame.width / static_cast<float>(w) : 0.0f,
+            h > 0 ? static_cast<float>(y) * frame.height / static_cast<float>(h) : 0.0f};
+}
+
+void SdlWindow::present() {
+    SDL_RenderPresent(m_sdlRenderer);
+}
+
+}  // namespace eng

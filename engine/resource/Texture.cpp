@@ -1,0 +1,85 @@
+#include "engine/resource/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <mutex>
+
+namespace eng {
+
+namespace {
+std::function<void(Texture&)> s_destructionHook;
+float s_contentScale = 1.0f;
+std::once_flag s_imgInit;
+}  // namespace
+
+SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& error) {
+    // Headless runs never call SDL_Init; SDL2_image decodes without it, but its loaders must be
+    // initialised once before any thread uses them.
+    std::call_once(s_imgInit, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP); });
+    if (!data || size == 0) {
+        error = "empty file";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) {
+        error = IMG_GetError();
+        if (error.empty()) error = "not a PNG or WebP picture";
+        return nullptr;
+    }
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32) return loaded;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) error = SDL_GetError();
+    return rgba;
+}
+
+Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
+    if (!surface) return nullptr;
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        if (!rgba) return nullptr;
+        surface = rgba;
+    }
+    auto* t = new Texture();
+    t->m_surface = surface;
+    t->m_width = surface->w;
+    t->m_height = surface->h;
+    t->m_name = name;
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createWithData(const std::vector<uint8_t>& bytes, const std::string& name,
+                                 std::string& error) {
+    return createWithSurface(decode(bytes.data(), bytes.size(), error), name);
+}
+
+Texture::~Texture() {
+    if (s_destructionHook) s_destructionHook(*this);
+    SDL_FreeSurface(m_surface);
+}
+
+void Texture::setDestructionHook(std::function<void(Texture&)> hook) {
+    s_destructionHook = std::move(hook);
+}
+
+Size Texture::getContentSize() const {
+    return getContentSizeInPixels() / s_contentScale;
+}
+
+void Texture::setContentScaleFactor(float scale) {
+    if (scale > 0.0f) s_contentScale = scale;
+}
+
+float Texture::getContentScaleFactor() {
+    return s_contentScale;
+}
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+// A decoded picture: an RGBA32 SDL surface and its pixel size. Renderers keep their own GPU copy in
+// `rendererHandle` and free it from the destruction hook.
+class Texture : public Ref {
+public:
+    // Takes ownership of `surface` (converted to RGBA32 when needed); null when `surface` is null or
+    // cannot be converted.
+    static Texture* createWithSurface(SDL_Surface* surface, const std::string& name = "");
+    // Decodes PNG or WebP bytes; null with `error` set when they are not a picture.
+    static Texture* createWithData(const std::vector<uint8_t>& bytes, const std::string& name,
+                                   std::string& error);
+    // Decoding alone, safe on a worker thread: an RGBA32 surface the caller owns, or null with `error`.
+    static SDL_Surface* decode(const uint8_t* data, size_t size, std::string& error);
+
+    ~Texture() override;
+
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
+    Size getContentSizeInPixels() const {
+        return Size(static_cast<float>(m_width), static_cast<float>(m_height));
+    }
+    // Pixel size divided by the content scale factor.
+    Size getContentSize() const;
+    SDL_Surface* getSurface() const { return m_surface; }
+    // The asset name the texture was loaded under ("" for textures made in code).
+    const std::string& getName() const { return m_name; }
+
+    // Free for the renderer back end (for instance its SDL_Texture*).
+    void* rendererHandle = nullptr;
+    // Called from every Texture's destructor while the surface is still valid, so a renderer can drop
+    // what it keeps in `rendererHandle`. One hook per process; an empty function removes it.
+    static void setDestructionHook(std::function<void(Texture&)> hook);
+
+    // Points per pixel: 1 for the "w800" assets, 2 for "w1600". Set once at launch by the view.
+    static void setContentScaleFactor(float scale);
+    static float getContentScaleFactor();
+
+private:
+    Texture() = default;
+    SDL_Surface* m_surface = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_name;
+};
+
+}  // namespace eng

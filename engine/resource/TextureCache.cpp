@@ -1,0 +1,219 @@
+#include "engine/resource/TextureCache.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+
+namespace eng {
+
+namespace {
+constexpr const char* kTag = "TextureCache";
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+void logMissing(const std::string& name) {
+    logOnce(LogLevel::Warn, kTag, "texture:" + name, "picture not found: \"%s\"", name.c_str());
+}
+
+void logUndecodable(const std::string& name, const std::string& error) {
+    logOnce(LogLevel::Warn, kTag, "texture:" + name, "cannot decode picture \"%s\": %s", name.c_str(),
+            error.c_str());
+}
+}  // namespace
+
+TextureCache* TextureCache::s_instance = nullptr;
+
+TextureCache* TextureCache::getInstance() {
+    if (!s_instance) s_instance = new TextureCache();
+    return s_instance;
+}
+
+void TextureCache::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable()) m_worker.join();
+    for (auto& [handle, result] : m_results) SDL_FreeSurface(result.surface);
+}
+
+Texture* TextureCache::insert(const std::string& name, Texture* texture) {
+    m_textures[name] = texture;
+    return texture;
+}
+
+Texture* TextureCache::addImage(const std::string& name) {
+    if (Texture* t = getTextureForKey(name)) return t;
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    if (path.empty()) {
+        logMissing(name);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, bytes)) {
+        logUndecodable(name, "cannot read the file");
+        return nullptr;
+    }
+    std::string error;
+    Texture* t = Texture::createWithData(bytes, name, error);
+    if (!t) {
+        logUndecodable(name, error);
+        return nullptr;
+    }
+    return insert(name, t);
+}
+
+void TextureCache::startWorker() {
+    if (!m_worker.joinable()) m_worker = std::thread([this] { workerLoop(); });
+}
+
+void TextureCache::workerLoop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_stop) return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+
+        Result result;
+        std::vector<uint8_t> bytes;
+        if (readFile(job.path, bytes)) {
+            result.surface = Texture::decode(bytes.data(), bytes.size(), result.error);
+        } else {
+            result.error = "cannot read the file";
+        }
+
+        lock.lock();
+        m_results[job.handle] = std::move(result);
+        m_busy = false;
+        if (m_jobs.empty()) m_idle.notify_all();
+    }
+}
+
+TextureCache::AsyncHandle TextureCache::addImageAsync(const std::string& name, AsyncCallback callback) {
+    Request req;
+    req.handle = m_nextHandle++;
+    req.name = name;
+    req.callback = std::move(callback);
+    bool decodeQueued = false;
+    for (const auto& r : m_requests) decodeQueued |= r.name == name && !r.ready;
+    if (getTextureForKey(name) || decodeQueued) {
+        // Delivery is in order, so an earlier request for the same name has cached it by then.
+        req.ready = true;
+    } else {
+        const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+        if (path.empty()) {
+            logMissing(name);
+            req.ready = true;
+        } else {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back({req.handle, path});
+            startWorker();
+        }
+    }
+    m_requests.push_back(std::move(req));
+    m_wake.notify_one();
+    return m_requests.back().handle;
+}
+
+void TextureCache::cancelAsync(AsyncHandle handle) {
+    for (auto& r : m_requests) {
+        if (r.handle == handle) r.callback = nullptr;
+    }
+}
+
+void TextureCache::unbindImageAsync(const std::string& name) {
+    for (auto& r : m_requests) {
+        if (r.name == name) r.callback = nullptr;
+    }
+}
+
+void TextureCache::unbindAllImageAsync() {
+    for (auto& r : m_requests) r.callback = nullptr;
+}
+
+void TextureCache::processAsyncCompletions() {
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& r : m_requests) {
+            if (r.ready || r.decoded) continue;
+            auto it = m_results.find(r.handle);
+            if (it == m_results.end()) continue;
+            r.decoded = true;
+            Texture* t = nullptr;
+            if (!getTextureForKey(r.name)) {
+                t = Texture::createWithSurface(it->second.surface, r.name);
+                if (t) {
+                    insert(r.name, t);
+                } else {
+                    logUndecodable(r.name, it->second.error);
+                }
+            } else {
+                // Someone loaded it synchronously in the meantime; that texture stays.
+                SDL_FreeSurface(it->second.surface);
+            }
+            m_results.erase(it);
+        }
+    }
+    // Callbacks may queue new requests or cancel others, so the queue is re-read after each one.
+    while (!m_requests.empty() && (m_requests.front().ready || m_requests.front().decoded)) {
+        Request req = std::move(m_requests.front());
+        m_requests.pop_front();
+        if (req.callback) req.callback(getTextureForKey(req.name));
+    }
+}
+
+void TextureCache::waitForAsyncDecodes() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = m_textures.find(name);
+    return it == m_textures.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTextureForKey(const std::string& name) {
+    m_textures.erase(name);
+}
+
+void TextureCache::removeTexture(Texture* texture) {
+    if (!texture) return;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        it = it->second.get() == texture ? m_textures.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    m_textures.clear();
+}
+
+std::vector<std::string> TextureCache::getCachedKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_textures.size());
+    for (const auto& [k, v] : m_textures) keys.push_back(k);
+    return keys;
+}
+
+}  // namespace eng

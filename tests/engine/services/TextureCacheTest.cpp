@@ -1,0 +1,180 @@
+#include "engine/resource/TextureCache.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ServicesTestSupport.h"
+#include "engine/resource/FileUtils.h"
+
+namespace eng {
+namespace {
+
+using test::LogCapture;
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::destroyInstance();
+        TextureCache::destroyInstance();
+        FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+        cache = TextureCache::getInstance();
+    }
+    void TearDown() override {
+        TextureCache::destroyInstance();
+        Texture::setDestructionHook({});
+        AutoreleasePool::current().drain();
+        FileUtils::destroyInstance();
+    }
+    // What a frame loop does: hand over whatever has finished, until nothing is pending.
+    void runFramesUntilDelivered() {
+        while (cache->pendingAsyncCount() > 0) {
+            cache->waitForAsyncDecodes();
+            cache->processAsyncCompletions();
+        }
+    }
+    TextureCache* cache = nullptr;
+};
+
+uint32_t pixelAt(Texture* t, int x, int y) {
+    SDL_Surface* s = t->getSurface();
+    return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+}
+
+TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
+    for (const char* name : {"red.png", "red.webp"}) {
+        SCOPED_TRACE(name);
+        Texture* t = cache->addImage(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelsWide(), 4);
+        EXPECT_EQ(t->getPixelsHigh(), 2);
+        EXPECT_EQ(t->getName(), name);
+        ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
+        uint8_t r, g, b, a;
+        SDL_GetRGBA(pixelAt(t, 3, 1), t->getSurface()->format, &r, &g, &b, &a);
+        EXPECT_EQ(r, 255);
+        EXPECT_EQ(g, 0);
+        EXPECT_EQ(a, 255);
+        EXPECT_EQ(cache->addImage(name), t);
+        EXPECT_EQ(cache->getTextureForKey(name), t);
+    }
+    EXPECT_EQ(cache->cachedTextureCount(), 2u);
+
+    // The resolution order picks the 2x variant, and its size in points is the same picture's.
+    cache->removeAllTextures();
+    FileUtils::getInstance()->setSearchResolutionsOrder({"w1600"});
+    Texture::setContentScaleFactor(2.0f);
+    Texture* hd = cache->addImage("red.png");
+    ASSERT_NE(hd, nullptr);
+    EXPECT_EQ(hd->getPixelsWide(), 8);
+    EXPECT_EQ(hd->getContentSize(), Size(4, 2));
+    Texture::setContentScaleFactor(1.0f);
+}
+
+TEST_F(TextureCacheTest, MissingOrUndecodablePicturesGiveNullAndOneLogLineEach) {
+    LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(cache->addImage("nope.png"), nullptr);
+        EXPECT_EQ(cache->addImage("not-a-picture.png"), nullptr);
+        EXPECT_EQ(cache->addImage("sounds/beep.wav"), nullptr);
+    }
+    EXPECT_EQ(log.countContaining("nope.png"), 1u);
+    EXPECT_EQ(log.countContaining("not-a-picture.png"), 1u);
+    EXPECT_EQ(log.countContaining("beep.wav"), 1u);
+    EXPECT_EQ(cache->cachedTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, AsyncLoadsCompleteInRequestOrderOnTheMainThread) {
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> delivered;
+    std::vector<int> widths;
+    auto record = [&](const std::string& name) {
+        return [&, name](Texture* t) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            delivered.push_back(name);
+            widths.push_back(t ? t->getPixelsWide() : -1);
+        };
+    };
+    ASSERT_NE(cache->addImage("red.png"), nullptr);
+    // Cached and missing names are ready at once, but must still wait for the decodes asked first.
+    const std::vector<std::string> order = {"images/pic/4.webp", "images/pic/3.webp", "red.png",
+                                            "images/pic/2.webp", "missing.webp",      "images/pic/1.webp"};
+    LogCapture log;
+    for (const auto& name : order) cache->addImageAsync(name, record(name));
+    EXPECT_TRUE(delivered.empty());  // never from inside addImageAsync
+    runFramesUntilDelivered();
+    EXPECT_EQ(delivered, order);
+    EXPECT_EQ(widths, (std::vector<int>{12, 9, 4, 6, -1, 3}));
+    EXPECT_EQ(log.countContaining("missing.webp"), 1u);
+    EXPECT_NE(cache->getTextureForKey("images/pic/1.webp"), nullptr);
+
+    // The same name twice is decoded once and both requests get the same texture.
+    cache->removeTextureForKey("images/pic/1.webp");
+    Texture* first = nullptr;
+    Texture* second = nullptr;
+    cache->addImageAsync("images/pic/1.webp", [&](Texture* t) { first = t; });
+    cache->addImageAsync("images/pic/1.webp", [&](Texture* t) { second = t; });
+    runFramesUntilDelivered();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(TextureCacheTest, CancelledCallbacksDoNotRunButThePictureIsCached) {
+    std::vector<std::string> delivered;
+    const auto h1 = cache->addImageAsync("images/pic/1.webp", [&](Texture*) { delivered.push_back("1"); });
+    cache->addImageAsync("images/pic/2.webp", [&](Texture*) { delivered.push_back("2"); });
+    cache->addImageAsync("images/pic/3.webp", [&](Texture*) {
+        delivered.push_back("3");
+        // Queued from a callback: delivered in a later hand-over.
+        cache->addImageAsync("red.png", [&](Texture*) { delivered.push_back("red"); });
+    });
+    cache->cancelAsync(h1);
+    cache->unbindImageAsync("images/pic/2.webp");
+    runFramesUntilDelivered();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"3", "red"}));
+    EXPECT_NE(cache->getTextureForKey("images/pic/1.webp"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("images/pic/2.webp"), nullptr);
+}
+
+TEST_F(TextureCacheTest, RemovalReleasesTexturesThroughTheDestructionHook) {
+    std::vector<void*> destroyed;
+    Texture::setDestructionHook([&](Texture& t) {
+        EXPECT_NE(t.getSurface(), nullptr);
+        destroyed.push_back(t.rendererHandle);
+    });
+    Texture* a = cache->addImage("red.png");
+    Texture* b = cache->addImage("red.webp");
+    Texture* c = cache->addImage("images/pic/1.webp");
+    ASSERT_TRUE(a && b && c);
+    int tagA = 1, tagB = 2, tagC = 3;
+    a->rendererHandle = &tagA;
+    b->rendererHandle = &tagB;
+    c->rendererHandle = &tagC;
+    AutoreleasePool::current().drain();
+    EXPECT_TRUE(destroyed.empty());  // the cache holds them
+
+    RefPtr<Texture> keep(b);
+    cache->removeTextureForKey("red.png");
+    cache->removeTexture(b);
+    EXPECT_EQ(cache->getCachedKeys(), std::vector<std::string>{"images/pic/1.webp"});
+    EXPECT_EQ(destroyed, std::vector<void*>{&tagA});
+    keep.reset();
+    cache->removeAllTextures();
+    EXPECT_EQ(destroyed, (std::vector<void*>{&tagA, &tagB, &tagC}));
+    EXPECT_EQ(cache->cachedTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, DestroyingTheCacheWithLoadsInFlightIsSafe) {
+    int calls = 0;
+    for (int i = 1; i <= 4; ++i) {
+        cache->addImageAsync("images/pic/" + std::to_string(i) + ".webp", [&](Texture*) { ++calls; });
+    }
+    TextureCache::destroyInstance();
+    cache = TextureCache::getInstance();
+    cache->processAsyncCompletions();
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace eng

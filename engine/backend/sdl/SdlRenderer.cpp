@@ -1,0 +1,220 @@
+#include "engine/backend/sdl/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/Texture.h"
+
+namespace eng {
+
+namespace {
+
+const char* const kTag = "SdlRenderer";
+
+// What a Texture's renderer slot points at: its SDL textures, one per SdlRenderer that drew it (the
+// window and an offscreen screenshot renderer can both hold one).
+struct TextureBinding {
+    std::vector<std::pair<SdlRenderer*, SDL_Texture*>> entries;
+};
+
+TextureBinding* bindingOf(const Texture* tex) { return static_cast<TextureBinding*>(tex->rendererHandle); }
+
+// Runs when a Texture dies: its SDL textures go with it.
+void releaseBinding(Texture& tex) {
+    TextureBinding* b = bindingOf(&tex);
+    if (!b) return;
+    for (auto& [owner, sdlTex] : b->entries) {
+        SDL_DestroyTexture(sdlTex);
+        owner->forget(&tex);
+    }
+    delete b;
+    tex.rendererHandle = nullptr;
+}
+
+SDL_BlendMode sdlBlend(BlendMode mode) {
+    return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// Large enough that a screen of sprites sharing a sheet goes out in one call, small enough to stay in cache.
+constexpr std::size_t kMaxBatchVertices = 16384;
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
+    SDL_RendererInfo info{};
+    m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Texture has one process-wide hook; every SdlRenderer shares the same one.
+    static const bool s_hooked = [] {
+        Texture::setDestructionHook(&releaseBinding);
+        return true;
+    }();
+    (void)s_hooked;
+    m_vertices.reserve(1024);
+    m_indices.reserve(1536);
+}
+
+SdlRenderer::~SdlRenderer() {
+    // The SDL renderer may outlive us, so give back every texture made on it and unhook the Textures.
+    for (const Texture* tex : m_bound) {
+        TextureBinding* b = bindingOf(tex);
+        if (!b) continue;
+        auto& e = b->entries;
+        for (auto it = e.begin(); it != e.end();) {
+            if (it->first == this) {
+                SDL_DestroyTexture(it->second);
+                it = e.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void SdlRenderer::forget(const Texture* tex) {
+    m_bound.erase(tex);
+    if (m_batchTexture == tex) {
+        // A texture cannot die between submission and flush while its node holds it, but a caller that
+        // drops it mid-frame must not leave a dangling SDL texture in the batch.
+        m_vertices.clear();
+        m_indices.clear();
+        m_batchTexture = nullptr;
+        m_batchSdlTexture = nullptr;
+    }
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
+    if (!tex) return nullptr;
+    TextureBinding* b = bindingOf(tex);
+    if (b) {
+        for (auto& [owner, sdlTex] : b->entries)
+            if (owner == this) return sdlTex;
+    }
+    SDL_Surface* surface = tex->getSurface();
+    if (!surface) return nullptr;
+    SDL_Texture* sdlTex = SDL_CreateTextureFromSurface(m_renderer, surface);
+    if (!sdlTex) {
+        logOnce(LogLevel::Warn, kTag, "tex:" + std::to_string(reinterpret_cast<std::uintptr_t>(tex)),
+                "cannot create an SDL texture (%dx%d): %s", surface->w, surface->h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
+    if (!b) {
+        b = new TextureBinding();
+        const_cast<Texture*>(tex)->rendererHandle = b;
+    }
+    b->entries.emplace_back(this, sdlTex);
+    m_bound.insert(tex);
+    return sdlTex;
+}
+
+void SdlRenderer::beginFrame() {
+    const Size designSize = m_designSize.width > 0 && m_designSize.height > 0
+                                ? m_designSize
+                                : Director::getInstance()->getDesignResolutionSize();
+    const Color4B clear = m_clear;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    m_output = Size(static_cast<float>(w), static_cast<float>(h));
+    m_scaleX = designSize.width > 0 ? m_output.width / designSize.width : 1.0f;
+    m_scaleY = designSize.height > 0 ? m_output.height / designSize.height : 1.0f;
+    m_drawCalls = 0;
+    m_triangles = 0;
+    m_blend = BlendMode::Alpha;
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void SdlRenderer::endFrame() { flush(); }
+
+void SdlRenderer::setBlendMode(BlendMode mode) { m_blend = mode; }
+
+void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount) {
+    if (!vertices || vertexCount <= 0 || !indices || indexCount < 3) return;
+    SDL_Texture* sdlTex = nullptr;
+    if (tex) {
+        sdlTex = textureFor(tex);
+        // A texture without pixels draws nothing rather than a white shape in its place.
+        if (!sdlTex) return;
+    }
+    if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
+        m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
+        flush();
+        m_batchTexture = tex;
+        m_batchSdlTexture = sdlTex;
+        m_batchBlend = m_blend;
+    }
+    const int base = static_cast<int>(m_vertices.size());
+    const float outH = m_output.height;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex s;
+        s.position.x = v.position.x * m_scaleX;
+        s.position.y = outH - v.position.y * m_scaleY;
+        s.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+        s.tex_coord.x = v.texCoord.x;
+        s.tex_coord.y = v.texCoord.y;
+        m_vertices.push_back(s);
+    }
+    const int usable = indexCount - indexCount % 3;
+    for (int i = 0; i < usable; ++i) {
+        const int idx = indices[i];
+        // An index outside the submitted vertices would read another node's vertex; drop the whole call.
+        if (idx < 0 || idx >= vertexCount) {
+            m_vertices.resize(static_cast<std::size_t>(base));
+            m_indices.resize(m_indices.size() - static_cast<std::size_t>(i));
+            logOnce(LogLevel::Warn, kTag, "bad-index", "triangle index %d out of range 0..%d, call dropped", idx,
+                    vertexCount - 1);
+            return;
+        }
+        m_indices.push_back(base + idx);
+    }
+    if (m_software) unTransposeForSoftware(m_indices.size() - static_cast<std::size_t>(usable));
+}
+
+// SDL's software renderer turns two triangles that form an axis-aligned rectangle into a plain blit, which
+// handles flips but not texture coordinates turned by 90° (a sprite rotated by 90° or 270°, a rotated frame
+// of a sheet): it would draw the picture unturned. Moving one corner by a thousandth of a pixel keeps such
+// quads on the triangle path, which maps them correctly.
+void SdlRenderer::unTransposeForSoftware(std::size_t firstIndex) {
+    for (std::size_t i = firstIndex; i + 2 < m_indices.size(); i += 3) {
+        SDL_Vertex& p0 = m_vertices[static_cast<std::size_t>(m_indices[i])];
+        const SDL_Vertex& p1 = m_vertices[static_cast<std::size_t>(m_indices[i + 1])];
+        const SDL_Vertex& p2 = m_vertices[static_cast<std::size_t>(m_indices[i + 2])];
+        const float x1 = p1.position.x - p0.position.x, y1 = p1.position.y - p0.position.y;
+        const float x2 = p2.position.x - p0.position.x, y2 = p2.position.y - p0.position.y;
+        const float det = x1 * y2 - x2 * y1;
+        if (det == 0) continue;
+        const float u1 = p1.tex_coord.x - p0.tex_coord.x, u2 = p2.tex_coord.x - p0.tex_coord.x;
+        const float v1 = p1.tex_coord.y - p0.tex_coord.y, v2 = p2.tex_coord.y - p0.tex_coord.y;
+        const float dudx = (u1 * y2 - u2 * y1) / det, dudy = (x1 * u2 - x2 * u1) / det;
+        const float dvdx = (v1 * y2 - v2 * y1) / det, dvdy = (x1 * v2 - x2 * v1) / det;
+        const bool transposed = std::fabs(dudx) <= 1e-6f * std::fabs(dudy) && std::fabs(dvdy) <= 1e-6f * std::fabs(dvdx);
+        if (transposed) p0.position.x += 1.0f / 1024;
+    }
+}
+
+void SdlRenderer::flush() {
+    if (m_indices.empty()) {
+        m_vertices.clear();
+        return;
+    }
+    if (m_batchSdlTexture) {
+        SDL_SetTextureBlendMode(m_batchSdlTexture, sdlBlend(m_batchBlend));
+    } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(m_batchBlend));
+    }
+    if (SDL_RenderGeometry(m_renderer, m_batchSdlTexture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                           m_indices.data(), static_cast<int>(m_indices.size())) != 0) {
+        logOnce(LogLevel::Warn, kTag, "geometry", "SDL_RenderGeometry failed: %s", SDL_GetError());
+    }
+    ++m_drawCalls;
+    m_triangles += static_cast<int>(m_indices.size() / 3);
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,76 @@
+#pragma once
+#include <SDL.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/core/Renderer.h"
+
+namespace eng {
+
+class Texture;
+
+// Draws the scene graph's triangles with SDL_RenderGeometry on an SDL_Renderer it does not own.
+// Vertices arrive in design points (origin bottom-left); the design area is stretched to the whole
+// output with exact fit and flipped to SDL's top-left origin. Consecutive submissions with the same
+// texture and blend mode are merged into one SDL_RenderGeometry call.
+//
+// SDL textures are made lazily, one per engine Texture and per SdlRenderer, and are freed when the
+// Texture dies or when this renderer is destroyed, whichever comes first.
+class SdlRenderer : public Renderer {
+public:
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // The design size mapped onto the output; zero (the default) follows the Director's design resolution.
+    void setDesignSize(const Size& designSize) { m_designSize = designSize; }
+    void setClearColor(const Color4B& color) { m_clear = color; }
+    // Clears the output and fixes the design-to-pixel mapping for the frame.
+    void beginFrame() override;
+    // Submits what is still batched. Does not present: the window owner decides when to.
+    void endFrame() override;
+
+    void drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override;
+    void setBlendMode(BlendMode mode) override;
+
+    // Submits the pending batch now.
+    void flush();
+
+    SDL_Renderer* sdlRenderer() const { return m_renderer; }
+    Size outputSize() const { return m_output; }
+    // SDL_RenderGeometry calls made since beginFrame (how well batching works).
+    int drawCallCount() const { return m_drawCalls; }
+    int triangleCount() const { return m_triangles; }
+    // SDL textures currently held for engine textures.
+    std::size_t cachedTextureCount() const { return m_bound.size(); }
+
+    // The SDL texture this renderer uses for `tex`, created on first use; null if it has no pixels.
+    SDL_Texture* textureFor(const Texture* tex);
+    // Called by the binding registry when `tex` is destroyed.
+    void forget(const Texture* tex);
+
+private:
+    void unTransposeForSoftware(std::size_t firstIndex);
+
+    SDL_Renderer* m_renderer;
+    bool m_software = false;
+    Size m_designSize;
+    Color4B m_clear{0, 0, 0, 255};
+    Size m_output;
+    float m_scaleX = 1, m_scaleY = 1;
+    const Texture* m_batchTexture = nullptr;
+    SDL_Texture* m_batchSdlTexture = nullptr;
+    BlendMode m_blend = BlendMode::Alpha;
+    BlendMode m_batchBlend = BlendMode::Alpha;
+    std::vector<SDL_Vertex> m_vertices;
+    std::vector<int> m_indices;
+    std::unordered_set<const Texture*> m_bound;
+    int m_drawCalls = 0;
+    int m_triangles = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,253 @@
+#include <SDL_image.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "RenderTestSupport.h"
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/resource/SpriteFrame.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+using namespace eng;
+using namespace rendertest;
+
+namespace {
+
+class SdlRendererTest : public RenderTest {
+protected:
+    Node* root() {
+        if (!m_root) m_root = Node::create();
+        return m_root;
+    }
+    void TearDown() override {
+        m_root.reset();
+        RenderTest::TearDown();
+    }
+    void render(OffscreenRenderer& off, Size design = Size(100, 100)) { off.renderNode(m_root, design); }
+    RefPtr<Node> m_root;
+};
+
+TEST_F(SdlRendererTest, ColourLayerFillsTheFrameAndExactFitStretchesAndFlips) {
+    OffscreenRenderer off(200, 50);
+    ASSERT_TRUE(off.valid());
+    root()->addChild(LayerColor::create(kRed, 100, 100));
+    // The lower-left quarter of a 100 × 100 design: on a 200 × 50 frame that is x 0..100, rows 25..50.
+    root()->addChild(LayerColor::create(kGreen, 50, 50));
+    render(off);
+    EXPECT_TRUE(colourNear(off.pixelAt(10, 40), kGreen));
+    EXPECT_TRUE(colourNear(off.pixelAt(98, 26), kGreen));
+    EXPECT_TRUE(colourNear(off.pixelAt(10, 10), kRed));
+    EXPECT_TRUE(colourNear(off.pixelAt(150, 40), kRed));
+    EXPECT_TRUE(colourNear(off.pixelAt(199, 0), kRed));
+}
+
+TEST_F(SdlRendererTest, OpacityAndColourModulateTheTexture) {
+    OffscreenRenderer off(100, 100);
+    Sprite* half = Sprite::createWithTexture(solidTexture(10, 10, kWhite));
+    half->setPosition(25, 50);
+    half->setOpacity(128);
+    Sprite* tinted = Sprite::createWithTexture(solidTexture(10, 10, kWhite));
+    tinted->setPosition(75, 50);
+    tinted->setColor(Color3B{0, 0, 255});
+    // Opacity cascades from the parent.
+    Node* parent = Node::create();
+    parent->setOpacity(128);
+    Sprite* child = Sprite::createWithTexture(solidTexture(10, 10, kWhite));
+    child->setPosition(50, 20);
+    parent->addChild(child);
+    root()->addChild(half);
+    root()->addChild(tinted);
+    root()->addChild(parent);
+    render(off);
+    EXPECT_TRUE(colourNear(off.pixelAt(25, 50), Color4B(128, 128, 128, 255)));
+    EXPECT_TRUE(colourNear(off.pixelAt(75, 50), kBlue));
+    EXPECT_TRUE(colourNear(off.pixelAt(50, 80), Color4B(128, 128, 128, 255)));
+    EXPECT_TRUE(colourNear(off.pixelAt(10, 50), kBlack));
+}
+
+TEST_F(SdlRendererTest, RotationIsClockwiseAndCoversTheRightPixels) {
+    OffscreenRenderer off(100, 100);
+    // 40 × 10: left half red, right half blue. Turned 90° clockwise the left (red) end points up.
+    Sprite* s = Sprite::createWithTexture(makeTexture(40, 10, [](int x, int) { return x < 20 ? kRed : kBlue; }));
+    s->setPosition(50, 50);
+    s->setRotation(90);
+    root()->addChild(s);
+    render(off);
+    // Design (50, 65) is row 35; (50, 35) is row 65.
+    EXPECT_TRUE(colourNear(off.pixelAt(50, 35), kRed));
+    EXPECT_TRUE(colourNear(off.pixelAt(50, 65), kBlue));
+    // Where the unrotated sprite would have been.
+    EXPECT_TRUE(colourNear(off.pixelAt(35, 50), kBlack));
+    EXPECT_TRUE(colourNear(off.pixelAt(65, 50), kBlack));
+}
+
+TEST_F(SdlRendererTest, ZOrderDecidesWhatIsOnTop) {
+    OffscreenRenderer off(100, 100);
+    Sprite* below = Sprite::createWithTexture(solidTexture(20, 20, kRed));
+    Sprite* above = Sprite::createWithTexture(solidTexture(20, 20, kBlue));
+    below->setPosition(50, 50);
+    above->setPosition(50, 50);
+    root()->addChild(above, 2);
+    root()->addChild(below, 1);
+    render(off);
+    EXPECT_TRUE(colourNear(off.pixelAt(50, 50), kBlue));
+}
+
+TEST_F(SdlRendererTest, FramesFromASheetIncludingRotatedOnes) {
+    OffscreenRenderer off(40, 20);
+    // A 40 × 20 picture in 10-pixel blocks: top row green, red, red, red; bottom row blue. Stored turned 90°
+    // clockwise it is a 20 × 40 region whose right column is the old top row (green at its top) and whose
+    // left column is blue. The sheet has a spare column on the left so the region does not start at 0.
+    Texture* sheet = makeTexture(30, 40, [](int x, int y) {
+        return x < 10 ? kWhite : x < 20 ? kBlue : (y < 10 ? kGreen : kRed);
+    });
+    SpriteFrame* frame = SpriteFrame::create(sheet, Rect(10, 0, 40, 20), true, Vec2::ZERO, Size(40, 20), "rot.png");
+    Sprite* s = Sprite::createWithSpriteFrame(frame);
+    s->setScale(0.1f);
+    EXPECT_EQ(s->getContentSize(), Size(40, 20));
+    EXPECT_EQ(s->getImageName(), "rot.png");
+    s->setAnchorPoint(Vec2::ZERO);
+    root()->addChild(s);
+    render(off, Size(4, 2));
+    EXPECT_TRUE(colourNear(off.pixelAt(4, 4), kGreen));
+    EXPECT_TRUE(colourNear(off.pixelAt(35, 4), kRed));
+    EXPECT_TRUE(colourNear(off.pixelAt(4, 15), kBlue));
+    EXPECT_TRUE(colourNear(off.pixelAt(35, 15), kBlue));
+
+    // An unrotated frame takes only its own region: the top-right quadrant of an 8 × 8 sheet.
+    Texture* quads = makeTexture(8, 8, [](int x, int y) { return x >= 4 && y < 4 ? kGreen : kRed; });
+    Sprite* q = Sprite::createWithSpriteFrame(SpriteFrame::create(quads, Rect(4, 0, 4, 4)));
+    q->setAnchorPoint(Vec2::ZERO);
+    q->setScale(1.0f);
+    root()->removeAllChildren();
+    root()->addChild(q);
+    OffscreenRenderer off2(40, 40);
+    render(off2, Size(4, 4));
+    for (int y : {1, 20, 38})
+        for (int x : {1, 20, 38}) EXPECT_TRUE(colourNear(off2.pixelAt(x, y), kGreen)) << x << "," << y;
+}
+
+TEST_F(SdlRendererTest, NineSliceKeepsCornersAndStretchesTheRest) {
+    OffscreenRenderer off(100, 100);
+    // 30 × 30 white with a red 10 × 10 top-left corner.
+    Texture* tex = makeTexture(30, 30, [](int x, int y) { return x < 10 && y < 10 ? kRed : kWhite; });
+    NineSliceSprite* panel = NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
+    panel->setPreferredSize(Size(90, 60));
+    EXPECT_EQ(panel->getContentSize(), Size(90, 60));
+    panel->setAnchorPoint(Vec2::ZERO);
+    root()->addChild(panel);
+    render(off);
+    // The panel spans rows 40..100; its corner is x 0..10, rows 40..50.
+    EXPECT_TRUE(colourNear(off.pixelAt(5, 45), kRed));
+    EXPECT_TRUE(colourNear(off.pixelAt(15, 45), kWhite));
+    EXPECT_TRUE(colourNear(off.pixelAt(5, 55), kWhite));
+    EXPECT_TRUE(colourNear(off.pixelAt(85, 95), kWhite));
+    EXPECT_TRUE(colourNear(off.pixelAt(95, 45), kBlack));
+
+    // Smaller than two corners: the corners shrink in proportion (12 wide → 6 each); and it tints.
+    panel->setPreferredSize(Size(12, 12));
+    panel->setColor(Color3B{249, 203, 3});
+    render(off);
+    EXPECT_TRUE(colourNear(off.pixelAt(3, 91), Color4B(249, 0, 0, 255)));
+    EXPECT_TRUE(colourNear(off.pixelAt(9, 91), Color4B(249, 203, 3, 255)));
+    EXPECT_TRUE(colourNear(off.pixelAt(20, 91), kBlack));
+}
+
+TEST_F(SdlRendererTest, SameTextureSubmissionsShareOneDrawCall) {
+    OffscreenRenderer off(100, 100);
+    Texture* a = solidTexture(4, 4, kRed);
+    Texture* b = solidTexture(4, 4, kBlue);
+    for (int i = 0; i < 50; ++i) {
+        Sprite* s = Sprite::createWithTexture(a);
+        s->setPosition(static_cast<float>(i * 2), 50);
+        root()->addChild(s);
+    }
+    render(off);
+    EXPECT_EQ(off.renderer().drawCallCount(), 1);
+    EXPECT_EQ(off.renderer().triangleCount(), 100);
+
+    root()->removeAllChildren();
+    for (int i = 0; i < 10; ++i) root()->addChild(Sprite::createWithTexture(i % 2 ? a : b));
+    render(off);
+    EXPECT_EQ(off.renderer().drawCallCount(), 10);
+}
+
+TEST_F(SdlRendererTest, SdlTexturesLiveAsLongAsTheirTextureOrRenderer) {
+    RefPtr<Texture> tex(solidTexture(4, 4, kRed));
+    {
+        OffscreenRenderer first(10, 10), second(10, 10);
+        Sprite* s = Sprite::createWithTexture(tex);
+        root()->addChild(s);
+        render(first);
+        render(second);
+        render(first);
+        EXPECT_EQ(first.renderer().cachedTextureCount(), 1u);
+        EXPECT_EQ(second.renderer().cachedTextureCount(), 1u);
+        // The texture dies while both renderers hold an SDL texture for it.
+        root()->removeAllChildren();
+        tex.reset();
+        AutoreleasePool::current().drain();
+        EXPECT_EQ(first.renderer().cachedTextureCount(), 0u);
+        EXPECT_EQ(second.renderer().cachedTextureCount(), 0u);
+    }
+    // A renderer that dies first leaves the texture clean for the next one.
+    RefPtr<Texture> kept(solidTexture(4, 4, kGreen));
+    Sprite* keptSprite = Sprite::createWithTexture(kept);
+    keptSprite->setPosition(5, 5);
+    root()->addChild(keptSprite);
+    {
+        OffscreenRenderer gone(10, 10);
+        render(gone, Size(10, 10));
+    }
+    OffscreenRenderer next(10, 10);
+    render(next, Size(10, 10));
+    EXPECT_TRUE(colourNear(next.pixelAt(5, 5), kGreen));
+    root()->removeAllChildren();
+}
+
+TEST_F(SdlRendererTest, TheDirectorDrawsItsRunningSceneAndScreenshotsSaveIt) {
+    Director* d = Director::getInstance();
+    d->setFrameSize({60, 90});
+    d->setDesignResolutionSize(600, 900);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kRed));
+    LayerColor* corner = LayerColor::create(kBlue, 300, 450);
+    scene->addChild(corner);
+    d->runWithScene(scene);
+
+    OffscreenRenderer off(60, 90);
+    d->setRenderer(&off.renderer());
+    HeadlessRunner(d).frames(1);
+    d->setRenderer(nullptr);
+    EXPECT_TRUE(colourNear(off.pixelAt(10, 80), kBlue));
+    EXPECT_TRUE(colourNear(off.pixelAt(50, 10), kRed));
+
+    const auto path = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(OffscreenRenderer::saveScreenshot(path.string()));
+    SDL_Surface* png = IMG_Load(path.string().c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 60);
+    EXPECT_EQ(png->h, 90);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    uint8_t r, g, b, a;
+    SDL_GetRGBA(static_cast<uint32_t*>(rgba->pixels)[80 * (rgba->pitch / 4) + 10], rgba->format, &r, &g, &b, &a);
+    EXPECT_TRUE(colourNear(Color4B(r, g, b, a), kBlue));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+    std::filesystem::remove(path);
+
+    // An unwritable path fails with a log line instead of crashing.
+    EXPECT_FALSE(OffscreenRenderer::saveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+TEST_F(SdlRendererTest, ScreenshotWithoutASceneFails) {
+    EXPECT_FALSE(OffscreenRenderer::saveScreenshot("/tmp/never-written.png"));
+}
+
+}  // namespace

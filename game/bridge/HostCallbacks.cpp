@@ -1,0 +1,117 @@
+#include "game/bridge/HostCallbacks.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/bridge/HostCalls.h"
+#include "game/core/ZGame.h"
+
+namespace {
+
+constexpr const char* TAG = "callback";
+
+std::function<void()> s_termsScreenOpener;
+std::function<bool(eng::Node*, int, int)> s_bannerBarHandler;
+
+struct Product {
+    int number;
+    int coins;
+    bool noAds;
+    int achievement;  // -1: none
+};
+
+constexpr Product PRODUCTS[] = {
+    {1, 100, false, -1}, {2, 250, true, -1},   {3, 750, true, -1},
+    {4, 3000, true, 7},  {5, 15000, true, 8}, {6, 500, true, -1},
+};
+constexpr int ANY_PURCHASE_ACHIEVEMENT = 6;
+constexpr int SPECIAL_PRODUCT = 6;
+
+}  // namespace
+
+void setTermsScreenOpener(std::function<void()> opener) { s_termsScreenOpener = std::move(opener); }
+
+void setBannerBarHandler(std::function<bool(eng::Node*, int, int)> handler) {
+    s_bannerBarHandler = std::move(handler);
+}
+
+void handleIAPComplete(int product) {
+    ZGame* game = ZGame::getInstance();
+    game->setPurchasedUser(true);
+    const int balance = game->getCoins();
+    game->sendCustomEvent("EVENT_HIDE_STORE_DIALOG");
+    PCCompleteAchievement(ANY_PURCHASE_ACHIEVEMENT);
+
+    const Product* found = nullptr;
+    for (const auto& p : PRODUCTS) {
+        if (p.number == product) found = &p;
+    }
+    if (!found) {
+        ENG_LOGW(TAG, "purchase of unknown product %d: no coins credited", product);
+        return;
+    }
+    game->setCoins(balance + found->coins, true);
+    if (found->noAds) game->setNoAd();
+    if (found->achievement >= 0) PCCompleteAchievement(found->achievement);
+    if (product == SPECIAL_PRODUCT) PCTrackEvent("Special IAP", "");
+}
+
+void handleShowConsent() {
+    auto* store = eng::KeyValueStore::getInstance();
+    store->setBoolForKey("show_terms", true);
+    store->setBoolForKey("consent_dialog_shown", true);
+    store->flush();
+
+    ZGame* game = ZGame::getInstance();
+    if (game->gameStarted != 1) {
+        game->consentPending = 1;
+        return;
+    }
+    if (s_termsScreenOpener) {
+        s_termsScreenOpener();
+    } else {
+        // Recorded above: the terms screen opens at the next start.
+        ENG_LOGW(TAG, "consent prompt: no terms screen in this build");
+    }
+}
+
+void handleVideoCompleted() {
+    const std::string placement = eng::KeyValueStore::getInstance()->getStringForKey("video_placement", "");
+    ZGame* game = ZGame::getInstance();
+    if (placement == "ROLL_AGAIN") {
+        game->sendCustomEvent("EVENT_ROLL_AGAIN");
+    } else if (placement == "10_MORE_COINS") {
+        game->sendCustomEvent("EVENT_10_COINS");
+    } else if (placement == "REMOVE_LETTERS") {
+        game->sendCustomEvent("EVENT_REMOVE_VIDEO");
+        PCTrackEvent("Video Viewed REMOVE", "");
+    } else if (placement == "EXPOSE_A_LETTER") {
+        game->sendCustomEvent("EVENT_EXPOSE_VIDEO");
+        PCTrackEvent("Video Viewed EXPOSE", "");
+    } else {
+        ENG_LOGW(TAG, "video completed for placement \"%s\": no reward", placement.c_str());
+    }
+}
+
+int bannerBarHeight(int bannerHeightPx, float frameHeightPx, float visibleHeight) {
+    const float bar = static_cast<float>(bannerHeightPx) / frameHeightPx * visibleHeight + 6.0f;
+    return static_cast<int>(bar);
+}
+
+void handleBannerAdLoaded(int passThrough, int bannerHeight) {
+    eng::Director* director = eng::Director::getInstance();
+    const float frameHeight = director->getFrameSize().height;
+    const float visibleHeight = director->getVisibleSize().height;
+    eng::Scene* scene = director->getRunningScene();
+    if (!scene) return;
+    eng::Node* layer = scene->getChildByName("z_layer");
+    // Also while a transition runs: its scene has no screen layer of its own.
+    if (!layer || !s_bannerBarHandler) return;
+    if (!(frameHeight > 0.0f)) return;
+    s_bannerBarHandler(layer, passThrough, bannerBarHeight(bannerHeight, frameHeight, visibleHeight));
+}

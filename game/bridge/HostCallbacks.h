@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+
+namespace eng {
+class Node;
+}
+
+// The four pieces of news the host layer reports back, each through one native method of the host
+// bridge class that forwards here. Main thread only: the host must deliver them on the engine's thread.
+
+// A purchase of `product` completed: marks the player as a purchaser, closes the store, completes the
+// purchase achievements and credits the product's coins (1: 100, 2: 250, 3: 750, 4: 3000, 5: 15000,
+// 6: 500; 2 to 6 also switch adverts off). An unknown product credits nothing.
+void handleIAPComplete(int product);
+// The player must see the terms and consent screen: recorded and flushed at once; the screen is pushed
+// now if the home screen has been reached, otherwise the splash opens it when it hands over.
+void handleShowConsent();
+// The rewarded video last requested was watched: its stored placement becomes the reward's event.
+void handleVideoCompleted();
+// A banner of `bannerHeight` device pixels was loaded (or removed): the current screen reserves a bar.
+void handleBannerAdLoaded(int passThrough, int bannerHeight);
+
+// The bar under a banner, in design units: banner / frame height * visible height + 6, in single
+// precision, truncated toward zero.
+int bannerBarHeight(int bannerHeightPx, float frameHeightPx, float visibleHeight);
+
+// Screen work that the handlers hand to the screen framework, which registers it when it is linked in:
+// pushing the terms screen over the running one, and laying the banner bar on a screen's "z_layer"
+// child (the hook returns false when the node is not a screen layer).
+void setTermsScreenOpener(std::function<void()> opener);
+void setBannerBarHandler(std::function<bool(eng::Node* zLayer, int passThrough, int barHeight)> handler);

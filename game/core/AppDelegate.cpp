@@ -1,0 +1,72 @@
+#include "game/core/AppDelegate.h"
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "game/bridge/HostCalls.h"
+#include "game/core/ZGame.h"
+
+namespace {
+
+constexpr double FRAME_INTERVAL = 1.0 / 60.0;
+
+// The screen the game opens on.
+eng::Scene* createFirstScene() { return eng::Scene::create(); }
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initContextAttributes() {
+    eng::ContextAttributes attributes;
+    attributes.redBits = 8;
+    attributes.greenBits = 8;
+    attributes.blueBits = 8;
+    attributes.alphaBits = 8;
+    attributes.depthBits = 24;
+    attributes.stencilBits = 8;
+    attributes.multisamplingSamples = 0;
+    setContextAttributes(attributes);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    eng::View* view = getView();
+    if (!view) view = createView(WINDOW_NAME);
+
+    director->setAnimationInterval(FRAME_INTERVAL);
+
+    const eng::Size frame = view->getFrameSize();
+    m_classification = classifyScreen(frame.width, frame.height);
+    director->setContentScaleFactor(m_classification.contentScale);
+
+    m_platform = PCGetPlatform();
+
+    director->setDesignResolutionSize(m_classification.designSize.width, m_classification.designSize.height);
+    ZGame::getInstance()->init(m_platform, m_classification.screenType, m_classification.globalScale,
+                               m_classification.hd);
+
+    // Only now: the catalogue above must be read from the asset root, not from the variant's directory.
+    eng::FileUtils::getInstance()->setSearchResolutionsOrder({m_classification.variant});
+
+    ENG_LOGI("app", "frame %gx%g: screen type %d, design %gx%g, %s, platform %d", static_cast<double>(frame.width),
+             static_cast<double>(frame.height), m_classification.screenType,
+             static_cast<double>(m_classification.designSize.width),
+             static_cast<double>(m_classification.designSize.height), m_classification.variant, m_platform);
+
+    eng::Scene* first = createFirstScene();
+    // A replaced application object launched again finds the previous run's scene still there.
+    if (director->getRunningScene()) {
+        director->replaceScene(first);
+    } else {
+        director->runWithScene(first);
+    }
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { eng::Director::getInstance()->startAnimation(); }

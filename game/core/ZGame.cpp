@@ -1,0 +1,279 @@
+#include "game/core/ZGame.h"
+
+#include <sstream>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/bridge/HostCalls.h"
+
+namespace {
+constexpr const char* TAG = "ZGame";
+constexpr const char* FLUSH_KEY = "flushCallback";
+constexpr float FLUSH_DELAY = 2.0f;
+}  // namespace
+
+ZGame* ZGame::s_ZGame = nullptr;
+
+ZGame* ZGame::getInstance() {
+    if (!s_ZGame) s_ZGame = new ZGame();
+    return s_ZGame;
+}
+
+void ZGame::destroyInstance() {
+    delete s_ZGame;
+    s_ZGame = nullptr;
+}
+
+ZGame::~ZGame() {
+    // A pending flush must not call into a destroyed object. The Director may already be gone.
+    if (flushPending) {
+        if (eng::Director* director = eng::Director::peekInstance()) {
+            director->getScheduler()->unschedule(FLUSH_KEY, this);
+        }
+    }
+}
+
+// Before init (a screen built by a test, a static initialiser) the engine's current services are used,
+// so that no operation depends on init having run.
+eng::KeyValueStore& ZGame::kv() { return store ? *store : *eng::KeyValueStore::getInstance(); }
+
+eng::Scheduler& ZGame::sched() { return scheduler ? *scheduler : *eng::Director::getInstance()->getScheduler(); }
+
+bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
+    screenType = screenType_;
+    os = os_;
+    scale = scale_;
+    store = eng::KeyValueStore::getInstance();
+    scheduler = eng::Director::getInstance()->getScheduler();
+    hd = hd_;
+
+    store->setIntegerForKey("session_count", store->getIntegerForKey("session_count", 0) + 1);
+
+    coins = store->getIntegerForKey("coins", 50);
+    index = store->getIntegerForKey("pos", 0);
+
+    adsEnabled = store->getBoolForKey("ad", true);
+    fbShared = store->getBoolForKey("fb_shared", false);
+    puzzleShared = store->getBoolForKey("puzzle_shared", false);
+    tweeted = store->getBoolForKey("tweeted", false);
+    purchasedUser = store->getBoolForKey("purchased_user", false);
+
+    scheduleStoreFlush();
+
+    // The catalogue is read from the asset root: the resolution sub-directory is not set yet.
+    const std::string text = eng::FileUtils::getInstance()->getStringFromFile("levels.json");
+    levels.SetNull();
+    if (text.empty()) {
+        ENG_LOGE(TAG, "catalogue \"levels.json\" is missing or empty: no puzzles");
+    } else {
+        levels.Parse(text.c_str(), text.size());
+        if (levels.HasParseError()) {
+            ENG_LOGE(TAG, "catalogue \"levels.json\" is not valid JSON (error %d at offset %zu): no puzzles",
+                     static_cast<int>(levels.GetParseError()), levels.GetErrorOffset());
+            levels.SetNull();
+        } else if (!levels.IsArray()) {
+            ENG_LOGE(TAG, "catalogue \"levels.json\" is not a JSON array: no puzzles");
+        } else {
+            ENG_LOGI(TAG, "catalogue: %u puzzles", levels.Size());
+        }
+    }
+    return true;
+}
+
+// ---- sound ----
+
+void ZGame::setSoundEnabled(bool enabled) {
+    soundEnabled = enabled;
+    kv().setBoolForKey("sound", enabled);
+    scheduleStoreFlush();
+}
+
+void ZGame::playSound(const std::string& path) {
+    if (!soundEnabled) return;
+    if (eng::AudioEngine* audio = eng::AudioEngine::get()) audio->play2d(path, false, 1.0f);
+}
+
+// ---- coins and progress ----
+
+void ZGame::setCoins(int value, bool withSound) {
+    coins = value;
+    kv().setIntegerForKey("coins", value);
+    scheduleStoreFlush();
+    sendCustomEvent("EVENT_COINS_UPDATED");
+    if (withSound) playSound("sounds/BuyItem.mp3");
+}
+
+void ZGame::setIndex(int value) {
+    index = value;
+    kv().setIntegerForKey("pos", value);
+    scheduleStoreFlush();
+}
+
+// ---- the catalogue ----
+
+std::string ZGame::memberOf(int puzzle, const char* member) const {
+    const int position = puzzle == -1 ? index : puzzle;
+    // The position is taken as unsigned, so a negative one is simply outside the catalogue.
+    const auto at = static_cast<rapidjson::SizeType>(position);
+    const std::string onceKey = std::string("catalogue:") + std::to_string(position) + ":" + member;
+    if (!levels.IsArray() || at >= levels.Size()) {
+        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d is not in the catalogue (%u puzzles)", position,
+                     levels.IsArray() ? levels.Size() : 0u);
+        return {};
+    }
+    const rapidjson::Value& element = levels[at];
+    if (!element.IsObject()) {
+        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue is not an object", position);
+        return {};
+    }
+    auto it = element.FindMember(member);
+    if (it == element.MemberEnd() || !it->value.IsString()) {
+        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue has no text \"%s\"", position,
+                     member);
+        return {};
+    }
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+std::string ZGame::getWord(int puzzle) const { return memberOf(puzzle, "w"); }
+
+std::string ZGame::getImage(int puzzle) const { return memberOf(puzzle, "i"); }
+
+int ZGame::getLevelCount() const { return levels.IsArray() ? static_cast<int>(levels.Size()) : 0; }
+
+// ---- flags ----
+
+void ZGame::setNoAd() {
+    adsEnabled = false;
+    kv().setBoolForKey("ad", false);
+    scheduleStoreFlush();
+    PCHideBannerAd();
+}
+
+void ZGame::setPurchasedUser(bool value) {
+    purchasedUser = value;
+    kv().setBoolForKey("purchased_user", value);
+    scheduleStoreFlush();
+}
+
+void ZGame::setFBShared(bool value) {
+    fbShared = value;
+    kv().setBoolForKey("fb_shared", value);
+    scheduleStoreFlush();
+}
+
+void ZGame::setPuzzleShared(bool value) {
+    puzzleShared = value;
+    kv().setBoolForKey("puzzle_shared", value);
+    scheduleStoreFlush();
+}
+
+void ZGame::setTweeted(bool value) {
+    tweeted = value;
+    kv().setBoolForKey("tweeted", value);
+    scheduleStoreFlush();
+}
+
+bool ZGame::isFBConnected() { return !kv().getStringForKey("fbId", "").empty(); }
+
+void ZGame::logoutFB() {
+    kv().setStringForKey("fbId", "");
+    kv().setStringForKey("fbName", "");
+    kv().setBoolForKey("fb_logged_out", true);
+    scheduleStoreFlush();
+}
+
+bool ZGame::isFBLoggedOut() { return kv().getBoolForKey("fb_logged_out", false); }
+
+void ZGame::setFBLoggedOut(bool value) {
+    kv().setBoolForKey("fb_logged_out", value);
+    scheduleStoreFlush();
+}
+
+// ---- other persisted values ----
+
+int ZGame::getAchivementsViewPending() { return kv().getIntegerForKey("ach_views_pending", 0); }
+
+void ZGame::setAchivementsViewPending(int value) {
+    kv().setIntegerForKey("ach_views_pending", value);
+    scheduleStoreFlush();
+}
+
+int ZGame::getUserDataIntForKey(const std::string& key) { return kv().getIntegerForKey(key, 0); }
+
+void ZGame::setUserDataIntForKey(const std::string& key, int value) {
+    kv().setIntegerForKey(key, value);
+    scheduleStoreFlush();
+}
+
+int ZGame::getCurrentSessionCount() { return kv().getIntegerForKey("session_count", 1); }
+
+// ---- shared services ----
+
+void ZGame::scheduleStoreFlush() {
+    // Writes made while a flush is on its way are covered by it.
+    if (flushPending) return;
+    flushPending = true;
+    sched().schedule([this](float) { flushNow(); }, this, FLUSH_KEY, FLUSH_DELAY, 0, 0.0f, false);
+}
+
+void ZGame::flushNow() {
+    kv().flush();
+    flushPending = false;
+}
+
+void ZGame::sendCustomEvent(const std::string& name) {
+    // Listeners copy the name out during the dispatch; nothing keeps the pointer afterwards.
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(CUSTOM_EVENT_CHANNEL,
+                                                                            const_cast<std::string*>(&name));
+}
+
+void ZGame::showFullScreenAd(const std::string& placement) {
+    if (fullScreenAdToggle) {
+        fullScreenAdToggle = false;
+        PCShowFullscreenAd(placement);
+    } else {
+        fullScreenAdToggle = true;
+    }
+}
+
+std::string ZGame::valueMapToJSONString(const eng::ValueMap& params) const {
+    std::ostringstream out;
+    out << "{";
+    bool first = true;
+    for (const auto& [key, value] : params) {
+        if (!first) out << ",";
+        first = false;
+        out << "\"" << key << "\": ";
+        switch (value.getType()) {
+            case eng::Value::Type::Int:
+                out << value.asInt();
+                break;
+            case eng::Value::Type::Float:
+                out << value.asFloat();
+                break;
+            case eng::Value::Type::Double:
+                out << value.asDouble();
+                break;
+            case eng::Value::Type::Bool:
+                out << (value.asBool() ? "\"TRUE\"" : "\"FALSE\"");
+                break;
+            case eng::Value::Type::String:
+                out << "\"" << value.asString() << "\"";
+                break;
+            case eng::Value::Type::None:
+                out << "null";
+                break;
+        }
+    }
+    out << "}";
+    return out.str();
+}
+
+int ZGame::getTimeInSec() const { return eng::Clock::nowSeconds(); }

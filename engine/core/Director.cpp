@@ -244,6 +244,10 @@ Vec2 Director::convertFrameToDesign(const Vec2& framePixel) const {
     return {framePixel.x / m_scaleX, m_designSize.height - framePixel.y / m_scaleY};
 }
 
+bool Director::handleFrameTouch(TouchPhase phase, const Vec2& framePixel, int touchId) {
+    return m_eventDispatcher->dispatchTouch(phase, convertFrameToDesign(framePixel), touchId);
+}
+
 // ---------------------------------------------------------------- loop
 
 void Director::setAnimationInterval(double seconds) {

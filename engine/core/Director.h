@@ -14,6 +14,7 @@ class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+enum class TouchPhase;
 
 // Owns the scene stack, the frame loop, the virtual clock and the view.
 //
@@ -71,6 +72,8 @@ public:
     float getContentScaleFactor() const { return m_contentScale; }
     // A frame pixel (origin top-left) as a design point (origin bottom-left).
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
+    // For back ends: converts a frame pixel and dispatches the touch phase; true if a `Began` was claimed.
+    bool handleFrameTouch(TouchPhase phase, const Vec2& framePixel, int touchId = 0);
 
     // --- loop ---
     void setAnimationInterval(double seconds);

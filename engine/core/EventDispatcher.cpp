@@ -10,14 +10,6 @@
 
 namespace eng {
 
-Touch* Touch::create(int id, Vec2 location) {
-    auto* t = new Touch();
-    t->m_id = id;
-    t->m_location = t->m_previous = t->m_start = location;
-    t->autorelease();
-    return t;
-}
-
 namespace {
 bool inRunningScene(const Node* node) {
     if (!node || !node->isRunning()) return false;

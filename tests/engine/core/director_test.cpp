@@ -234,6 +234,21 @@ TEST_F(DirectorTest, DesignResolutionWithExactFit) {
     EXPECT_EQ(director()->getContentScaleFactor(), 2);
 }
 
+TEST_F(DirectorTest, FrameTouchesArriveInDesignPoints) {
+    director()->setFrameSize({1080, 1920});
+    director()->setDesignResolutionSize(800, 1416);
+    director()->runWithScene(Scene::create());
+    Vec2 began, ended;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event*) { return began = t->getLocation(), true; };
+    l->onTouchEnded = [&](Touch* t, Event*) { ended = t->getLocation(); };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+    EXPECT_TRUE(director()->handleFrameTouch(TouchPhase::Began, {540, 960}));
+    director()->handleFrameTouch(TouchPhase::Ended, {0, 1920});
+    EXPECT_TRUE(engtest::near(began, {400, 708}));
+    EXPECT_TRUE(engtest::near(ended, {0, 0}));
+}
+
 TEST_F(DirectorTest, HeadlessAdvanceRunsRoundedFramesOfASixtiethOfASecond) {
     struct Case {
         double seconds;

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+// The options of the `picturo` executable.
+struct CommandLine {
+    eng::Size frame{1080, 1920};  // pixels the game lays itself out for
+    std::string dataDir;          // "" = the engine's default ($XDG_DATA_HOME/picturo)
+    std::string assetsDir;        // "" = defaultAssetsDir()
+    bool headless = false;
+    bool automation = false;
+    bool help = false;
+    std::optional<uint32_t> seed;
+
+    // Parses argv[1..]. On a bad option or value returns false with a one-line message naming it.
+    bool parse(const std::vector<std::string>& args, std::string& error);
+
+    static const char* usage();
+    // The built assets of the source tree this binary was built from when they exist, else the
+    // current directory.
+    static std::string defaultAssetsDir();
+    // Largest frame side accepted, in pixels.
+    static constexpr int kMaxFrameSide = 16384;
+};

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PicturoProcess.h"
+
+namespace fs = std::filesystem;
+using rapidjson::Document;
+using rapidjson::Value;
+
+namespace {
+
+// A fresh data directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "picturo-e2e-XXXXXX").string();
+        if (mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!m_path.empty()) fs::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+bool isOk(const Document& d) {
+    return !d.HasParseError() && d.IsObject() && d.HasMember("ok") && d["ok"].IsBool() && d["ok"].GetBool();
+}
+
+// Reads width and height from a PNG's header; false when the file is no PNG.
+bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+
+const Value* findChild(const Value& node, const char* key, const std::string& value) {
+    if (node.HasMember(key) && node[key].IsString() && value == node[key].GetString()) return &node;
+    if (!node.HasMember("children")) return nullptr;
+    for (const Value& c : node["children"].GetArray())
+        if (const Value* hit = findChild(c, key, value)) return hit;
+    return nullptr;
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void start(const std::string& frame = "1080x1920") {
+        m_proc = std::make_unique<PicturoProcess>(
+            std::vector<std::string>{"--headless", "--automation", "--frame", frame, "--data", m_data.path()});
+        ASSERT_TRUE(m_proc->started());
+    }
+    void SetUp() override { start(); }
+    void TearDown() override {
+        if (HasFailure() && m_proc) std::fprintf(stderr, "--- picturo log ---\n%s\n", m_proc->log().c_str());
+    }
+    Document cmd(const std::string& line) { return m_proc->command(line); }
+    std::string tapCount() {
+        Document d = cmd("find name=tap_count");
+        if (!isOk(d) || d["nodes"].Size() != 1) return "<missing>";
+        return d["nodes"][0]["text"].GetString();
+    }
+
+    TempDir m_data;
+    std::unique_ptr<PicturoProcess> m_proc;
+};
+
+TEST_F(Automation, InfoDescribesFrameDesignAndScene) {
+    Document d = cmd("info");
+    ASSERT_TRUE(isOk(d));
+    EXPECT_EQ(d["frame"][0].GetDouble(), 1080);
+    EXPECT_EQ(d["frame"][1].GetDouble(), 1920);
+    EXPECT_EQ(d["design"][0].GetDouble(), 800);
+    EXPECT_NEAR(d["design"][1].GetDouble(), 800.0 * 1920 / 1080, 0.01);
+    EXPECT_EQ(d["visible"][0].GetDouble(), 800);
+    EXPECT_TRUE(d.HasMember("screenType"));
+    EXPECT_TRUE(d["variant"].IsString());
+    EXPECT_TRUE(d["contentScale"].IsNumber());
+    EXPECT_STREQ(d["scene"].GetString(), "DemoLayer");
+    EXPECT_EQ(d["time"].GetDouble(), 0);
+}
+
+TEST_F(Automation, TreeNestsTheRunningSceneWithGeometry) {
+    Document d = cmd("tree");
+    ASSERT_TRUE(isOk(d));
+    const Value& root = d["tree"];
+    EXPECT_STREQ(root["type"].GetString(), "Scene");
+    const Value* button = findChild(root, "name", "tap_button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ((*button)["type"].GetString(), "ImageButton");
+    EXPECT_STREQ((*button)["image"].GetString(), "button.png");
+    EXPECT_EQ((*button)["tag"].GetInt(), 7);
+    // A 240 × 90 picture centred at (400, 330).
+    EXPECT_FLOAT_EQ((*button)["x"].GetFloat(), 280);
+    EXPECT_FLOAT_EQ((*button)["y"].GetFloat(), 285);
+    EXPECT_FLOAT_EQ((*button)["w"].GetFloat(), 240);
+    EXPECT_FLOAT_EQ((*button)["h"].GetFloat(), 90);
+    EXPECT_TRUE((*button)["visible"].GetBool());
+    EXPECT_EQ((*button)["opacity"].GetInt(), 255);
+    EXPECT_EQ((*button)["color"].Size(), 3u);
+    EXPECT_TRUE((*button)["children"].IsArray());
+    const Value* title = findChild(root, "text", "Picturo engine demo");
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ((*title)["type"].GetString(), "Label");
+    EXPECT_GT((*title)["w"].GetFloat(), 100);
+    const Value* faded = findChild(root, "name", "badge_4");
+    ASSERT_NE(faded, nullptr);
+    EXPECT_EQ((*faded)["opacity"].GetInt(), 128);
+}
+
+TEST_F(Automation, FindFiltersAndOmitsChildren) {
+    Document sprites = cmd("find type=Sprite,image=badge.png");
+    ASSERT_TRUE(isOk(sprites));
+    EXPECT_EQ(sprites["nodes"].Size(), 6u);  // five in the row and the spinner
+    for (const Value& n : sprites["nodes"].GetArray()) EXPECT_FALSE(n.HasMember("children"));
+
+    Document tagged = cmd("find tag=7,visible=true");
+    ASSERT_TRUE(isOk(tagged));
+    ASSERT_EQ(tagged["nodes"].Size(), 1u);
+    EXPECT_STREQ(tagged["nodes"][0]["name"].GetString(), "tap_button");
+
+    // The rest of the line is the filter, so texts with spaces can be found.
+    Document text = cmd("find text=Tap me");
+    ASSERT_TRUE(isOk(text));
+    EXPECT_EQ(text["nodes"].Size(), 1u);
+
+    Document none = cmd("find name=nothing_here");
+    ASSERT_TRUE(isOk(none));
+    EXPECT_EQ(none["nodes"].Size(), 0u);
+}
+
+TEST_F(Automation, TapsReachTheButtonOnlyWhereItIs) {
+    EXPECT_EQ(tapCount(), "Taps: 0");
+    Document hit = cmd("tap 400 330");
+    ASSERT_TRUE(isOk(hit));
+    EXPECT_TRUE(hit["claimed"].GetBool());
+    EXPECT_EQ(tapCount(), "Taps: 1");
+
+    Document miss = cmd("tap 20 20");
+    ASSERT_TRUE(isOk(miss));
+    EXPECT_FALSE(miss["claimed"].GetBool());
+    EXPECT_EQ(tapCount(), "Taps: 1");
+
+    Document node = cmd("tapnode name=tap_button");
+    ASSERT_TRUE(isOk(node));
+    EXPECT_FLOAT_EQ(node["x"].GetFloat(), 400);
+    EXPECT_FLOAT_EQ(node["y"].GetFloat(), 330);
+    EXPECT_EQ(tapCount(), "Taps: 2");
+
+    // Phases one by one: a touch that ends off the button is no click.
+    EXPECT_TRUE(isOk(cmd("down 400 330")));
+    EXPECT_TRUE(isOk(cmd("move 400 600")));
+    EXPECT_TRUE(isOk(cmd("up 400 600")));
+    EXPECT_EQ(tapCount(), "Taps: 2");
+    EXPECT_TRUE(isOk(cmd("down 400 330")));
+    EXPECT_TRUE(isOk(cmd("up 400 331")));
+    EXPECT_EQ(tapCount(), "Taps: 3");
+
+    // Each tap runs one frame.
+    Document info = cmd("info");
+    EXPECT_NEAR(info["time"].GetDouble(), 3.0 / 60, 1e-6);
+}
+
+TEST_F(Automation, AdvanceRunsWholeFramesOfTheVirtualClock) {
+    Document a = cmd("advance 0.2");
+    ASSERT_TRUE(isOk(a));
+    EXPECT_DOUBLE_EQ(a["time"].GetDouble(), 0.2);
+    Document b = cmd("advance 1");
+    EXPECT_DOUBLE_EQ(b["time"].GetDouble(), 1.2);
+    Document c = cmd("advance 0");
+    EXPECT_DOUBLE_EQ(c["time"].GetDouble(), 1.2);
+    EXPECT_DOUBLE_EQ(cmd("info")["time"].GetDouble(), 1.2);
+}
+
+TEST_F(Automation, ScreenshotHasTheFramePixelSize) {
+    std::string path = m_data.path() + "/shot one.png";
+    Document d = cmd("screenshot " + path);
+    ASSERT_TRUE(isOk(d)) << m_proc->log();
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize(path, w, h));
+    EXPECT_EQ(w, 1080u);
+    EXPECT_EQ(h, 1920u);
+
+    Document bad = cmd("screenshot " + m_data.path() + "/no/such/dir/x.png");
+    EXPECT_FALSE(isOk(bad));
+}
+
+TEST(AutomationFrame, ScreenshotFollowsAnotherFrame) {
+    TempDir data;
+    PicturoProcess p({"--headless", "--frame", "540x720", "--data", data.path()});
+    std::string path = data.path() + "/small.png";
+    Document d = p.command("screenshot " + path);
+    ASSERT_TRUE(isOk(d)) << p.log();
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize(path, w, h));
+    EXPECT_EQ(w, 540u);
+    EXPECT_EQ(h, 720u);
+    Document info = p.command("info");
+    EXPECT_NEAR(info["design"][1].GetDouble(), 800.0 * 720 / 540, 0.01);
+}
+
+TEST_F(Automation, MalformedCommandsAnswerAnErrorAndChangeNothing) {
+    const char* bad[] = {
+        "",          "bogus",           "advance",        "advance x",         "advance -1",
+        "advance 1e9", "advance nan",   "tap 1",          "tap a b",           "tap 1 2 3",
+        "up 1 1",    "move 1 1",        "tapnode",        "tapnode name=nothing", "tapnode nokey",
+        "tapnode name=tap_button -1",   "find",           "find color=red",    "find tag=x",
+        "find visible=maybe",           "key",            "key front",         "tree extra",
+        "info now",  "store x",         "screenshot",     "quit now",          "clock abc",
+        "host",      "host iap x",      "host banner 1",  "host fly",          "answer",
+        "answer = true",                "answer getPlatform =",
+    };
+    for (const char* line : bad) {
+        Document d = cmd(line);
+        ASSERT_FALSE(d.HasParseError()) << line;
+        EXPECT_FALSE(d["ok"].GetBool()) << line;
+        ASSERT_TRUE(d.HasMember("error") && d["error"].IsString()) << line;
+        EXPECT_GT(d["error"].GetStringLength(), 0u) << line;
+    }
+    Document info = cmd("info");
+    EXPECT_EQ(info["time"].GetDouble(), 0);
+    EXPECT_EQ(tapCount(), "Taps: 0");
+    // A down left over from a rejected command would make this fail.
+    EXPECT_TRUE(isOk(cmd("down 1 1")));
+    EXPECT_FALSE(isOk(cmd("down 1 1")));
+    EXPECT_TRUE(isOk(cmd("up 1 1")));
+}
+
+TEST_F(Automation, KeyBackIsAccepted) {
+    EXPECT_TRUE(isOk(cmd("key back")));
+}
+
+// The demo keeps its tap count in the store; a restart on the same data directory shows what was
+// flushed. The store never commits by itself, so only the flush at the end can have kept it.
+TEST_F(Automation, QuitAndEndOfInputFlushTheStore) {
+    for (bool endOfInput : {false, true}) {
+        SCOPED_TRACE(endOfInput ? "end of input" : "quit");
+        const std::string before = tapCount();
+        ASSERT_TRUE(isOk(cmd("tapnode name=tap_button")));
+        if (endOfInput) {
+            m_proc->closeInput();
+        } else {
+            EXPECT_TRUE(isOk(cmd("quit")));
+            // Nothing follows the answer to quit.
+            EXPECT_EQ(m_proc->readLine(2000), "");
+        }
+        EXPECT_EQ(m_proc->wait(), 0);
+
+        start();
+        Document s = cmd("store");
+        ASSERT_TRUE(isOk(s));
+        ASSERT_TRUE(s["store"].HasMember("demo_taps"));
+        EXPECT_EQ(s["store"]["demo_taps"].GetInt(), endOfInput ? 2 : 1);
+        EXPECT_NE(tapCount(), before);
+    }
+}
+
+TEST_F(Automation, AnswersStayOneJsonLineEach) {
+    // Text with quotes and control characters comes back escaped, on one line.
+    std::string line = m_proc->send("find text=a\"b\\c");
+    Document d;
+    d.Parse(line.c_str());
+    ASSERT_TRUE(isOk(d)) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    std::string err = m_proc->send("bogus\"\t\x01");
+    d.Parse(err.c_str());
+    ASSERT_FALSE(d.HasParseError()) << err;
+    EXPECT_FALSE(d["ok"].GetBool());
+}
+
+struct BadOption {
+    std::vector<std::string> args;
+    const char* named;  // what the one-line error must name
+};
+
+TEST(CommandLineOptions, BadOptionsExitWithCodeTwoAndOneLine) {
+    const BadOption cases[] = {
+        {{"--frame", "abc"}, "--frame"},        {{"--frame", "0x100"}, "--frame"},
+        {{"--frame", "1080"}, "--frame"},       {{"--frame", "1080x-5"}, "--frame"},
+        {{"--frame", "99999x100"}, "--frame"},  {{"--frame"}, "--frame"},
+        {{"--seed", "-1"}, "--seed"},           {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "12ab"}, "--seed"},         {{"--assets", "/no/such/dir"}, "--assets"},
+        {{"--data", ""}, "--data"},             {{"--bogus"}, "--bogus"},
+        {{"--headless=yes"}, "--headless"},     {{"stray"}, "stray"},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        int code = PicturoProcess::runToEnd(c.args, out, err);
+        std::string what = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(code, 2) << what;
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(out.empty()) << out;
+    }
+}
+
+TEST(CommandLineOptions, HelpListsEveryOption) {
+    std::string out, err;
+    EXPECT_EQ(PicturoProcess::runToEnd({"--help"}, out, err), 0);
+    for (const char* opt : {"--frame", "--data", "--assets", "--headless", "--automation", "--seed", "--help"})
+        EXPECT_NE(out.find(opt), std::string::npos) << opt;
+}
+
+TEST(CommandLineOptions, GoodValuesAreAccepted) {
+    TempDir data;
+    PicturoProcess p({"--headless", "--frame=720x1280", "--seed", "42", "--data", data.path(), "--assets", "."});
+    Document d = p.command("info");
+    ASSERT_TRUE(isOk(d)) << p.log();
+    EXPECT_EQ(d["frame"][0].GetDouble(), 720);
+    EXPECT_EQ(d["frame"][1].GetDouble(), 1280);
+}
+
+}  // namespace

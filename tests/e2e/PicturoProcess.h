@@ -1,0 +1,39 @@
+#pragma once
+#include <rapidjson/document.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The `picturo` binary started with pipes on its standard input and output; its log goes to a file.
+class PicturoProcess {
+public:
+    explicit PicturoProcess(const std::vector<std::string>& args);
+    ~PicturoProcess();
+    PicturoProcess(const PicturoProcess&) = delete;
+    PicturoProcess& operator=(const PicturoProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Sends one line and returns the answer line ("" when none came within the timeout or the output ended).
+    std::string send(const std::string& line);
+    // Sends one line and parses the answer; a parse failure leaves the document holding a parse error.
+    rapidjson::Document command(const std::string& line);
+    // Reads the next output line ("" at the end of output or after the timeout).
+    std::string readLine(int timeoutMs = 30000);
+    // Closes the standard input (the end of input).
+    void closeInput();
+    // Waits for the exit; returns the exit code, or -1 when it did not exit normally within the timeout.
+    int wait(int timeoutMs = 30000);
+    // The log written so far.
+    std::string log() const;
+
+    // Runs the binary to its end with no input; returns the exit code and fills stdout / stderr.
+    static int runToEnd(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::string m_logPath;
+    std::string m_pending;
+    int m_exitCode = -2;
+};

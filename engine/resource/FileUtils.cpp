@@ -151,16 +151,18 @@ std::vector<std::string> FileUtils::allowedBases() const {
 bool FileUtils::checkName(const std::string& name, const char* what) const {
     if (name.empty()) return false;
     if (name.find('\0') != std::string::npos) {
-        ENG_LOGW(kTag, "refused %s with an embedded NUL", what);
+        logOnce(LogLevel::Warn, kTag, "refused-nul", "refused %s with an embedded NUL", what);
         return false;
     }
     std::string norm;
     if (!normalize(name, norm)) {
-        ENG_LOGW(kTag, "refused %s \"%s\": \"..\" is not allowed", what, name.c_str());
+        logOnce(LogLevel::Warn, kTag, "refused:" + name, "refused %s \"%s\": \"..\" is not allowed", what,
+                name.c_str());
         return false;
     }
     if (name[0] == '/' && !isInside(norm, allowedBases())) {
-        ENG_LOGW(kTag, "refused %s \"%s\": outside the asset and data directories", what, name.c_str());
+        logOnce(LogLevel::Warn, kTag, "refused:" + name,
+                "refused %s \"%s\": outside the asset and data directories", what, name.c_str());
         return false;
     }
     return true;

@@ -1,0 +1,36 @@
+#include "engine/audio/RecordingAudio.h"
+
+#include <algorithm>
+
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+
+namespace eng {
+
+bool RecordingAudio::exists(const std::string& path) {
+    if (FileUtils::getInstance()->isFileExist(path)) return true;
+    logOnce(LogLevel::Warn, "Audio", "sound:" + path, "sound not found: \"%s\"", path.c_str());
+    return false;
+}
+
+void RecordingAudio::preload(const std::string& path) {
+    if (exists(path)) m_preloaded.push_back(path);
+}
+
+int RecordingAudio::play2d(const std::string& path, bool loop, float volume) {
+    if (!exists(path)) return -1;
+    m_played.push_back({path, loop, std::clamp(volume, 0.0f, 1.0f)});
+    return m_nextId++;
+}
+
+void RecordingAudio::stopAll() {
+    ++m_stopAllCount;
+}
+
+std::vector<RecordingAudio::Play> RecordingAudio::takePlayed() {
+    std::vector<Play> out;
+    out.swap(m_played);
+    return out;
+}
+
+}  // namespace eng

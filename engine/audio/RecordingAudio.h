@@ -1,0 +1,38 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+
+namespace eng {
+
+// A silent back end that remembers what was asked of it (tests and the automation `sounds` command).
+// Missing sounds behave as with the real back end: -1, one log line, nothing recorded.
+class RecordingAudio : public AudioEngine {
+public:
+    struct Play {
+        std::string path;
+        bool loop = false;
+        float volume = 1.0f;
+        bool operator==(const Play&) const = default;
+    };
+
+    void preload(const std::string& path) override;
+    int play2d(const std::string& path, bool loop = false, float volume = 1.0f) override;
+    void stopAll() override;
+
+    // Every play since the last call, in order; clears the record.
+    std::vector<Play> takePlayed();
+    const std::vector<std::string>& preloaded() const { return m_preloaded; }
+    int stopAllCount() const { return m_stopAllCount; }
+
+private:
+    bool exists(const std::string& path);
+    std::vector<Play> m_played;
+    std::vector<std::string> m_preloaded;
+    int m_nextId = 0;
+    int m_stopAllCount = 0;
+};
+
+}  // namespace eng

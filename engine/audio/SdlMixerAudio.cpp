@@ -1,0 +1,89 @@
+#include "engine/audio/SdlMixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+
+namespace eng {
+
+namespace {
+constexpr const char* kTag = "Audio";
+// Enough for the densest moment of play: a coin sound per flying coin, overlapping.
+constexpr int kChannels = 32;
+}  // namespace
+
+SdlMixerAudio::SdlMixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ENG_LOGW(kTag, "no audio: %s", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        ENG_LOGW(kTag, "no audio device: %s", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    m_open = true;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+    if (m_open) Mix_HaltChannel(-1);
+    for (auto& [path, chunk] : m_chunks) {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+    if (m_open) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
+    if (auto it = m_chunks.find(path); it != m_chunks.end()) return it->second;
+    Mix_Chunk* chunk = nullptr;
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        logOnce(LogLevel::Warn, kTag, "sound:" + path, "sound not found: \"%s\"", path.c_str());
+    } else if (m_open) {
+        chunk = Mix_LoadWAV(full.c_str());
+        if (!chunk) {
+            logOnce(LogLevel::Warn, kTag, "sound:" + path, "cannot decode sound \"%s\": %s", path.c_str(),
+                    Mix_GetError());
+        }
+    }
+    // Without a device nothing is decoded, and an existing file is not cached as failed, so that
+    // the log does not blame the file.
+    if (m_open || full.empty()) m_chunks[path] = chunk;
+    return chunk;
+}
+
+void SdlMixerAudio::preload(const std::string& path) {
+    chunkFor(path);
+}
+
+int SdlMixerAudio::play2d(const std::string& path, bool loop, float volume) {
+    Mix_Chunk* chunk = chunkFor(path);
+    if (!chunk) return -1;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) {
+        ENG_LOGD(kTag, "no free channel for \"%s\"", path.c_str());
+        return -1;
+    }
+    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    return m_nextId++;
+}
+
+void SdlMixerAudio::stopAll() {
+    if (m_open) Mix_HaltChannel(-1);
+}
+
+int SdlMixerAudio::playingCount() const {
+    return m_open ? Mix_Playing(-1) : 0;
+}
+
+}  // namespace eng

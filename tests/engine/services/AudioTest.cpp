@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ServicesTestSupport.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/resource/FileUtils.h"
+
+namespace eng {
+namespace {
+
+using test::LogCapture;
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Test machines have no sound card; SDL's dummy driver plays into nothing in real time.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+    }
+    void TearDown() override {
+        AudioEngine::end();
+        FileUtils::destroyInstance();
+    }
+};
+
+TEST_F(AudioTest, RecordingBackendRecordsPlaysAndRefusesMissingSounds) {
+    auto* rec = new RecordingAudio();
+    AudioEngine::setBackend(std::unique_ptr<AudioEngine>(rec));
+    ASSERT_EQ(AudioEngine::get(), rec);
+    LogCapture log;
+    AudioEngine::get()->preload("sounds/beep.wav");
+    AudioEngine::get()->preload("sounds/none.mp3");
+    const int a = AudioEngine::get()->play2d("sounds/beep.mp3");
+    const int b = AudioEngine::get()->play2d("sounds/beep.wav", true, 0.5f);
+    EXPECT_EQ(AudioEngine::get()->play2d("sounds/none.mp3"), -1);
+    EXPECT_GE(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(log.countContaining("none.mp3"), 1u);
+    EXPECT_EQ(rec->preloaded(), std::vector<std::string>{"sounds/beep.wav"});
+    const std::vector<RecordingAudio::Play> expected = {{"sounds/beep.mp3", false, 1.0f},
+                                                        {"sounds/beep.wav", true, 0.5f}};
+    EXPECT_EQ(rec->takePlayed(), expected);
+    EXPECT_TRUE(rec->takePlayed().empty());
+    AudioEngine::get()->stopAll();
+    EXPECT_EQ(rec->stopAllCount(), 1);
+}
+
+TEST_F(AudioTest, DefaultBackendIsSilent) {
+    AudioEngine::end();
+    ASSERT_NE(dynamic_cast<RecordingAudio*>(AudioEngine::get()), nullptr);
+}
+
+TEST_F(AudioTest, SdlMixerPlaysLoopsAndStopsAll) {
+    auto* mixer = new SdlMixerAudio();
+    AudioEngine::setBackend(std::unique_ptr<AudioEngine>(mixer));
+    ASSERT_TRUE(mixer->isOpen()) << "the dummy audio driver should open";
+    LogCapture log;
+    mixer->preload("sounds/beep.wav");
+    const int a = mixer->play2d("sounds/beep.wav", true, 0.3f);
+    const int b = mixer->play2d("sounds/beep.mp3", true, 2.0f);
+    EXPECT_GE(a, 0);
+    EXPECT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(mixer->playingCount(), 2);
+    mixer->stopAll();
+    EXPECT_EQ(mixer->playingCount(), 0);
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(mixer->play2d("sounds/missing.mp3"), -1);
+        EXPECT_EQ(mixer->play2d("sounds/garbage.mp3"), -1);
+        EXPECT_EQ(mixer->play2d("../secret.wav"), -1);
+    }
+    EXPECT_EQ(log.countContaining("missing.mp3"), 1u);
+    EXPECT_EQ(log.countContaining("garbage.mp3"), 1u);
+    EXPECT_EQ(log.countContaining("secret.wav"), 2u);  // refused by the file look-up, then not found
+    EXPECT_EQ(log.size(), 4u);
+}
+
+}  // namespace
+}  // namespace eng

@@ -107,20 +107,20 @@ class Build {
     await this.each('sounds', names, (name) => {
       const recipe = recipes[name];
       const out = path.join(this.out, 'sounds', `${name}.mp3`);
-      return this.r.make(out, Runner.hash(recipe, this.versions.sox, 'mp3-v1'), async () => {
+      return this.r.make(out, Runner.hash(recipe, this.versions.sox, 'mp3-v2'), async () => {
         const tmp = path.join(this.work, 'sounds');
         fs.mkdirSync(tmp, { recursive: true });
         const layers = [];
         for (const [i, layer] of recipe.layers.entries()) {
           const file = path.join(tmp, `${name}.${i}.wav`);
           const effects = layer.join(' : ').split(/\s+/).filter(Boolean);
-          await run('sox', ['-n', '-r', '44100', '-c', '1', '-b', '16', file, ...effects]);
+          await run('sox', ['-R', '-n', '-r', '44100', '-c', '1', '-b', '16', file, ...effects]);
           layers.push(file);
         }
         const inputs = layers.length > 1 ? ['-m', ...layers] : layers;
         const post = (recipe.post || '').split(/\s+/).filter(Boolean);
         // Normalise to -1 dBFS so every effect is equally loud and none clips.
-        await run('sox', ['-V1', ...inputs, '-C', '128', '-r', '44100', '-c', '1', out, ...post, 'gain', '-n', '-1']);
+        await run('sox', ['-R', '-V1', ...inputs, '-C', '128', '-r', '44100', '-c', '1', out, ...post, 'gain', '-n', '-1']);
       });
     });
   }
@@ -211,10 +211,7 @@ class Build {
   async catalogue() {
     const data = catalogue.load();
     const puzzles = catalogue.build(data);
-    const levels = puzzles.map((p) => ({ w: p.w, i: p.i, p: p.pictures }));
-    // One puzzle a line: small diffs when the catalogue changes, still plain strict JSON.
-    const text = '[\n' + levels.map((l) => JSON.stringify(l)).join(',\n') + '\n]\n';
-    writeIfChanged(path.join(this.out, 'levels.json'), text);
+    writeIfChanged(path.join(this.out, 'levels.json'), catalogue.levelsText(puzzles));
     console.log(`  [catalogue] ${puzzles.length} puzzles, ${new Set(puzzles.map((p) => p.w)).size} distinct answers`);
 
     const codes = [...new Set(puzzles.flatMap((p) => p.pictures))].sort();
@@ -279,10 +276,12 @@ class Build {
   }
 }
 
+let current = null;
+
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const started = Date.now();
-  const b = new Build(args);
+  const b = (current = new Build(args));
   console.log(`build-assets: ${path.relative(ROOT, args.out) || args.out} with ${args.jobs} jobs`);
   await b.tools();
   const stages = [
@@ -306,6 +305,8 @@ async function main() {
 }
 
 main().catch((e) => {
+  // Keep what was finished, so the next run resumes instead of starting over.
+  if (current) current.r.save();
   console.error(`build-assets: ${e.message}`);
   process.exit(1);
 });

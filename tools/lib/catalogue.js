@@ -152,4 +152,13 @@ function cardSvg(data, code) {
 `;
 }
 
-module.exports = { load, build, cardSvg, twemojiCode, validAnswer, PUZZLES, CARD };
+// levels.json: one puzzle a line (small diffs when the catalogue changes), strict JSON.
+// "w" is the answer, "i" the picture folder under images/, "p" the Twemoji codes shown.
+function levelsText(puzzles) {
+  return '[\n' + puzzles.map((p) => JSON.stringify({ w: p.w, i: p.i, p: p.pictures })).join(',\n') + '\n]\n';
+}
+
+module.exports = { load, build, cardSvg, levelsText, twemojiCode, validAnswer, PUZZLES, CARD };
+
+// `node tools/lib/catalogue.js` prints levels.json: the tests compare it with the built file.
+if (require.main === module) process.stdout.write(levelsText(build(load())));

@@ -166,7 +166,10 @@ void ParticleSystem::update(float dt) {
     }
     if (m_autoRemove && isFinished() && getParent()) {
         logMessage(LogLevel::Debug, kTag, "%s finished, removing it", m_fileName.c_str());
+        // The parent may hold the last reference: keep one until the frame ends, as this call is still running.
+        retain();
         removeFromParentAndCleanup(true);
+        autorelease();
     }
 }
 
@@ -174,10 +177,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world, uint
     if (m_particles.empty()) return;
     // A named texture that is missing shows nothing, like any missing picture.
     if (m_wantsTexture && !m_texture) return;
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
-    vertices.reserve(m_particles.size() * 4);
-    indices.reserve(m_particles.size() * 6);
+    std::vector<Vertex>& vertices = m_vertices;
+    std::vector<int>& indices = m_indices;
+    vertices.clear();
+    indices.clear();
     const Color3B& tint = getDisplayedColor();
     for (const Particle& p : m_particles) {
         const float half = p.size / 2;

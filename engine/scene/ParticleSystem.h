@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/core/Renderer.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -86,6 +87,9 @@ private:
     Color4F m_startColor, m_startColorVar, m_endColor, m_endColorVar;
     RefPtr<Texture> m_texture;
     std::vector<Particle> m_particles;
+    // Reused every frame so drawing allocates nothing once the system is full.
+    std::vector<Vertex> m_vertices;
+    std::vector<int> m_indices;
     std::mt19937 m_random;
 };
 

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/Texture.h"
 #include "engine/resource/TextureCache.h"
@@ -26,8 +29,21 @@ protected:
         eng::Director::getInstance()->setFrameSize({100, 100});
         eng::Director::getInstance()->setDesignResolutionSize(100, 100);
         eng::Director::getInstance()->setContentScaleFactor(1);
+        eng::FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+        eng::resetLogOnce();
+        eng::setLogSink([this](eng::LogLevel level, const std::string& tag, const std::string& line) {
+            if (level >= eng::LogLevel::Warn) m_warnings.push_back(tag + ": " + line);
+        });
     }
+    // Warnings and errors logged so far that mention `what`.
+    int warningsAbout(const std::string& what) const {
+        int n = 0;
+        for (const auto& w : m_warnings) n += w.find(what) != std::string::npos;
+        return n;
+    }
+    std::vector<std::string> m_warnings;
     void TearDown() override {
+        eng::setLogSink({});
         reset();
         EXPECT_EQ(eng::Ref::liveCount(), m_baseline) << "Ref objects leaked";
     }
@@ -35,6 +51,8 @@ protected:
         eng::Director::destroyInstance();
         eng::SpriteFrameCache::destroyInstance();
         eng::TextureCache::destroyInstance();
+        eng::FontCache::destroyInstance();
+        eng::FileUtils::destroyInstance();
         eng::AutoreleasePool::current().drain();
     }
 
@@ -76,14 +94,17 @@ inline const eng::Color4B kRed{255, 0, 0, 255};
 inline const eng::Color4B kGreen{0, 255, 0, 255};
 inline const eng::Color4B kBlue{0, 0, 255, 255};
 
-// The Roboto font file: the built assets first, else the system's package.
-inline std::string robotoPath(const std::string& face = "Roboto-Light.ttf") {
+// Makes a Roboto face findable and returns its asset name: the built assets' copy if present, else the
+// system package's file.
+inline std::string useRoboto(const std::string& face = "Roboto-Light.ttf") {
     const std::string built = std::string(PICTURO_ASSETS_DIR) + "/ttf/" + face;
     if (FILE* f = std::fopen(built.c_str(), "rb")) {
         std::fclose(f);
-        return built;
+        eng::FileUtils::getInstance()->addSearchPath(PICTURO_ASSETS_DIR);
+        return "ttf/" + face;
     }
-    return "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/" + face;
+    eng::FileUtils::getInstance()->addSearchPath("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF");
+    return face;
 }
 
 }  // namespace rendertest

@@ -63,6 +63,11 @@ Scene* Director::getRunningScene() const {
     return m_stack.empty() ? nullptr : m_stack.back().get();
 }
 
+bool Director::isInTransition() const {
+    const auto* t = dynamic_cast<const TransitionScene*>(getRunningScene());
+    return t && !t->isFinished();
+}
+
 // ---------------------------------------------------------------- scene stack
 
 void Director::runWithScene(Scene* scene) {

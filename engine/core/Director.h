@@ -54,6 +54,8 @@ public:
     void end();
     bool isEnded() const { return m_ended; }
     Scene* getRunningScene() const;
+    // True while a transition scene runs; touches and keys are not delivered then.
+    bool isInTransition() const;
     std::size_t getSceneStackSize() const { return m_stack.size(); }
 
     // --- view ---

@@ -11,6 +11,11 @@
 namespace eng {
 
 namespace {
+bool inTransition() {
+    const Director* d = Director::peekInstance();
+    return d && d->isInTransition();
+}
+
 bool inRunningScene(const Node* node) {
     if (!node || !node->isRunning()) return false;
     const Director* d = Director::peekInstance();
@@ -145,6 +150,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(EventListener::Type 
 
 bool EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 designPoint, int touchId) {
     if (phase == TouchPhase::Began) {
+        if (inTransition()) return false;
         if (m_touches.count(touchId)) {
             ENG_LOGW("EventDispatcher", "touch %d began again before it ended; cancelling the first",
                      touchId);
@@ -188,6 +194,7 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 designPoint, int touc
 }
 
 void EventDispatcher::dispatchKeyPressed(KeyCode key) {
+    if (inTransition()) return;
     Event event(Event::Type::Keyboard);
     for (const auto& l : ordered(EventListener::Type::Keyboard, nullptr)) {
         if (!hears(l.get())) continue;
@@ -199,6 +206,7 @@ void EventDispatcher::dispatchKeyPressed(KeyCode key) {
 }
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
+    if (inTransition()) return;
     Event event(Event::Type::Keyboard);
     for (const auto& l : ordered(EventListener::Type::Keyboard, nullptr)) {
         if (!hears(l.get())) continue;

@@ -25,6 +25,8 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 // (the reverse of drawing order: later siblings and higher z in front), then fixed positive priorities
 // ascending; equal priorities in order of registration. Listeners bound to (or owned by) a node that is not
 // in the running scene hear nothing; during a scene transition that is every node-bound listener.
+// While a transition runs, new touches and keys reach nobody at all, so that a tap during the slide cannot
+// act on either screen; custom events still reach fixed-priority listeners without an owner.
 // Listeners added during a dispatch first hear the next event; listeners removed during a dispatch hear
 // nothing more, not even the rest of the current one.
 class EventDispatcher {

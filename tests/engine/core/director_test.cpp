@@ -111,21 +111,43 @@ TEST_F(DirectorTest, TheOutgoingSceneIsFreedAfterATransition) {
     EXPECT_EQ(Ref::liveCount(), live + 2);
 }
 
-TEST_F(DirectorTest, NodeListenersAreDeafDuringATransition) {
+TEST_F(DirectorTest, TouchesAndKeysReachNobodyDuringATransition) {
     director()->runWithScene(Scene::create());
     Scene* b = Scene::create();
     Node* button = Node::create();
     b->addChild(button);
-    int taps = 0;
+    int nodeTaps = 0, screenTaps = 0, keys = 0, events = 0;
+    EventDispatcher* dispatcher = director()->getEventDispatcher();
     auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [&](Touch*, Event*) { return ++taps, true; };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, button);
+    l->onTouchBegan = [&](Touch*, Event*) { return ++nodeTaps, true; };
+    dispatcher->addEventListenerWithSceneGraphPriority(l, button);
+    // The leaving screen's own listeners stay registered until its onExit, in the transition's last frame.
+    auto* screen = EventListenerTouchOneByOne::create();
+    screen->onTouchBegan = [&](Touch*, Event*) { return ++screenTaps, false; };
+    dispatcher->addEventListenerWithFixedPriority(screen, 20);
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [&](KeyCode, Event*) { ++keys; };
+    dispatcher->addEventListenerWithFixedPriority(k, 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("E", [&](EventCustom*) { ++events; }), 1);
+
     director()->replaceScene(TransitionSlideIn::create(0.2f, b, false));
     runner.frames(6);
+    EXPECT_TRUE(director()->isInTransition());
     EXPECT_FALSE(runner.touchDown({1, 1}));
+    runner.touchUp({1, 1});
+    runner.keyBack();
+    dispatcher->dispatchCustomEvent("E");
+    EXPECT_EQ(nodeTaps + screenTaps + keys, 0);
+    EXPECT_EQ(events, 1);
+
     runner.frames(6);
+    EXPECT_FALSE(director()->isInTransition());
     EXPECT_TRUE(runner.touchDown({1, 1}));
-    EXPECT_EQ(taps, 1);
+    runner.keyBack();
+    EXPECT_EQ(nodeTaps, 1);
+    EXPECT_EQ(screenTaps, 1);
+    EXPECT_EQ(keys, 1);
 }
 
 TEST_F(DirectorTest, AReplaceDuringATransitionFinishesItFirst) {

@@ -107,7 +107,7 @@ class Build {
     await this.each('sounds', names, (name) => {
       const recipe = recipes[name];
       const out = path.join(this.out, 'sounds', `${name}.mp3`);
-      return this.r.make(out, Runner.hash(recipe, this.versions.sox, 'mp3-v2'), async () => {
+      return this.r.make(out, Runner.hash(recipe, this.versions.sox, 'mp3-v3'), async () => {
         const tmp = path.join(this.work, 'sounds');
         fs.mkdirSync(tmp, { recursive: true });
         const layers = [];
@@ -119,8 +119,9 @@ class Build {
         }
         const inputs = layers.length > 1 ? ['-m', ...layers] : layers;
         const post = (recipe.post || '').split(/\s+/).filter(Boolean);
-        // Normalise to -1 dBFS so every effect is equally loud and none clips.
-        await run('sox', ['-R', '-V1', ...inputs, '-C', '128', '-r', '44100', '-c', '1', out, ...post, 'gain', '-n', '-1']);
+        // Normalise each sound to its own peak level: none clips, taps stay soft.
+        const peak = String(recipe.peak ?? -3);
+        await run('sox', ['-R', '-V1', ...inputs, '-C', '128', '-r', '44100', '-c', '1', out, ...post, 'gain', '-n', peak]);
       });
     });
   }

@@ -12,8 +12,8 @@
 namespace assets {
 
 struct Variant {
-  std::string_view dir;
-  int scale;  // content scale factor: pixels per design point
+    std::string_view dir;
+    int scale;  // content scale factor: pixels per design point
 };
 
 inline constexpr Variant kVariants[] = {{"w800", 1}, {"w1600", 2}};
@@ -23,28 +23,28 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // A decoded picture in RGBA order, rows top to bottom.
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
 
-  std::uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3]; }
-  const std::uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    std::uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3]; }
+    const std::uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
 // Decodes with SDL2_image, as the engine does; nullopt when the file is missing or unreadable.
 std::optional<Image> loadImage(const std::filesystem::path& path);
 
 struct FrameRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool rotated = false;
-  int sourceW = 0, sourceH = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool rotated = false;
+    int sourceW = 0, sourceH = 0;
 };
 
 struct Sheet {
-  std::map<std::string, FrameRect> frames;
-  int format = 0;
-  std::string textureFileName;
-  int width = 0, height = 0;
+    std::map<std::string, FrameRect> frames;
+    int format = 0;
+    std::string textureFileName;
+    int width = 0, height = 0;
 };
 
 // Parses a sprite sheet description; nullopt when the file is missing or malformed.

@@ -1,6 +1,8 @@
 #include "engine/resource/FileUtils.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -223,8 +225,11 @@ std::string FileUtils::getWritablePath() const {
             base = xdg;
         } else if (home && home[0] == '/') {
             base = std::string(home) + "/.local/share";
+        } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+            base = std::string(pw->pw_dir) + "/.local/share";
         } else {
-            base = "/tmp";
+            // Never a shared directory such as /tmp, where another user could plant a store.
+            base = ".";
         }
         m_writablePath = absoluteDir(base + "/picturo");
     }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace eng {
@@ -19,6 +20,10 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
     std::call_once(s_imgInit, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP); });
     if (!data || size == 0) {
         error = "empty file";
+        return nullptr;
+    }
+    if (size > static_cast<size_t>(INT32_MAX)) {
+        error = "file too large";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));

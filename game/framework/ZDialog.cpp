@@ -86,7 +86,6 @@ bool ZDialog::hide() {
 }
 
 void ZDialog::runHostFade(float duration, uint8_t opacity) {
-    // A fade left over from the dialog this one replaced would fight the new one frame by frame.
     dialogHost->stopActionByTag(kHostFadeActionTag);
     auto* fade = eng::FadeTo::create(duration, opacity);
     fade->setTag(kHostFadeActionTag);

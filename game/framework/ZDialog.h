@@ -30,7 +30,8 @@ public:
     static constexpr float kHostShowFadeTime = 0.25f, kHostHideFadeTime = 0.2f;
     static constexpr uint8_t kHostShownOpacity = 175;
     static constexpr int kTouchPriority = -14;
-    // The action tag of the host's darkening fade, so a new fade replaces the one still running.
+    // The action tag of the host's darkening fade: a dialog's fade replaces one still running from the
+    // dialog before it, so the host's opacity never depends on the order in which two fades step.
     static constexpr int kHostFadeActionTag = 0x2D1A;
     static constexpr const char* kPanelImage = "dialog.png";
     static constexpr const char* kShowSound = "sounds/Guess_Window_Appear.mp3";

@@ -229,7 +229,7 @@ TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     EXPECT_EQ(first->getParent(), nullptr);
     EXPECT_EQ(first->didHide, 0);
     EXPECT_TRUE(screen->events.empty());
-    // The open dialog hears every event, its own opening included.
+    // The open dialog hears the events that follow its opening.
     auto* second = dynamic_cast<ProbeDialog*>(screen->getDialogHost()->getChildren().back());
     ZGame::getInstance()->sendCustomEvent("EVENT_HIDE_STORE_DIALOG");
     EXPECT_EQ(second->events, std::vector<std::string>{"EVENT_HIDE_STORE_DIALOG"});

@@ -12,7 +12,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FakeWebView.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/RecordingMessageBox.h"
+#include "engine/platform/RecordingUrlOpener.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -30,6 +35,18 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kSystemFontDir = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF";
+
+// Every fake web view alive, so a test can play the page's part.
+std::vector<eng::FakeWebView*>& liveWebViews() {
+    static std::vector<eng::FakeWebView*> views;
+    return views;
+}
+
+class TrackedWebView : public eng::FakeWebView {
+public:
+    TrackedWebView() { liveWebViews().push_back(this); }
+    ~TrackedWebView() override { std::erase(liveWebViews(), this); }
+};
 
 void collect(eng::Node* node, const std::function<bool(eng::Node*)>& pred, std::vector<eng::Node*>& out) {
     if (!node) return;
@@ -95,6 +112,16 @@ void GameFixture::launch(const Options& options) {
     m_audio = audio.get();
     eng::AudioEngine::setBackend(std::move(audio));
 
+    eng::WebView::setFactory([] { return std::make_unique<TrackedWebView>(); });
+    auto opener = std::make_unique<eng::RecordingUrlOpener>();
+    m_urlOpener = opener.get();
+    eng::UrlOpener::setImplementation(std::move(opener));
+    auto box = std::make_unique<eng::RecordingMessageBox>();
+    m_messageBox = box.get();
+    eng::MessageBox::setImplementation(std::move(box));
+    eng::Clock::setFixed(options.clockSeconds);
+    eng::Random::shared().seed(options.seed);
+
     if (options.beforeLaunch) options.beforeLaunch(m_dataDir);
 
     // A headless view of the wanted frame; the launch sequence reads the frame from it.
@@ -128,6 +155,12 @@ void GameFixture::shutdown() {
     m_audio = nullptr;
     setHost(nullptr);
     m_host.reset();
+    eng::WebView::setFactory({});
+    eng::UrlOpener::setImplementation(nullptr);
+    m_urlOpener = nullptr;
+    eng::MessageBox::setImplementation(nullptr);
+    m_messageBox = nullptr;
+    eng::Clock::setSource({});
     eng::resetLogOnce();
 }
 
@@ -178,6 +211,10 @@ bool GameFixture::isShown(const eng::Node* node) {
 
 eng::KeyValueStore& GameFixture::store() const { return *eng::KeyValueStore::getInstance(); }
 RecordingHost& GameFixture::host() const { return *m_host; }
+
+std::vector<eng::FakeWebView*> GameFixture::webViews() const { return liveWebViews(); }
+
+void GameFixture::moveClock(int64_t seconds) { eng::Clock::advance(seconds); }
 
 std::vector<std::string> GameFixture::takeSounds() {
     std::vector<std::string> paths;

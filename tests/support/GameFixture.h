@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,10 @@ namespace eng {
 class Node;
 class Scene;
 class KeyValueStore;
+class FakeWebView;
 class RecordingAudio;
+class RecordingMessageBox;
+class RecordingUrlOpener;
 }  // namespace eng
 class RecordingHost;
 class AppDelegate;
@@ -31,6 +35,10 @@ public:
         std::vector<std::string> assetRootsBefore;
         // Run after the data directory exists and before the launch (e.g. to seed the store).
         std::function<void(const std::string& dataDir)> beforeLaunch;
+        // The wall clock (seconds since 1970) stands still here until the test moves it.
+        int64_t clockSeconds = 1'750'000'000;
+        // The shared random generator's seed.
+        uint32_t seed = 1;
     };
 
     // The built assets, or "" when they have not been built.
@@ -82,6 +90,12 @@ protected:
     RecordingHost& host() const;
     // The sound files played since the last call.
     std::vector<std::string> takeSounds();
+    // The web views the game has made that are still alive, oldest first.
+    std::vector<eng::FakeWebView*> webViews() const;
+    eng::RecordingUrlOpener& urlOpener() const { return *m_urlOpener; }
+    eng::RecordingMessageBox& messageBox() const { return *m_messageBox; }
+    // Moves the wall clock on by `seconds`.
+    void moveClock(int64_t seconds);
     const std::string& dataDir() const { return m_dataDir; }
 
 private:
@@ -91,5 +105,7 @@ private:
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<RecordingHost> m_host;
     eng::RecordingAudio* m_audio = nullptr;  // owned by the audio engine
+    eng::RecordingUrlOpener* m_urlOpener = nullptr;  // owned by UrlOpener
+    eng::RecordingMessageBox* m_messageBox = nullptr;  // owned by MessageBox
     bool m_running = false;
 };

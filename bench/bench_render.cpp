@@ -1,0 +1,130 @@
+// What the scene graph costs on top of SDL: N sprites drawn through Node::visit and SdlRenderer, against a
+// plain loop that submits the very same quads with one SDL_RenderGeometry call, both offscreen with SDL's
+// software renderer at an 800 × 1200 frame. Prints both medians per N and their ratio.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/resource/Texture.h"
+
+namespace {
+
+constexpr int kFrameW = 800, kFrameH = 1200;
+constexpr int kSpriteSize = 16;
+
+struct Placement {
+    float x, y;
+};
+
+std::vector<Placement> placements(int n) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> px(0, kFrameW), py(0, kFrameH);
+    std::vector<Placement> out;
+    for (int i = 0; i < n; ++i) out.push_back({px(rng), py(rng)});
+    return out;
+}
+
+eng::Texture* makeSpriteTexture() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 120, 40, 255));
+    return eng::Texture::createWithSurface(s, "bench-sprite");
+}
+
+void BM_SceneGraphSprites(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    eng::Director::getInstance()->setFrameSize({kFrameW, kFrameH});
+    eng::Director::getInstance()->setDesignResolutionSize(kFrameW, kFrameH);
+    eng::OffscreenRenderer off(kFrameW, kFrameH);
+    eng::RefPtr<eng::Texture> tex(makeSpriteTexture());
+    eng::RefPtr<eng::Node> root(eng::Node::create());
+    for (const Placement& p : placements(n)) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(tex);
+        s->setPosition(p.x, p.y);
+        root->addChild(s);
+    }
+    for (auto _ : state) off.renderNode(root, eng::Size(kFrameW, kFrameH));
+    state.counters["drawCalls"] = off.renderer().drawCallCount();
+    root.reset();
+    tex.reset();
+    eng::AutoreleasePool::current().drain();
+}
+
+void BM_PlainGeometryLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(pic, nullptr, SDL_MapRGBA(pic->format, 200, 120, 40, 255));
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pic);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // The quads the scene graph makes: centred on each position, y flipped to SDL's top-left origin.
+    const std::vector<Placement> where = placements(n);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    const SDL_Color white{255, 255, 255, 255};
+    const float h = kSpriteSize / 2.0f;
+    for (const Placement& p : where) {
+        const int base = static_cast<int>(vertices.size());
+        const float x0 = p.x - h, x1 = p.x + h, y0 = kFrameH - (p.y - h), y1 = kFrameH - (p.y + h);
+        vertices.push_back({{x0, y0}, white, {0, 1}});
+        vertices.push_back({{x1, y0}, white, {1, 1}});
+        vertices.push_back({{x1, y1}, white, {1, 0}});
+        vertices.push_back({{x0, y1}, white, {0, 0}});
+        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderGeometry(r, tex, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        SDL_RenderFlush(r);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pic);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
+BENCHMARK(BM_SceneGraphSprites)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainGeometryLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the median of each run so main can print the ratio.
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median") medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* n : {"500", "2000"}) {
+        const std::string graph = std::string("BM_SceneGraphSprites/") + n;
+        const std::string plain = std::string("BM_PlainGeometryLoop/") + n;
+        if (!reporter.medians.count(graph) || !reporter.medians.count(plain)) continue;
+        const double g = reporter.medians[graph], p = reporter.medians[plain];
+        std::printf("%s sprites: scene graph %.1f us/frame, plain SDL_RenderGeometry %.1f us/frame, ratio %.2f\n", n, g,
+                    p, p > 0 ? g / p : 0.0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "game/framework/ZLayer.h"
+#include "game/play/GameSceneLayout.h"
+#include "game/play/PlayLinks.h"
+
+namespace eng {
+class Layer;
+class Scene;
+class Sprite;
+class Texture;
+}  // namespace eng
+class Key;
+class ZLabel;
+
+// The puzzle screen: a top bar (back, coins, menu), four pictures in a 2 × 2 grid, one or two rows of
+// answer slots, three hint buttons and 20 letter keys. It sets up the current puzzle, takes letter entry,
+// checks the answer, shows the completion overlay and advances to the next puzzle.
+class GameScene : public ZLayer {
+public:
+    // Tags of the screen's nodes, compared in onClick.
+    enum Tag { kBackTag = 1, kMenuTag = 2, kCoinsTag = 3, kExposeTag = 4, kRemoveTag = 5, kKeyTag = 6,
+               kSolveTag = 7, kPictureTag = 8 };
+    // Tags of the completion overlay's buttons; a used video button is re-tagged so it is never hit again.
+    enum OverlayTag { kContinueTag = 1, kVideoTag = 3, kUsedVideoTag = -1 };
+    static constexpr int kSideMenuTag = 888;
+
+    // A scene holding a new puzzle screen named "z_layer".
+    static eng::Scene* createScene();
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    std::string getDescription() const override { return "GameScene"; }
+
+    void populateQuestion();
+    void populateAnswerCanvas(float y, const std::string& text);
+    void populateKeys();
+    void imageLoadingCallBack(eng::Texture* texture);
+    void showOrHideImagePreview(bool show, eng::Texture* texture);
+    void goToHomeScene();
+
+    void onClick(eng::Node* node) override;
+    void onNewCustomEvent(std::string name) override;
+    void onBackButtonPressed() override;
+
+    // Completion and advance.
+    void showYouAreCorrect();
+    void prepareContinue();
+    void next();
+
+    // Puzzles solved in a row without a hint since launch.
+    static int s_NoOfSolvedInARowWithoutHints;
+
+    // --- read access for tests and tools ---
+    const std::string& getAnswer() const { return answer; }
+    const std::vector<eng::RefPtr<eng::Sprite>>& getSlots() const { return slots; }
+    const std::vector<eng::RefPtr<Key>>& getKeys() const { return keys; }
+    const std::vector<eng::RefPtr<eng::Sprite>>& getPictures() const { return pictures; }
+    const std::vector<std::string>& getPicturePaths() const { return picturePaths; }
+    eng::Node* getBoard() const { return board; }
+    eng::Node* getRootLayer() const { return rootLayer; }
+    eng::Node* getCompletionOverlay() const { return completionOverlay; }
+    eng::Sprite* getImagePreview() const { return imagePreview; }
+    ZLabel* getCoinLabel() const { return coinLabel; }
+    int getPendingCoins() const { return pendingCoins; }
+    bool isHintUsed() const { return hintUsed; }
+    const GameSceneLayout& getLayout() const { return layout; }
+    eng::Scene* getPreparedHomeScene() const { return preparedHomeScene; }
+
+protected:
+    GameScene();
+    ~GameScene() override;
+
+    const GameSceneLayout& layout;
+    float topBarHeight = 0;
+    float boardCentreY = 0;
+    float boardHeight = 0;
+    float upperRowY = 0;
+    float singleRowY = 0;
+    float lowerRowY = 0;
+    float previewScale = 0;
+    float previewY = 0;
+    int nextPictureIndex = 0;
+    int rollPrize = 0;
+    bool rollAgainUsed = false;
+    std::string answer;
+    eng::Layer* board = nullptr;
+    eng::Node* completionOverlay = nullptr;
+    eng::Layer* rootLayer = nullptr;
+    eng::Node* levelUpLayer = nullptr;
+    ZLabel* coinLabel = nullptr;
+    eng::Sprite* exposeButton = nullptr;
+    eng::Sprite* removeButton = nullptr;
+    eng::Sprite* solveButton = nullptr;
+    eng::Sprite* imagePreview = nullptr;
+    eng::Sprite* overlayCoin = nullptr;
+    eng::RefPtr<eng::Scene> preparedHomeScene;
+    eng::RefPtr<eng::EventListenerTouchOneByOne> extraTouchListener;
+    std::vector<eng::RefPtr<eng::Sprite>> slots;
+    std::vector<eng::RefPtr<eng::Sprite>> pictures;
+    std::vector<eng::RefPtr<Key>> keys;
+    std::vector<eng::RefPtr<eng::Sprite>> hintButtons;
+    std::vector<std::string> picturePaths;
+    bool hintUsed = false;
+    bool skipNextFullScreenAd = false;
+    int pendingCoins = 0;
+
+private:
+    bool onExtraTouchBegan(eng::Touch* touch);
+    void onExtraTouchEnded(eng::Touch* touch);
+    void onOverlayTouchEnded(eng::Vec2 world);
+    void letterEntry(Key* key);
+    void checkAnswer();
+    void buildCompletionOverlay();
+    void launchFlyingCoins();
+    void requestPictures();
+    void cancelPictureLoads();
+    void openDialog(const char* what, const PlayLinks::DialogFactory& factory);
+
+    // The advance of the solved puzzle has run; next() runs it first when continue came before it.
+    bool advancePending = false;
+    // Set up once per puzzle; a return to the screen (a pop) leaves a puzzle in play untouched.
+    bool questionReady = false;
+    // Cancels the picture loads still pending when the screen goes or the puzzle changes: every load
+    // carries the token of its set-up and is dropped when the token has changed.
+    std::shared_ptr<uint64_t> loadToken;
+};

@@ -1,0 +1,6 @@
+#include "game/play/PlayLinks.h"
+
+PlayLinks& PlayLinks::get() {
+    static PlayLinks links;
+    return links;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+
+namespace eng {
+class Layer;
+class LayerColor;
+class Node;
+class Scene;
+}  // namespace eng
+class ZDialog;
+
+// The screens and dialogs that the puzzle screen opens but that are built elsewhere (several live in
+// modules above this one). Each module installs its factories at start-up; while one is not installed,
+// the puzzle screen logs that it is not built yet and does nothing on that branch.
+struct PlayLinks {
+    using SceneFactory = std::function<eng::Scene*()>;
+    using DialogFactory = std::function<ZDialog*(eng::LayerColor* host)>;
+
+    SceneFactory homeScene;           // HomeScene::createScene
+    SceneFactory gameCompletedScene;  // GameCompletedScene::createScene
+    // Creates the side menu beside the root layer and shows it / hides the one shown (tag 888).
+    std::function<void(eng::Layer* rootLayer)> openSideMenu;
+    std::function<void(eng::Node* sideMenu)> hideSideMenu;
+    DialogFactory exposeDialog;
+    DialogFactory removeDialog;
+    DialogFactory solveDialog;
+    DialogFactory rateAppDialog;
+
+    static PlayLinks& get();
+};

@@ -1,0 +1,161 @@
+// Letter entry and the answer check on the real screen.
+#include "engine/scene/Sprite.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZLabel.h"
+#include "game/play/GameScene.h"
+#include "game/play/Key.h"
+#include "tests/play/PlayFixture.h"
+
+namespace {
+const eng::Color3B kGrey{91, 91, 91};
+const eng::Color3B kRed{255, 0, 0};
+
+std::string typed(const GameScene& s) {
+    std::string out;
+    for (const auto& slot : s.getSlots()) out += slot->getName().empty() ? "_" : slot->getName();
+    return out;
+}
+}  // namespace
+
+class LetterEntry : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        s = openPuzzle(0);  // GAME
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->getAnswer(), "GAME");
+        watchChecks();
+        host().takeCalls();
+        takeSounds();
+    }
+    GameScene* s = nullptr;
+};
+
+TEST_F(LetterEntry, RightAnswerChecksOnceAndCompletes) {
+    ASSERT_TRUE(typeLetters("GAM"));
+    EXPECT_EQ(callArgs("hapticFeedback").size(), 3u);
+    ASSERT_TRUE(typeLetters("E"));
+    EXPECT_EQ(typed(*s), "GAME");
+    // The last flight is still in the air: no check yet.
+    advance(Key::kFlightTime - 2.0 / 60);
+    EXPECT_EQ(checks(), 0);
+    EXPECT_EQ(s->getCompletionOverlay(), nullptr);
+    advance(2.0 / 60);
+    EXPECT_EQ(checks(), 1);
+    EXPECT_TRUE(s->getCompletionOverlay());
+    EXPECT_EQ(callArgs("trackEvent").front(), (std::vector<std::string>{"Puzzle Complete", ""}));
+    advance(1);
+    EXPECT_EQ(checks(), 1);
+}
+
+TEST_F(LetterEntry, WrongAnswerFlashesRedAndKeysStay) {
+    ASSERT_TRUE(typeLetters("GAEM"));
+    advance(Key::kFlightTime);
+    EXPECT_EQ(checks(), 1);
+    EXPECT_EQ(s->getCompletionOverlay(), nullptr);
+    std::vector<Key*> placed;
+    for (const auto& key : s->getKeys()) {
+        if (key->isMoved()) placed.push_back(key);
+    }
+    ASSERT_EQ(placed.size(), 4u);
+    for (Key* key : placed) EXPECT_EQ(key->getLabel()->getColor(), kRed);
+    const auto sounds = takeSounds();
+    EXPECT_EQ(sounds.back(), "sounds/Incorrect.mp3");
+    EXPECT_EQ(callArgs("hapticFeedback").back(), std::vector<std::string>{"2"});
+
+    advance(0.25 - 1.0 / 60);
+    for (Key* key : placed) EXPECT_EQ(key->getLabel()->getColor(), kRed);
+    advance(1.0 / 60);
+    for (Key* key : placed) {
+        EXPECT_EQ(key->getLabel()->getColor(), kGrey);
+        EXPECT_TRUE(key->isMoved());
+        EXPECT_EQ(key->getPosition(), key->getSlot()->getPosition());
+    }
+
+    // Taking E back frees the third slot; the next key goes there.
+    Key* e = nullptr;
+    for (Key* key : placed) {
+        if (key->getLetter() == "E") e = key;
+    }
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(tapNode(e));
+    EXPECT_FALSE(e->isMoved());
+    EXPECT_EQ(typed(*s), "GA_M");
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"sounds/Letter_Remove.mp3"});
+    advance(Key::kFlightTime);
+    EXPECT_EQ(e->getPosition(), e->getHomePosition());
+    EXPECT_EQ(checks(), 1);
+
+    Key* other = nullptr;
+    for (const auto& key : s->getKeys()) {
+        if (!key->isMoved() && key.get() != e) other = key;
+    }
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(tapNode(other));
+    EXPECT_EQ(other->getSlot(), s->getSlots()[2].get());
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"sounds/Letter_Add.mp3"});
+    advance(Key::kFlightTime);
+    EXPECT_EQ(checks(), 2);
+    takeSounds();
+
+    // Every slot is taken: a further key stays at home, silently.
+    ASSERT_TRUE(tapNode(e));
+    EXPECT_FALSE(e->isMoved());
+    EXPECT_TRUE(takeSounds().empty());
+}
+
+TEST_F(LetterEntry, TwoFlightsLandingAtOnceSendOneCheck) {
+    ASSERT_TRUE(typeLetters("GA"));
+    advance(Key::kFlightTime);
+    Key* m = freeKey('M');
+    Key* e = freeKey('E');
+    ASSERT_TRUE(m && e);
+    // Both taps end in the same frame, so both flights land in the same frame.
+    for (Key* key : {m, e}) {
+        const eng::Rect box = worldBox(key);
+        touchDown({box.getMidX(), box.getMidY()});
+        touchUp({box.getMidX(), box.getMidY()});
+    }
+    EXPECT_TRUE(m->isMoved() && e->isMoved());
+    advance(Key::kFlightTime);
+    EXPECT_EQ(checks(), 1);
+    EXPECT_TRUE(s->getCompletionOverlay());
+}
+
+TEST_F(LetterEntry, KeyTakenBackWhileTheLastFlightIsInTheAirSendsNoCheck) {
+    ASSERT_TRUE(typeLetters("GAM"));
+    advance(Key::kFlightTime);
+    ASSERT_TRUE(typeLetters("E"));
+    advance(0.1);
+    Key* g = s->getKeys()[0];
+    for (const auto& key : s->getKeys()) {
+        if (key->getSlot() == s->getSlots()[0].get()) g = key;
+    }
+    ASSERT_TRUE(tapNode(g));
+    advance(0.5);
+    EXPECT_EQ(checks(), 0);
+    EXPECT_EQ(typed(*s), "_AME");
+    // Filling the row again checks again.
+    ASSERT_TRUE(tapNode(g));
+    advance(Key::kFlightTime);
+    EXPECT_EQ(checks(), 1);
+    EXPECT_TRUE(s->getCompletionOverlay());
+}
+
+TEST_F(LetterEntry, RepeatedLetterSitsOnSeparateKeys) {
+    s = openPuzzle(7);  // HELLO
+    ASSERT_TRUE(s);
+    int ls = 0;
+    for (const auto& key : s->getKeys()) ls += key->getLetter() == "L";
+    EXPECT_GE(ls, 2);
+    ASSERT_TRUE(typeLetters("HELLO"));
+    advance(Key::kFlightTime);
+    EXPECT_TRUE(s->getCompletionOverlay());
+}
+
+TEST_F(LetterEntry, CoinLabelFollowsTheBalance) {
+    EXPECT_EQ(s->getCoinLabel()->getString(), "50");
+    ZGame::getInstance()->setCoins(135, false);
+    EXPECT_EQ(s->getCoinLabel()->getString(), " 135");
+}

@@ -1,0 +1,142 @@
+#include "tests/play/PlayFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/document.h>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZLabel.h"
+#include "game/play/GameScene.h"
+#include "game/play/Key.h"
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& PlayFixture::fixtureWords() {
+    static const std::vector<std::string> words = {
+        "GAME",                   // 0
+        "ICE CREAM",              // 1
+        "A^B",                    // 2
+        "ABCDEFGHIJ",             // 3: ten letters, one full row
+        "pizza",                  // 4: lower case
+        "ORANGE",                 // 5: six letters
+        "ABCDEFGHIJKLMNOPQRSTU",  // 6: 21 letters
+        "HELLO",                  // 7: a repeated letter
+        "ABCDEFGHIJKLMNOPQRST",   // 8: 20 letters, no filler
+    };
+    return words;
+}
+
+std::string PlayFixture::builtImageFolder(int k) {
+    std::ifstream in(std::string(PICTURO_ASSETS_DIR) + "/levels.json");
+    if (!in) return "";
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    if (!doc.IsArray() || static_cast<int>(doc.Size()) <= k || !doc[k].IsObject() || !doc[k].HasMember("i") ||
+        !doc[k]["i"].IsString()) {
+        return "";
+    }
+    return doc[k]["i"].GetString();
+}
+
+std::string PlayFixture::fixtureRoot() {
+    static const std::string root = [] {
+        const fs::path dir = fs::temp_directory_path() / ("picturo-play-fixture-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        std::ofstream out(dir / "levels.json");
+        out << "[";
+        const auto& words = fixtureWords();
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            std::string folder = builtImageFolder(static_cast<int>(k));
+            if (folder.empty()) folder = "none";
+            out << (k ? "," : "") << "{\"w\":\"" << words[k] << "\",\"i\":\"" << folder << "\"}";
+        }
+        out << "]";
+        return dir.string();
+    }();
+    return root;
+}
+
+void PlayFixture::SetUp() {
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    GameFixture::SetUp();
+}
+
+GameFixture::Options PlayFixture::options() const {
+    Options o;
+    if (useFixtureCatalogue()) o.assetRootsBefore = {fixtureRoot()};
+    return o;
+}
+
+GameScene* PlayFixture::screen() const {
+    eng::Scene* scene = runningScene();
+    return scene ? dynamic_cast<GameScene*>(scene->getChildByName("z_layer")) : nullptr;
+}
+
+GameScene* PlayFixture::openPuzzle(int index) {
+    ZGame::getInstance()->setIndex(index);
+    runScene(GameScene::createScene());
+    return screen();
+}
+
+Key* PlayFixture::freeKey(char letter) const {
+    GameScene* s = screen();
+    if (!s) return nullptr;
+    for (const auto& key : s->getKeys()) {
+        if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, letter)) return key.get();
+    }
+    return nullptr;
+}
+
+bool PlayFixture::typeLetters(const std::string& letters) {
+    for (char c : letters) {
+        Key* key = freeKey(c);
+        if (!key || !tapNode(key)) return false;
+    }
+    return true;
+}
+
+void PlayFixture::solve() {
+    ASSERT_TRUE(screen());
+    ASSERT_TRUE(typeLetters(screen()->getAnswer())) << screen()->getAnswer();
+    advance(Key::kFlightTime);
+}
+
+void PlayFixture::finishPictureLoads() {
+    eng::TextureCache::getInstance()->waitForAsyncDecodes();
+    frames(1);
+}
+
+void PlayFixture::watchChecks() {
+    m_checks = 0;
+    GameScene* s = screen();
+    ASSERT_TRUE(s);
+    auto* probe = eng::Node::create();
+    s->addChild(probe);
+    auto* listener = eng::EventListenerCustom::create("ZAK_CUSTOM_EVENT", [this](eng::EventCustom* e) {
+        if (*static_cast<const std::string*>(e->getUserData()) == Key::kCheckEvent) ++m_checks;
+    });
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, probe);
+}
+
+std::vector<std::vector<std::string>> PlayFixture::callArgs(const std::string& method) const {
+    std::vector<std::vector<std::string>> out;
+    for (const HostCall& call : host().callsOf(method)) {
+        std::vector<std::string> args;
+        for (const HostArg& a : call.args) args.push_back(hostArgText(a));
+        out.push_back(args);
+    }
+    return out;
+}

@@ -1,0 +1,113 @@
+// Long runs on the real catalogue: adverts, achievements, level-up reports, coins and the texture cache
+// over many puzzles in a row.
+#include <algorithm>
+
+#include "engine/resource/TextureCache.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
+#include "tests/play/PlayFixture.h"
+
+namespace {
+std::vector<std::string> cachedPictures() {
+    std::vector<std::string> out;
+    for (const std::string& k : eng::TextureCache::getInstance()->getCachedKeys()) {
+        if (k.rfind("images/", 0) == 0) out.push_back(k);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+class PlayRun : public PlayFixture {
+protected:
+    bool useFixtureCatalogue() const override { return false; }
+    void SetUp() override {
+        PlayFixture::SetUp();
+        if (builtImageFolder(49).empty()) GTEST_SKIP() << "the built catalogue is missing";
+        GameScene::s_NoOfSolvedInARowWithoutHints = 0;
+        s = openPuzzle(0);
+        ASSERT_TRUE(s);
+        host().takeCalls();
+    }
+    // Solves the current puzzle and taps continue once the overlay's advance has run.
+    void solveAndContinue() {
+        finishPictureLoads();
+        solve();
+        ASSERT_TRUE(s->getCompletionOverlay()) << "index " << ZGame::getInstance()->getIndex();
+        advance(0.1);
+        ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
+    }
+    GameScene* s = nullptr;
+};
+
+TEST_F(PlayRun, FiftyPuzzlesInARow) {
+    std::vector<std::string> achievements;
+    std::vector<std::vector<std::string>> levelUps;
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        solveAndContinue();
+        if (HasFatalFailure()) return;
+        advance(1);  // the coins land
+        EXPECT_EQ(ZGame::getInstance()->getCoins(), 50 + 3 * (i + 1));
+        finishPictureLoads();
+        // Only the current puzzle's pictures stay in the cache.
+        std::vector<std::string> current = s->getPicturePaths();
+        std::sort(current.begin(), current.end());
+        EXPECT_EQ(cachedPictures(), current);
+        for (const auto& a : callArgs("completeAchievement")) achievements.push_back(std::to_string(i) + ":" + a[0]);
+        for (const auto& t : callArgs("trackEvent")) {
+            if (t[0] == "Level Up") levelUps.push_back({std::to_string(i), t[1]});
+        }
+        host().takeCalls();
+    }
+    EXPECT_EQ(store().getIntegerForKey("pos"), 50);
+    EXPECT_EQ(ZGame::getInstance()->getIndex(), 50);
+    // 5, 10 and 15 in a row; the 10th and the 50th puzzle.
+    EXPECT_EQ(achievements, (std::vector<std::string>{"4:0", "9:1", "9:12", "14:2", "49:13"}));
+    EXPECT_EQ(levelUps, (std::vector<std::vector<std::string>>{{"9", "{\"Level\": 1}"},
+                                                                {"19", "{\"Level\": 2}"},
+                                                                {"29", "{\"Level\": 3}"},
+                                                                {"39", "{\"Level\": 4}"},
+                                                                {"49", "{\"Level\": 5}"}}));
+    for (int n : {0, 1, 2, 12, 13}) EXPECT_EQ(store().getIntegerForKey("ach_" + std::to_string(n)), 1) << n;
+}
+
+TEST_F(PlayRun, FullScreenAdvertsFromIndexFiveEverySecondRequest) {
+    std::vector<int> requested, shown;
+    for (int i = 0; i < 9; ++i) {
+        solveAndContinue();
+        if (HasFatalFailure()) return;
+        const int index = ZGame::getInstance()->getIndex();
+        for (const auto& c : callArgs("isAdCapped")) {
+            if (c == std::vector<std::string>{"1", "PUZZLE_COMPLETE"}) requested.push_back(index);
+        }
+        for (const auto& c : callArgs("showFullscreenAd")) {
+            EXPECT_EQ(c[0], "PUZZLE_COMPLETE");
+            shown.push_back(index);
+        }
+        host().takeCalls();
+    }
+    EXPECT_EQ(requested, (std::vector<int>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(shown, (std::vector<int>{6, 8}));
+}
+
+TEST_F(PlayRun, CappedFullScreenPlacementIsNotRequested) {
+    host().setAnswer("isAdCapped", {"1", "PUZZLE_COMPLETE"}, 1);
+    for (int i = 0; i < 8; ++i) {
+        solveAndContinue();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(host().callsOf("showFullscreenAd").empty());
+}
+
+TEST_F(PlayRun, StreakAchievementCountsFromLaunch) {
+    // Four solved, then the fifth completes achievement 0 exactly once across the run.
+    for (int i = 0; i < 6; ++i) {
+        solveAndContinue();
+        if (HasFatalFailure()) return;
+    }
+    const auto calls = callArgs("completeAchievement");
+    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{"0"}}));
+    EXPECT_EQ(GameScene::s_NoOfSolvedInARowWithoutHints, 6);
+}

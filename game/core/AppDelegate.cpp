@@ -6,13 +6,16 @@
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
+#include "game/play/SharedAssets.h"
 
 namespace {
 
 constexpr double FRAME_INTERVAL = 1.0 / 60.0;
 
-// The screen the game opens on.
-eng::Scene* createFirstScene() { return eng::Scene::create(); }
+// The screen the game opens on: the puzzle screen, over the shared pictures and sheets, until the splash
+// screen (which loads them itself) exists.
+eng::Scene* createFirstScene() { SharedAssets::preload(); return GameScene::createScene(); }
 
 }  // namespace
 

@@ -11,7 +11,7 @@ const MODULES = path.join(__dirname, '..', 'node_modules');
 const MIN_LETTERS = 3;
 const MAX_ROW = 10;
 const MAX_LETTERS = 20;
-const MAX_SETS_PER_ANSWER = 6;
+const MAX_SETS_PER_ANSWER = 8;
 const PUZZLES = 1600;
 // Extra puzzles past the last played one cost nothing and keep the catalogue valid when
 // a keyword list update removes a few answers.
@@ -21,11 +21,14 @@ const TARGET = PUZZLES + 40;
 const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to', 'up', 'over', 'from', 'without',
   'button', 'sign', 'symbol', 'squared', 'mark', 'medium', 'light', 'dark', 'type', 'one', 'two', 'three', 'four',
   'five', 'six', 'seven', 'eight', 'nine', 'ten', 'black', 'white', 'small', 'large', 'geometric', 'outlined',
-  'japanese', 'banner', 'nation', 'country', 'flag', 'selector', 'keycap', 'letter', 'letters', 'input', 'latin',
+  'japanese', 'banner', 'nation', 'country', 'selector', 'keycap', 'letter', 'letters', 'input', 'latin',
   'alphanumeric', 'regional', 'indicator', 'english', 'word', 'words', 'text', 'blue', 'red', 'green', 'yellow',
   'orange', 'purple', 'brown', 'pink', 'grey', 'gray', 'like', 'other', 'thing', 'stuff', 'new', 'old', 'top',
   'ideograph', 'ideographic', 'unified', 'haired', 'rightwards', 'leftwards', 'upwards', 'downwards', 'enclosed',
-  'circled', 'wip', 'icon', 'emoji', 'variant', 'negative', 'skin', 'tone', 'person']);
+  'circled', 'wip', 'icon', 'emoji', 'variant', 'negative', 'skin', 'tone', 'person', 'cjk', 'meh', 'oclock',
+  'oldschool', 'not', 'off', 'out', 'getting', 'facing', 'curving', 'oncoming', 'meaning', 'probing', 'pointed',
+  'crossed', 'raising', 'lower', 'guinea', 'guinean', 'republic', 'prime', 'index',
+  'cardinal', 'vertical', 'diagonal', 'united', 'middle']);
 
 // Not for a family word game.
 const BLOCK = new Set(['shit', 'crap', 'poo', 'poop', 'damn', 'sex', 'sexy', 'nude', 'naked', 'boob', 'boobs',

@@ -92,21 +92,51 @@ function keywordIndex(data) {
   return index;
 }
 
-// The picture sets of one answer, best first: disjoint groups of four in rank order, then
-// groups shifted by two, so a repeated answer always comes with a different set.
+// The emoji an emoji is a variant of (the man and the woman rowing are both "1f6a3"):
+// one set never shows two variants of the same picture.
+function baseOf(code) {
+  return code.split('-')[0];
+}
+
+// Groups of four with four different base pictures, taken greedily in rank order.
+function groupsOf(codes) {
+  const groups = [];
+  let pool = codes;
+  for (;;) {
+    const group = [];
+    const bases = new Set();
+    const rest = [];
+    for (const entry of pool) {
+      if (group.length < 4 && !bases.has(baseOf(entry[0]))) {
+        group.push(entry);
+        bases.add(baseOf(entry[0]));
+      } else {
+        rest.push(entry);
+      }
+    }
+    if (group.length < 4) return groups;
+    groups.push(group);
+    pool = rest;
+  }
+}
+
+// The picture sets of one answer, best first: disjoint groups in rank order, then the
+// groups made when the first two pictures are left out, so a repeated answer always comes
+// with a different set.
 function pictureSets(codes) {
   const sets = [];
   const seen = new Set();
   for (const start of [0, 2]) {
-    for (let s = start; s + 4 <= codes.length && sets.length < MAX_SETS_PER_ANSWER; s += 4) {
-      const group = codes.slice(s, s + 4);
+    for (const group of groupsOf(codes.slice(start))) {
       const key = group.map(([c]) => c).sort().join(' ');
-      if (!seen.has(key)) {
+      if (sets.length < MAX_SETS_PER_ANSWER && !seen.has(key)) {
         seen.add(key);
         sets.push(group);
       }
     }
   }
+  // A word that only variants of a few pictures carry still makes one puzzle.
+  if (!sets.length && codes.length >= 4) sets.push(codes.slice(0, 4));
   return sets;
 }
 

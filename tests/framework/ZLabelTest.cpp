@@ -1,12 +1,15 @@
 // The game's text label, measured against the font files themselves.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Director.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/resource/Texture.h"
 #include "game/framework/ZLabel.h"
 #include "tests/support/GameFixture.h"
 
@@ -74,6 +77,24 @@ TEST_F(ZLabelTest, ALineBreakMakesTwoCentredLines) {
     EXPECT_GT(two->getContentSize().height, 1.8f * one->getContentSize().height);
     EXPECT_LT(two->getContentSize().height, 2.2f * one->getContentSize().height);
     EXPECT_EQ(two->getHorizontalAlignment(), eng::TextHAlignment::Center);
+
+    // Each line's ink is centred in the rendered block: look at the upper and the lower half apart.
+    two->updateTexture();
+    ASSERT_NE(two->getTexture(), nullptr);
+    const SDL_Surface* block = two->getTexture()->getSurface();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->format->BytesPerPixel, 4);
+    for (int half = 0; half < 2; ++half) {
+        int minX = block->w, maxX = -1;
+        for (int y = half * block->h / 2; y < (half + 1) * block->h / 2; ++y) {
+            const auto* row = static_cast<const uint8_t*>(block->pixels) + y * block->pitch;
+            for (int x = 0; x < block->w; ++x) {
+                if (row[4 * x + 3] > 128) minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+        }
+        ASSERT_LE(minX, maxX) << "no ink in half " << half;
+        EXPECT_NEAR((minX + maxX) / 2.0, block->w / 2.0, 4) << "half " << half;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
+#include "game/bridge/HostCallbacks.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 
@@ -39,6 +40,16 @@ bool hits(eng::Node* node, eng::Vec2 world) {
     return node->getBoundingBox().containsPoint(p);
 }
 
+// The host's banner callback finds the running screen by its node name; only a screen layer lays a bar.
+void installBannerBarHandler() {
+    setBannerBarHandler([](eng::Node* zLayer, int passThrough, int barHeight) {
+        auto* screen = dynamic_cast<ZLayer*>(zLayer);
+        if (!screen) return false;
+        screen->showBannerBlackBar(passThrough, barHeight);
+        return true;
+    });
+}
+
 }  // namespace
 
 void ZLayer::setDialogFactory(HostedDialog which, DialogFactory factory) {
@@ -59,6 +70,10 @@ ZLayer::ZLayer()
       visibleHeight(eng::Director::getInstance()->getVisibleSize().height),
       screenType(game->getScreenType()) {
     layerScale = scaleForScreenType(screenType);
+    // Installed with the first screen rather than at static initialisation, whose order across the
+    // game's libraries is not defined.
+    static const bool bannerHandlerInstalled = (installBannerBarHandler(), true);
+    (void)bannerHandlerInstalled;
 }
 
 ZLayer::~ZLayer() = default;

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Layer.h"
+#include "game/bridge/HostCallbacks.h"
 #include "game/core/ZGame.h"
 #include "tests/framework/Probes.h"
 #include "tests/support/GameFixture.h"
@@ -195,6 +196,25 @@ TEST_F(ZLayerTest, BannerBarToggles) {
     screen->showBannerBlackBar(0, 0);  // zero with a bar shown removes it too
     EXPECT_EQ(screen->getBannerBar(), nullptr);
     EXPECT_EQ(screen->getDialogHost()->getParent(), screen);
+}
+
+TEST_F(ZLayerTest, TheHostsBannerCallbackTogglesTheBarOfTheRunningScreen) {
+    const float h = eng::Director::getInstance()->getVisibleSize().height;
+    const int expected = bannerBarHeight(150, 1920, h);  // 1080 × 1920 frame
+    handleBannerAdLoaded(0, 150);
+    ASSERT_NE(screen->getBannerBar(), nullptr);
+    EXPECT_EQ(screen->getBannerBar()->getContentSize(), eng::Size(800, static_cast<float>(expected)));
+    handleBannerAdLoaded(0, 150);
+    EXPECT_EQ(screen->getBannerBar(), nullptr);
+
+    // A running scene whose "z_layer" is not a screen is left alone.
+    auto* scene = eng::Scene::create();
+    auto* plain = eng::Layer::create();
+    plain->setName("z_layer");
+    scene->addChild(plain);
+    runScene(scene);
+    handleBannerAdLoaded(0, 150);
+    EXPECT_EQ(plain->getChildrenCount(), 0u);
 }
 
 TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {

@@ -38,6 +38,8 @@ struct OverlayLayout {
     static constexpr float kAdvanceDelay = 0.1f;
     static constexpr uint8_t kUsedVideoOpacity = 170;
     static constexpr int kRewardVideoTag = 2;
+    // The overlay stands on the light background: its texts are dark to be read.
+    static constexpr eng::Color3B kTextColor{91, 91, 91};
 };
 
 // Flying coins from the overlay into the balance.
@@ -103,7 +105,8 @@ eng::Scene* GameScene::createScene() {
     return scene;
 }
 
-GameScene::GameScene() : layout(GameSceneLayout::forScreenType(screenType)) {
+GameScene::GameScene()
+    : layout(GameSceneLayout::forScreenType(screenType)), loadToken(std::make_shared<uint64_t>(0)) {
     topBarHeight = layout.topBarHeight;
     boardCentreY = layout.boardCentreY;
     boardHeight = layout.boardHeight;
@@ -316,9 +319,10 @@ void GameScene::populateKeys() {
 void GameScene::requestPictures() {
     const std::string folder = game->getImage(-1);
     nextPictureIndex = 0;
-    loadToken = std::make_shared<uint64_t>(loadToken ? *loadToken + 1 : 1);
+    // One token per screen, alive as long as the screen: a load holding an older value belongs to a
+    // puzzle already solved; one whose token is gone belongs to a screen already destroyed.
+    const uint64_t generation = ++*loadToken;
     const std::weak_ptr<uint64_t> token = loadToken;
-    const uint64_t generation = *loadToken;
     for (int i = 1; i <= 4; ++i) {
         const std::string path = "images/" + folder + "/" + std::to_string(i) + ".webp";
         picturePaths.push_back(path);
@@ -339,7 +343,7 @@ void GameScene::requestPictures() {
 
 void GameScene::cancelPictureLoads() {
     // Loads still on their way now belong to a finished puzzle.
-    if (loadToken) ++*loadToken;
+    ++*loadToken;
 }
 
 void GameScene::imageLoadingCallBack(eng::Texture* texture) {
@@ -611,6 +615,7 @@ void GameScene::buildCompletionOverlay() {
         overlay->addChild(video);
         ZLabel* offer = ZLabel::create("Watch a video ad for 10 more coins?", O::kOfferTextSize, true);
         offer->setPosition(w / 2, O::kOfferY);
+        offer->setColor(O::kTextColor);
         overlay->addChild(offer);
     }
 
@@ -619,6 +624,7 @@ void GameScene::buildCompletionOverlay() {
     overlay->addChild(coin);
     ZLabel* award = ZLabel::create("+" + std::to_string(O::kAward), O::kAwardTextSize, true);
     award->setPosition(w / 2 + O::kAwardDx, O::kAwardY);
+    award->setColor(O::kTextColor);
     overlay->addChild(award);
 
     rootLayer->addChild(overlay);

@@ -128,6 +128,7 @@ private:
     // Set up once per puzzle; a return to the screen (a pop) leaves a puzzle in play untouched.
     bool questionReady = false;
     // Cancels the picture loads still pending when the screen goes or the puzzle changes: every load
-    // carries the token of its set-up and is dropped when the token has changed.
+    // carries the token's value at its set-up and is dropped when the value has changed or the token
+    // is gone with the screen.
     std::shared_ptr<uint64_t> loadToken;
 };

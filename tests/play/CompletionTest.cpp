@@ -1,6 +1,7 @@
 // Completion, the overlay, the advance and the next puzzle on the real screen.
 #include <algorithm>
 
+#include "engine/resource/Texture.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
@@ -175,4 +176,19 @@ TEST_F(Completion, RateAppPromptOpensOnTheAdvanceToSixteenOnly) {
         EXPECT_EQ(opened, i >= 15 ? 1 : 0) << i;
     }
     PlayLinks::get().rateAppDialog = nullptr;
+}
+
+TEST_F(Completion, PicturesStillLoadingWhenThePuzzleIsSolvedLeaveNothingBehind) {
+    s = openPuzzle(1);  // its loads are queued, none delivered yet
+    const std::vector<std::string> old = s->getPicturePaths();
+    ASSERT_EQ(old.size(), 4u);
+    s->showYouAreCorrect();
+    s->next();  // solved and continued before any of them arrived
+    ASSERT_EQ(s->getAnswer(), "AB");
+    finishPictureLoads();
+    for (const std::string& p : old) EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(p), nullptr) << p;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(s->getPictures()[i]->getTexture());
+        EXPECT_EQ(s->getPictures()[i]->getTexture()->getName(), s->getPicturePaths()[i]);
+    }
 }

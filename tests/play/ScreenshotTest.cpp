@@ -1,0 +1,77 @@
+// The puzzle screen drawn offscreen on several screen types. With PICTURO_SCREENSHOT_DIR set, the
+// pictures are kept there (docs/screenshots holds the ones looked at).
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/play/GameScene.h"
+#include "game/play/Key.h"
+#include "tests/play/PlayFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Shot {
+    const char* name;
+    eng::Size frame;
+    int screenType;
+    bool solved;  // with the completion overlay
+};
+
+std::string outputDir() {
+    const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
+    if (dir && *dir) return dir;
+    return (fs::temp_directory_path() / "picturo-play-shots").string();
+}
+
+}  // namespace
+
+class Screenshots : public PlayFixture {
+protected:
+    bool useFixtureCatalogue() const override { return false; }
+};
+
+TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
+    if (builtImageFolder(0).empty()) GTEST_SKIP() << "the built assets are missing";
+    const Shot shots[] = {
+        {"puzzle-type0.png", {1080, 2340}, 0, false},
+        {"puzzle-type1.png", {1080, 1920}, 1, false},
+        {"puzzle-type4.png", {1536, 2048}, 4, false},
+        {"completion-overlay.png", {1080, 1920}, 1, true},
+    };
+    fs::create_directories(outputDir());
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        Options o = options();
+        o.frame = shot.frame;
+        launch(o);
+        GameScene* s = openPuzzle(3);
+        ASSERT_TRUE(s);
+        finishPictureLoads();
+        if (shot.solved) {
+            solve();
+            advance(0.5);
+            ASSERT_TRUE(s->getCompletionOverlay());
+        } else {
+            advance(0.5);
+        }
+        const std::string path = outputDir() + "/" + shot.name;
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(path));
+
+        // What is drawn: the frame's pixel size, a white top bar, a letter key that is not background.
+        eng::OffscreenRenderer r(static_cast<int>(shot.frame.width), static_cast<int>(shot.frame.height));
+        ASSERT_TRUE(r.valid());
+        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
+        r.renderNode(runningScene(), design);
+        EXPECT_EQ(r.width(), static_cast<int>(shot.frame.width));
+        const eng::Color4B bar = r.pixelAtDesign({20, design.height - 5}, design);
+        EXPECT_EQ(bar, eng::Color4B(255, 255, 255, 255));
+        Key* key = s->getKeys()[19];
+        const eng::Rect box = worldBox(key);
+        const eng::Color4B tile = r.pixelAtDesign({box.getMinX() + 6, box.getMidY()}, design);
+        EXPECT_GT(tile.r + tile.g + tile.b, 600) << "a light letter tile";
+    }
+}

@@ -50,6 +50,8 @@ Director::~Director() {
     // Everything is torn down while the instance is still reachable: node destructors unregister
     // themselves from the scheduler, the action manager and the dispatcher.
     end();
+    // Hooks may hold references to nodes; they go while the managers can still unregister them.
+    m_frameStartHooks.clear();
     m_pending.clear();
     m_retired.clear();
     AutoreleasePool::current().drain();

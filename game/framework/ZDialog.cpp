@@ -23,7 +23,9 @@ float ZDialog::scaleForScreenType(int type) {
     return kDialogScale[static_cast<size_t>(type)];
 }
 
-ZDialog::ZDialog() : game(ZGame::getInstance()) { dialogScale = scaleForScreenType(game->getScreenType()); }
+ZDialog::ZDialog() : game(ZGame::getInstance()) {
+    dialogScale = scaleForScreenType(game->getScreenType());
+}
 
 ZDialog::~ZDialog() = default;
 
@@ -72,14 +74,15 @@ bool ZDialog::show() {
 bool ZDialog::hide() {
     if (!shown) return false;
     shown = false;
-    panel->runAction(eng::Sequence::create({eng::ScaleTo::create(kCloseTime, 0), eng::CallFunc::create([this] {
-                                                // Removal drops the host's reference; stay alive
-                                                // until this call-back has returned.
-                                                retain();
-                                                onDialogDidHide();
-                                                removeFromParentAndCleanup(true);
-                                                release();
-                                            })}));
+    panel->runAction(
+        eng::Sequence::create({eng::ScaleTo::create(kCloseTime, 0), eng::CallFunc::create([this] {
+                                   // Removal drops the host's reference; stay alive
+                                   // until this call-back has returned.
+                                   retain();
+                                   onDialogDidHide();
+                                   removeFromParentAndCleanup(true);
+                                   release();
+                               })}));
     runHostFade(kHostHideFadeTime, 0);
     game->playSound(kHideSound);
     return true;
@@ -111,7 +114,8 @@ void ZDialog::onEnter() {
         return true;  // modal: nothing beneath an attached dialog gets the touch
     };
     touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
-        if (pressedNode && pressedNode->getBoundingBox().containsPoint(panel->convertToNodeSpace(t->getLocation()))) {
+        if (pressedNode &&
+            pressedNode->getBoundingBox().containsPoint(panel->convertToNodeSpace(t->getLocation()))) {
             eng::RefPtr<eng::Node> node = pressedNode;
             onClick(node);
         }

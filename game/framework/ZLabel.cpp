@@ -13,7 +13,8 @@ ZLabel* ZLabel::create(const std::string& text, float size, bool bold) {
 bool ZLabel::init(const std::string& text, float size, bool bold) {
     // Font first, then the text, then the alignments: the label is built left/top aligned until here.
     // A missing font still gives a valid, empty label (logged once by the engine).
-    initWithTTF("", fontFileFor(bold), size, eng::Size::ZERO, getHorizontalAlignment(), getVerticalAlignment());
+    initWithTTF("", fontFileFor(bold), size, eng::Size::ZERO, getHorizontalAlignment(),
+                getVerticalAlignment());
     setString(text);
     setHorizontalAlignment(eng::TextHAlignment::Center);
     setVerticalAlignment(eng::TextVAlignment::Center);

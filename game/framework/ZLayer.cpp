@@ -178,7 +178,8 @@ void ZLayer::onBackKey() {
 
 void ZLayer::showBannerBlackBar(int /*first*/, int height) {
     if (height >= 1 && !bannerBar) {
-        bannerBar = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), kContentWidth, static_cast<float>(height));
+        bannerBar =
+            eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), kContentWidth, static_cast<float>(height));
         bannerBar->setPosition(0, 0);
         listenerTarget->addChild(bannerBar, kBannerBarZOrder);
     } else if (bannerBar) {

@@ -32,7 +32,9 @@ TEST_F(GameFixtureTest, EveryLaunchStartsFromAFreshStoreAndFrame) {
 
 TEST_F(GameFixtureTest, SeedsTheStoreBeforeLaunchAndRecordsTheOutsideWorld) {
     Options seeded;
-    seeded.beforeLaunch = [](const std::string&) { eng::KeyValueStore::getInstance()->setIntegerForKey("coins", 321); };
+    seeded.beforeLaunch = [](const std::string&) {
+        eng::KeyValueStore::getInstance()->setIntegerForKey("coins", 321);
+    };
     launch(seeded);
     EXPECT_EQ(ZGame::getInstance()->getCoins(), 321);
 

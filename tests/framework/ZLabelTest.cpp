@@ -20,7 +20,8 @@ protected:
     // The width in points of one line of `text` in the label's font, straight from SDL_ttf.
     static float lineWidth(const std::string& text, bool bold, float size) {
         const float csf = eng::Director::getInstance()->getContentScaleFactor();
-        const std::string path = eng::FileUtils::getInstance()->fullPathForFilename(ZLabel::fontFileFor(bold));
+        const std::string path =
+            eng::FileUtils::getInstance()->fullPathForFilename(ZLabel::fontFileFor(bold));
         if (!TTF_WasInit()) TTF_Init();
         TTF_Font* font = TTF_OpenFont(path.c_str(), static_cast<int>(std::lround(size * csf)));
         if (!font) return -1;

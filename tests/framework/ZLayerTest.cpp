@@ -34,7 +34,8 @@ struct Witness {
             ++began;
             return false;
         };
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, priority);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener,
+                                                                                              priority);
     }
     ~Witness() { eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener); }
     eng::RefPtr<eng::EventListenerTouchOneByOne> listener;
@@ -233,11 +234,13 @@ TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     EXPECT_TRUE(screen->events.empty());
     EXPECT_EQ(screen->getDialogHost()->getChildrenCount(), 0u);
 
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store,
-                             [](eng::LayerColor* host) -> ZDialog* { return ProbeDialog::createDialog(host); });
+    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [](eng::LayerColor* host) -> ZDialog* {
+        return ProbeDialog::createDialog(host);
+    });
     ZGame::getInstance()->sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
     ASSERT_EQ(screen->getDialogHost()->getChildrenCount(), 1u);
-    eng::RefPtr<ProbeDialog> first = dynamic_cast<ProbeDialog*>(screen->getDialogHost()->getChildren().back());
+    eng::RefPtr<ProbeDialog> first =
+        dynamic_cast<ProbeDialog*>(screen->getDialogHost()->getChildren().back());
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isShown());
     advance(0.5);

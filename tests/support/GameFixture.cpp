@@ -70,7 +70,9 @@ std::string GameFixture::fontDir() {
 GameFixture::GameFixture() = default;
 GameFixture::~GameFixture() = default;
 
-void GameFixture::SetUp() { launch(options()); }
+void GameFixture::SetUp() {
+    launch(options());
+}
 
 void GameFixture::TearDown() {
     shutdown();
@@ -164,13 +166,27 @@ void GameFixture::shutdown() {
     eng::resetLogOnce();
 }
 
-void GameFixture::advance(double seconds) { eng::HeadlessRunner().advance(seconds); }
-void GameFixture::frames(int n) { eng::HeadlessRunner().frames(n); }
-void GameFixture::touchDown(eng::Vec2 p) { eng::HeadlessRunner().touchDown(p); }
-void GameFixture::touchMove(eng::Vec2 p) { eng::HeadlessRunner().touchMove(p); }
-void GameFixture::touchUp(eng::Vec2 p) { eng::HeadlessRunner().touchUp(p); }
-void GameFixture::tap(eng::Vec2 p) { eng::HeadlessRunner().tap(p); }
-void GameFixture::pressBack() { eng::HeadlessRunner().keyBack(); }
+void GameFixture::advance(double seconds) {
+    eng::HeadlessRunner().advance(seconds);
+}
+void GameFixture::frames(int n) {
+    eng::HeadlessRunner().frames(n);
+}
+void GameFixture::touchDown(eng::Vec2 p) {
+    eng::HeadlessRunner().touchDown(p);
+}
+void GameFixture::touchMove(eng::Vec2 p) {
+    eng::HeadlessRunner().touchMove(p);
+}
+void GameFixture::touchUp(eng::Vec2 p) {
+    eng::HeadlessRunner().touchUp(p);
+}
+void GameFixture::tap(eng::Vec2 p) {
+    eng::HeadlessRunner().tap(p);
+}
+void GameFixture::pressBack() {
+    eng::HeadlessRunner().keyBack();
+}
 
 bool GameFixture::tapNode(const eng::Node* node) {
     if (!node || !isShown(node)) return false;
@@ -184,7 +200,9 @@ void GameFixture::runScene(eng::Scene* scene) {
     frames(1);
 }
 
-eng::Scene* GameFixture::runningScene() const { return eng::Director::getInstance()->getRunningScene(); }
+eng::Scene* GameFixture::runningScene() const {
+    return eng::Director::getInstance()->getRunningScene();
+}
 
 std::vector<eng::Node*> GameFixture::findNodes(const std::function<bool(eng::Node*)>& pred) const {
     std::vector<eng::Node*> out;
@@ -209,12 +227,20 @@ bool GameFixture::isShown(const eng::Node* node) {
     return true;
 }
 
-eng::KeyValueStore& GameFixture::store() const { return *eng::KeyValueStore::getInstance(); }
-RecordingHost& GameFixture::host() const { return *m_host; }
+eng::KeyValueStore& GameFixture::store() const {
+    return *eng::KeyValueStore::getInstance();
+}
+RecordingHost& GameFixture::host() const {
+    return *m_host;
+}
 
-std::vector<eng::FakeWebView*> GameFixture::webViews() const { return liveWebViews(); }
+std::vector<eng::FakeWebView*> GameFixture::webViews() const {
+    return liveWebViews();
+}
 
-void GameFixture::moveClock(int64_t seconds) { eng::Clock::advance(seconds); }
+void GameFixture::moveClock(int64_t seconds) {
+    eng::Clock::advance(seconds);
+}
 
 std::vector<std::string> GameFixture::takeSounds() {
     std::vector<std::string> paths;

@@ -104,8 +104,8 @@ private:
     int m_launches = 0;
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<RecordingHost> m_host;
-    eng::RecordingAudio* m_audio = nullptr;  // owned by the audio engine
-    eng::RecordingUrlOpener* m_urlOpener = nullptr;  // owned by UrlOpener
+    eng::RecordingAudio* m_audio = nullptr;            // owned by the audio engine
+    eng::RecordingUrlOpener* m_urlOpener = nullptr;    // owned by UrlOpener
     eng::RecordingMessageBox* m_messageBox = nullptr;  // owned by MessageBox
     bool m_running = false;
 };

@@ -53,8 +53,8 @@ constexpr const char* kClickSound = "sounds/Click.mp3";
 constexpr const char* kLetterAddSound = "sounds/Letter_Add.mp3";
 constexpr const char* kLetterRemoveSound = "sounds/Letter_Remove.mp3";
 constexpr const char* kIncorrectSound = "sounds/Incorrect.mp3";
-constexpr const char* kSolvedSound = "sounds/SolveWithHint.mp3";     // solved without a hint
-constexpr const char* kSolvedHintedSound = "sounds/Correct.mp3";    // solved after a hint
+constexpr const char* kSolvedSound = "sounds/SolveWithHint.mp3";  // solved without a hint
+constexpr const char* kSolvedHintedSound = "sounds/Correct.mp3";  // solved after a hint
 constexpr const char* kCoinSound = "sounds/Coin_Plus.mp3";
 
 constexpr const char* kVideoPlacement = "10_MORE_COINS";
@@ -85,7 +85,9 @@ eng::Sprite* textureSprite(const char* file) {
     return s ? s : eng::Sprite::create();
 }
 
-void playSound(ZGame* game, const char* file) { game->playSound(file); }
+void playSound(ZGame* game, const char* file) {
+    game->playSound(file);
+}
 
 }  // namespace
 
@@ -326,18 +328,19 @@ void GameScene::requestPictures() {
     for (int i = 1; i <= 4; ++i) {
         const std::string path = "images/" + folder + "/" + std::to_string(i) + ".webp";
         picturePaths.push_back(path);
-        eng::TextureCache::getInstance()->addImageAsync(path, [this, token, generation, path](eng::Texture* t) {
-            const std::shared_ptr<uint64_t> live = token.lock();
-            if (!live) return;  // the screen is gone: touch nothing
-            if (*live != generation) {
-                // A load of a puzzle already solved: its texture must not stay behind in the cache.
-                if (std::find(picturePaths.begin(), picturePaths.end(), path) == picturePaths.end()) {
-                    eng::TextureCache::getInstance()->removeTextureForKey(path);
+        eng::TextureCache::getInstance()->addImageAsync(
+            path, [this, token, generation, path](eng::Texture* t) {
+                const std::shared_ptr<uint64_t> live = token.lock();
+                if (!live) return;  // the screen is gone: touch nothing
+                if (*live != generation) {
+                    // A load of a puzzle already solved: its texture must not stay behind in the cache.
+                    if (std::find(picturePaths.begin(), picturePaths.end(), path) == picturePaths.end()) {
+                        eng::TextureCache::getInstance()->removeTextureForKey(path);
+                    }
+                    return;
                 }
-                return;
-            }
-            imageLoadingCallBack(t);
-        });
+                imageLoadingCallBack(t);
+            });
     }
 }
 
@@ -441,7 +444,8 @@ void GameScene::onExtraTouchEnded(eng::Touch* touch) {
         onOverlayTouchEnded(touch->getLocation());
         return;
     }
-    if (pressedNode && pressedNode->getBoundingBox().containsPoint(board->convertToNodeSpace(touch->getLocation()))) {
+    if (pressedNode &&
+        pressedNode->getBoundingBox().containsPoint(board->convertToNodeSpace(touch->getLocation()))) {
         eng::RefPtr<eng::Node> node = pressedNode;  // alive through the handler
         onClick(node);
     } else {
@@ -462,7 +466,8 @@ void GameScene::onOverlayTouchEnded(eng::Vec2 world) {
         playSound(game, kClickSound);
         video->setTag(kUsedVideoTag);
         video->setOpacity(OverlayLayout::kUsedVideoOpacity);
-        eng::KeyValueStore::getInstance()->setIntegerForKey("reward-video-tag", OverlayLayout::kRewardVideoTag);
+        eng::KeyValueStore::getInstance()->setIntegerForKey("reward-video-tag",
+                                                            OverlayLayout::kRewardVideoTag);
         PCShowRewardVideo(kVideoPlacement);
     }
 }
@@ -478,40 +483,41 @@ void GameScene::openDialog(const char* what, const PlayLinks::DialogFactory& fac
 void GameScene::onClick(eng::Node* node) {
     if (levelUpLayer) return;
     switch (node->getTag()) {
-    case kBackTag:
-        goToHomeScene();
-        break;
-    case kMenuTag:
-        if (PlayLinks::get().openSideMenu) {
-            PlayLinks::get().openSideMenu(rootLayer);
-        } else {
-            ENG_LOGW(kTag, "the side menu is not built yet");
+        case kBackTag:
+            goToHomeScene();
+            break;
+        case kMenuTag:
+            if (PlayLinks::get().openSideMenu) {
+                PlayLinks::get().openSideMenu(rootLayer);
+            } else {
+                ENG_LOGW(kTag, "the side menu is not built yet");
+            }
+            break;
+        case kCoinsTag: {
+            // The base layer owns the coin store's factory and opens it on this screen's dialog host when
+            // its event arrives.
+            const std::string event = ZLayer::eventNameFor(HostedDialog::Store);
+            game->sendCustomEvent(event);
+            break;
         }
-        break;
-    case kCoinsTag: {
-        // The base layer owns the coin store's factory and opens it on this screen's dialog host when
-        // its event arrives.
-        const std::string event = ZLayer::eventNameFor(HostedDialog::Store);
-        game->sendCustomEvent(event);
-        break;
-    }
-    case kExposeTag:
-        openDialog("expose-a-letter", PlayLinks::get().exposeDialog);
-        break;
-    case kRemoveTag:
-        openDialog("remove-letters", PlayLinks::get().removeDialog);
-        break;
-    case kSolveTag:
-        openDialog("quick-solve", PlayLinks::get().solveDialog);
-        break;
-    case kKeyTag:
-        if (auto* key = dynamic_cast<Key*>(node)) letterEntry(key);
-        break;
-    case kPictureTag:
-        if (auto* holder = dynamic_cast<eng::Sprite*>(node)) showOrHideImagePreview(true, holder->getTexture());
-        break;
-    default:
-        break;
+        case kExposeTag:
+            openDialog("expose-a-letter", PlayLinks::get().exposeDialog);
+            break;
+        case kRemoveTag:
+            openDialog("remove-letters", PlayLinks::get().removeDialog);
+            break;
+        case kSolveTag:
+            openDialog("quick-solve", PlayLinks::get().solveDialog);
+            break;
+        case kKeyTag:
+            if (auto* key = dynamic_cast<Key*>(node)) letterEntry(key);
+            break;
+        case kPictureTag:
+            if (auto* holder = dynamic_cast<eng::Sprite*>(node))
+                showOrHideImagePreview(true, holder->getTexture());
+            break;
+        default:
+            break;
     }
 }
 
@@ -671,7 +677,8 @@ void GameScene::launchFlyingCoins() {
     const eng::Vec2 start = rootLayer->convertToNodeSpace(
         overlayCoin->getParent()->convertToWorldSpace(overlayCoin->getPosition()));
     const eng::Vec2 labelWorld = coinLabel->getParent()->convertToWorldSpace(coinLabel->getPosition());
-    const eng::Vec2 target = rootLayer->convertToNodeSpace(labelWorld + eng::Vec2(C::kTargetDx, C::kTargetDy));
+    const eng::Vec2 target =
+        rootLayer->convertToNodeSpace(labelWorld + eng::Vec2(C::kTargetDx, C::kTargetDy));
     for (int k = 0; k < pendingCoins; ++k) {
         eng::Sprite* coin = frameSprite("yac_coin.png");
         coin->setPosition(start);

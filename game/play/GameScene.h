@@ -24,8 +24,16 @@ class ZLabel;
 class GameScene : public ZLayer {
 public:
     // Tags of the screen's nodes, compared in onClick.
-    enum Tag { kBackTag = 1, kMenuTag = 2, kCoinsTag = 3, kExposeTag = 4, kRemoveTag = 5, kKeyTag = 6,
-               kSolveTag = 7, kPictureTag = 8 };
+    enum Tag {
+        kBackTag = 1,
+        kMenuTag = 2,
+        kCoinsTag = 3,
+        kExposeTag = 4,
+        kRemoveTag = 5,
+        kKeyTag = 6,
+        kSolveTag = 7,
+        kPictureTag = 8
+    };
     // Tags of the completion overlay's buttons; a used video button is re-tagged so it is never hit again.
     enum OverlayTag { kContinueTag = 1, kVideoTag = 3, kUsedVideoTag = -1 };
     static constexpr int kSideMenuTag = 888;

@@ -2,7 +2,8 @@
 
 namespace {
 
-// Types 0 and 1 share the board geometry, as do types 3 and 4.
+// Types 0 and 1 share the board geometry, as do types 3 and 4. Columns as in GameSceneLayout.
+// clang-format off
 constexpr std::array<GameSceneLayout, 5> kLayouts = {{
     {170, 800, 1200, 2.9f, 975, {0.88f, 0.63f}, {256, 544}, 1.3f, 1.29f, 0.2525f, {0.155f, 0.06f}, 0.445f,
      0.3975f, 0.35f},
@@ -15,6 +16,7 @@ constexpr std::array<GameSceneLayout, 5> kLayouts = {{
     {100, 525, 1020, 1.86f, 762, {0.88f, 0.66f}, {287, 513}, 1.0f, 1.0f, 0.28f, {0.17f, 0.07f}, 0.49f, 0.44f,
      0.39f},
 }};
+// clang-format on
 
 }  // namespace
 

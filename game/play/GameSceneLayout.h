@@ -16,7 +16,7 @@ struct GameSceneLayout {
     float borderScale;
     float holderScale;  // times the content scale factor
     float hintRowY;
-    float keyRowY[2];  // upper, lower (fractions)
+    float keyRowY[2];                        // upper, lower (fractions)
     float upperRowY, singleRowY, lowerRowY;  // answer rows (fractions)
 
     // Screen types outside 0..4 use type 1's numbers.

@@ -45,7 +45,9 @@ void Key::setLetter(const std::string& letter) {
     if (label) label->setString(letter);
 }
 
-std::string Key::getLetter() const { return label ? label->getString() : std::string(); }
+std::string Key::getLetter() const {
+    return label ? label->getString() : std::string();
+}
 
 bool Key::moveTo(eng::Sprite* target) {
     if (slot || !target) return false;
@@ -86,11 +88,14 @@ void Key::resetPosition(bool animated) {
 void Key::animateWrong() {
     if (!label) return;
     label->setColor(kWrongColor);
-    label->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kWrongFlashTime), eng::CallFunc::create([l = label] { l->setColor(kLetterColor); })}));
+    label->runAction(
+        eng::Sequence::create({eng::DelayTime::create(kWrongFlashTime),
+                               eng::CallFunc::create([l = label] { l->setColor(kLetterColor); })}));
 }
 
-Key::~Key() { s_NoOfMoving -= flightsInTheAir; }
+Key::~Key() {
+    s_NoOfMoving -= flightsInTheAir;
+}
 
 void Key::cleanup() {
     eng::Sprite::cleanup();

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr const char* kPictures[] = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png",      "dialog.png",
-                                     "iap-screen.png",  "background.webp",         "img-border.png", "white-button.png",
-                                     "img-bg.png",      "img-mask.png"};
+constexpr const char* kPictures[] = {
+    "menu-shadow.png", "daily_rewards_coins.png", "logo.png",         "dialog.png", "iap-screen.png",
+    "background.webp", "img-border.png",          "white-button.png", "img-bg.png", "img-mask.png"};
 
 struct Sheet {
     const char* plist;

@@ -78,7 +78,8 @@ TEST_F(Completion, OverlayThenContinuePaysThreeCoinsAndSetsUpTheNextPuzzle) {
     advance(0.1);
     EXPECT_EQ(index(), 1);
     EXPECT_EQ(store().getIntegerForKey("pos"), 1);
-    for (const std::string& p : oldPictures) EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(p), nullptr);
+    for (const std::string& p : oldPictures)
+        EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(p), nullptr);
     EXPECT_TRUE(s->getPicturePaths().empty());
     for (const auto& slot : s->getSlots()) EXPECT_EQ(slot->getParent(), nullptr);
 
@@ -186,7 +187,8 @@ TEST_F(Completion, PicturesStillLoadingWhenThePuzzleIsSolvedLeaveNothingBehind) 
     s->next();  // solved and continued before any of them arrived
     ASSERT_EQ(s->getAnswer(), "AB");
     finishPictureLoads();
-    for (const std::string& p : old) EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(p), nullptr) << p;
+    for (const std::string& p : old)
+        EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(p), nullptr) << p;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(s->getPictures()[i]->getTexture());
         EXPECT_EQ(s->getPictures()[i]->getTexture()->getName(), s->getPicturePaths()[i]);

@@ -95,7 +95,8 @@ Key* PlayFixture::freeKey(char letter) const {
     GameScene* s = screen();
     if (!s) return nullptr;
     for (const auto& key : s->getKeys()) {
-        if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, letter)) return key.get();
+        if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, letter))
+            return key.get();
     }
     return nullptr;
 }
@@ -128,7 +129,8 @@ void PlayFixture::watchChecks() {
     auto* listener = eng::EventListenerCustom::create("ZAK_CUSTOM_EVENT", [this](eng::EventCustom* e) {
         if (*static_cast<const std::string*>(e->getUserData()) == Key::kCheckEvent) ++m_checks;
     });
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, probe);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                               probe);
 }
 
 std::vector<std::vector<std::string>> PlayFixture::callArgs(const std::string& method) const {

@@ -55,7 +55,8 @@ TEST_F(PlayRun, FiftyPuzzlesInARow) {
         std::vector<std::string> current = s->getPicturePaths();
         std::sort(current.begin(), current.end());
         EXPECT_EQ(cachedPictures(), current);
-        for (const auto& a : callArgs("completeAchievement")) achievements.push_back(std::to_string(i) + ":" + a[0]);
+        for (const auto& a : callArgs("completeAchievement"))
+            achievements.push_back(std::to_string(i) + ":" + a[0]);
         for (const auto& t : callArgs("trackEvent")) {
             if (t[0] == "Level Up") levelUps.push_back({std::to_string(i), t[1]});
         }
@@ -66,10 +67,10 @@ TEST_F(PlayRun, FiftyPuzzlesInARow) {
     // 5, 10 and 15 in a row; the 10th and the 50th puzzle.
     EXPECT_EQ(achievements, (std::vector<std::string>{"4:0", "9:1", "9:12", "14:2", "49:13"}));
     EXPECT_EQ(levelUps, (std::vector<std::vector<std::string>>{{"9", "{\"Level\": 1}"},
-                                                                {"19", "{\"Level\": 2}"},
-                                                                {"29", "{\"Level\": 3}"},
-                                                                {"39", "{\"Level\": 4}"},
-                                                                {"49", "{\"Level\": 5}"}}));
+                                                               {"19", "{\"Level\": 2}"},
+                                                               {"29", "{\"Level\": 3}"},
+                                                               {"39", "{\"Level\": 4}"},
+                                                               {"49", "{\"Level\": 5}"}}));
     for (int n : {0, 1, 2, 12, 13}) EXPECT_EQ(store().getIntegerForKey("ach_" + std::to_string(n)), 1) << n;
 }
 

@@ -5,10 +5,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/Random.h"
+#include "engine/resource/Texture.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/resource/Texture.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "game/play/ShuffleGenerator.h"
@@ -53,8 +53,9 @@ TEST_F(QuestionSetup, AnswerRowsAndStoredAnswer) {
     const RowCase cases[] = {
         {1, "ICECREAM", {{322, 1}, {400, 1}, {478, 1}, {244, 2}, {322, 2}, {400, 2}, {478, 2}, {556, 2}}},
         {2, "AB", {{322, 0}, {478, 0}}},  // the "^" keeps a gap at 400
-        {3, "ABCDEFGHIJ", {{49, 0}, {127, 0}, {205, 0}, {283, 0}, {361, 0}, {439, 0}, {517, 0}, {595, 0},
-                           {673, 0}, {751, 0}}},
+        {3,
+         "ABCDEFGHIJ",
+         {{49, 0}, {127, 0}, {205, 0}, {283, 0}, {361, 0}, {439, 0}, {517, 0}, {595, 0}, {673, 0}, {751, 0}}},
         {4, "PIZZA", {{244, 0}, {322, 0}, {400, 0}, {478, 0}, {556, 0}}},  // lower case in the catalogue
     };
     for (const RowCase& c : cases) {
@@ -204,8 +205,8 @@ TEST_F(QuestionSetup, PicturePreviewShowsAndHides) {
 }
 
 TEST_F(QuestionSetup, TopBarButtonsSitLowerOnTallScreens) {
-    for (const auto& [frame, type, drop] : {std::tuple{eng::Size(1080, 2340), 0, 35.f},
-                                            std::tuple{eng::Size(1080, 1920), 1, 0.f}}) {
+    for (const auto& [frame, type, drop] :
+         {std::tuple{eng::Size(1080, 2340), 0, 35.f}, std::tuple{eng::Size(1080, 1920), 1, 0.f}}) {
         Options o = options();
         o.frame = frame;
         launch(o);

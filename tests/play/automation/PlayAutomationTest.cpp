@@ -50,7 +50,9 @@ std::vector<Box> centres(const rapidjson::Document& answer) {
     return out;
 }
 
-bool near(Box a, Box b) { return std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1; }
+bool near(Box a, Box b) {
+    return std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1;
+}
 
 int storeInt(PicturoProcess& p, const char* key) {
     rapidjson::Document d = p.command("store");
@@ -83,7 +85,8 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
         ASSERT_EQ(homes.size(), 20u) << p.log();
         std::vector<bool> used(homes.size(), false);
         for (char c : answers[static_cast<std::size_t>(k)]) {
-            const std::vector<Box> labels = centres(p.command(std::string("find text=") + c + ",visible=true"));
+            const std::vector<Box> labels =
+                centres(p.command(std::string("find text=") + c + ",visible=true"));
             bool tapped = false;
             for (const Box& l : labels) {
                 for (std::size_t h = 0; h < homes.size() && !tapped; ++h) {

@@ -1,0 +1,126 @@
+// Taps on the top bar and the hint buttons, the back key and leaving for the home screen, with the
+// screens of other modules replaced by recording factories.
+#include "engine/core/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZLabel.h"
+#include "game/framework/ZLayer.h"
+#include "game/play/GameScene.h"
+#include "game/play/Key.h"
+#include "game/play/PlayLinks.h"
+#include "tests/play/PlayFixture.h"
+
+class Navigation : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        PlayLinks& links = PlayLinks::get();
+        links.homeScene = [this] {
+            home = eng::Scene::create();
+            return home;
+        };
+        links.openSideMenu = [this](eng::Layer* root) {
+            auto* menu = eng::Layer::create();
+            root->addChild(menu, 0, GameScene::kSideMenuTag);
+            opened.push_back("side menu");
+        };
+        links.hideSideMenu = [this](eng::Node* menu) {
+            menu->removeFromParent();
+            opened.push_back("hide side menu");
+        };
+        auto recording = [this](const char* name) {
+            return [this, name](eng::LayerColor* host) -> ZDialog* {
+                EXPECT_EQ(host, screen()->getDialogHost());
+                opened.push_back(name);
+                return nullptr;
+            };
+        };
+        links.exposeDialog = recording("expose");
+        links.removeDialog = recording("remove");
+        links.solveDialog = recording("solve");
+        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, recording("store"));
+        s = openPuzzle(0);
+        ASSERT_TRUE(s);
+    }
+    void TearDown() override {
+        PlayLinks::get() = PlayLinks();
+        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+        PlayFixture::TearDown();
+    }
+    eng::Node* barButton(int tag) const { return s->getRootLayer()->getChildByTag(tag); }
+
+    GameScene* s = nullptr;
+    eng::Scene* home = nullptr;
+    std::vector<std::string> opened;
+};
+
+TEST_F(Navigation, EnteringShowsTheBannerAndLeavingHidesIt) {
+    host().takeCalls();
+    ZGame::getInstance()->setCoins(77, false);
+    s = openPuzzle(1);  // the screen before it leaves, this one enters
+    EXPECT_EQ(host().callsOf("hideBannerAd").size(), 1u);
+    EXPECT_EQ(host().callsOf("showBannerAd").size(), 1u);
+    EXPECT_EQ(s->getCoinLabel()->getString(), "77");
+}
+
+TEST_F(Navigation, ButtonsOpenTheirScreensAndDialogs) {
+    for (int tag : {GameScene::kMenuTag, GameScene::kCoinsTag}) ASSERT_TRUE(tapNode(barButton(tag)));
+    for (eng::Node* b : {s->getBoard()->getChildByTag(GameScene::kExposeTag),
+                         s->getBoard()->getChildByTag(GameScene::kRemoveTag),
+                         s->getBoard()->getChildByTag(GameScene::kSolveTag)}) {
+        ASSERT_TRUE(tapNode(b));
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"side menu", "store", "expose", "remove", "solve"}));
+    // The back key closes the side menu first.
+    pressBack();
+    EXPECT_EQ(opened.back(), "hide side menu");
+    EXPECT_EQ(s->getRootLayer()->getChildByTag(GameScene::kSideMenuTag), nullptr);
+}
+
+TEST_F(Navigation, BackWaitsForThePreparedHomeScreenThenSlidesToIt) {
+    ASSERT_TRUE(tapNode(barButton(GameScene::kBackTag)));  // before 0.35 s: nothing prepared yet
+    frames(2);
+    EXPECT_EQ(screen(), s);
+    advance(0.35);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(s->getPreparedHomeScene(), home);
+    takeSounds();
+    host().takeCalls();
+
+    pressBack();
+    EXPECT_EQ(s->getPreparedHomeScene(), nullptr);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"sounds/Click.mp3"});
+    EXPECT_EQ(callArgs("isAdCapped"), (std::vector<std::vector<std::string>>{{"1", "PUZZLE_EXIT"}}));
+    EXPECT_TRUE(host().callsOf("showFullscreenAd").empty());  // the first request of a run shows none
+    advance(0.5);
+    EXPECT_EQ(runningScene(), home);
+    EXPECT_EQ(host().callsOf("hideBannerAd").size(), 1u);
+}
+
+TEST_F(Navigation, LevelUpRoadTakesTheOrdinaryRoadUntilItExists) {
+    s = openPuzzle(3);
+    ZGame::getInstance()->setIndex(10);
+    solve();
+    EXPECT_TRUE(s->getCompletionOverlay());
+    advance(0.1);
+    EXPECT_EQ(ZGame::getInstance()->getIndex(), 11);
+}
+
+TEST_F(Navigation, ReturningToTheScreenKeepsThePuzzleInPlay) {
+    ASSERT_TRUE(typeLetters("GA"));
+    advance(Key::kFlightTime);
+    eng::Director::getInstance()->pushScene(eng::Scene::create());  // as the more-apps screen does
+    frames(2);
+    eng::Director::getInstance()->popScene();
+    frames(2);
+    ASSERT_EQ(screen(), s);
+    ASSERT_EQ(s->getSlots().size(), 4u);
+    EXPECT_EQ(s->getSlots()[0]->getName(), "G");
+    EXPECT_EQ(s->getSlots()[1]->getName(), "A");
+    ASSERT_TRUE(typeLetters("ME"));
+    advance(Key::kFlightTime);
+    EXPECT_TRUE(s->getCompletionOverlay());
+}

@@ -65,8 +65,8 @@ bool ZDialog::show() {
     if (shown) return false;
     game->playSound(kShowSound);
     shown = true;
-    panel->runAction(eng::Sequence::create({eng::ScaleTo::create(kPopGrowTime, kPopOvershoot * dialogScale),
-                                            eng::ScaleTo::create(kPopSettleTime, dialogScale)}));
+    runPanelAnimation(eng::Sequence::create({eng::ScaleTo::create(kPopGrowTime, kPopOvershoot * dialogScale),
+                                             eng::ScaleTo::create(kPopSettleTime, dialogScale)}));
     runHostFade(kHostShowFadeTime, kHostShownOpacity);
     return true;
 }
@@ -74,18 +74,27 @@ bool ZDialog::show() {
 bool ZDialog::hide() {
     if (!shown) return false;
     shown = false;
-    panel->runAction(
-        eng::Sequence::create({eng::ScaleTo::create(kCloseTime, 0), eng::CallFunc::create([this] {
-                                   // Removal drops the host's reference; stay alive
-                                   // until this call-back has returned.
-                                   retain();
-                                   onDialogDidHide();
-                                   removeFromParentAndCleanup(true);
-                                   release();
-                               })}));
+    runPanelAnimation(eng::Sequence::create(
+        {eng::ScaleTo::create(kCloseTime, 0), eng::CallFunc::create([this] { finishHiding(); })}));
     runHostFade(kHostHideFadeTime, 0);
     game->playSound(kHideSound);
     return true;
+}
+
+void ZDialog::finishHiding() {
+    // Removal drops the host's reference, the last one; stay alive until this call-back has returned.
+    retain();
+    onDialogDidHide();
+    removeFromParentAndCleanup(true);
+    release();
+}
+
+void ZDialog::runPanelAnimation(eng::Action* animation) {
+    // Opening and closing interrupt each other: a dialog shown again while it closes must not be
+    // removed by the closing animation it interrupted.
+    panel->stopActionByTag(kPanelActionTag);
+    animation->setTag(kPanelActionTag);
+    panel->runAction(animation);
 }
 
 void ZDialog::runHostFade(float duration, uint8_t opacity) {

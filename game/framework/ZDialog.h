@@ -6,6 +6,7 @@
 #include "engine/scene/Layer.h"
 
 namespace eng {
+class Action;
 class EventListenerTouchOneByOne;
 class NineSliceSprite;
 class Touch;
@@ -33,6 +34,8 @@ public:
     // The action tag of the host's darkening fade: a dialog's fade replaces one still running from the
     // dialog before it, so the host's opacity never depends on the order in which two fades step.
     static constexpr int kHostFadeActionTag = 0x2D1A;
+    // The action tag of the panel's pop-in or pop-out.
+    static constexpr int kPanelActionTag = 0x2D1B;
     static constexpr const char* kPanelImage = "dialog.png";
     static constexpr const char* kShowSound = "sounds/Guess_Window_Appear.mp3";
     static constexpr const char* kHideSound = "sounds/Window_Disappear.mp3";
@@ -81,6 +84,8 @@ protected:
     ZGame* game = nullptr;
 
 private:
+    void finishHiding();
+    void runPanelAnimation(eng::Action* animation);
     void runHostFade(float duration, uint8_t opacity);
     eng::Node* clickableAt(eng::Vec2 world) const;
 };

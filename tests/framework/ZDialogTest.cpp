@@ -108,6 +108,38 @@ TEST_F(ZDialogTest, HidePopsOutThenCallsBackAndRemovesItself) {
     EXPECT_TRUE(takeSounds().empty());
 }
 
+TEST_F(ZDialogTest, OpeningAndClosingInterruptEachOther) {
+    eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
+    d->show();
+    frames(3);
+    d->hide();  // during the pop-in: it shrinks from where it was, and is gone 0.2 s later
+    float last = d->getPanel()->getScale();
+    for (int i = 0; i < 11; ++i) {
+        frames(1);
+        EXPECT_LT(d->getPanel()->getScale(), last);
+        last = d->getPanel()->getScale();
+    }
+    EXPECT_EQ(d->getParent(), host());
+    frames(1);
+    EXPECT_EQ(d->getParent(), nullptr);
+    EXPECT_EQ(d->didHide, 1);
+
+    // Shown again while closing: it stays open.
+    eng::RefPtr<ProbeDialog> again = ProbeDialog::createDialog(host());
+    again->show();
+    advance(0.5);
+    again->hide();
+    frames(6);
+    takeSounds();
+    EXPECT_TRUE(again->show());
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{kShow});
+    advance(1);
+    EXPECT_EQ(again->getParent(), host());
+    EXPECT_EQ(again->didHide, 0);
+    EXPECT_EQ(again->getPanel()->getScale(), again->getDialogScale());
+    EXPECT_EQ(host()->getOpacity(), 175);
+}
+
 TEST_F(ZDialogTest, SoundOffIsSilentButAnimates) {
     ZGame::getInstance()->setSoundEnabled(false);
     eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());

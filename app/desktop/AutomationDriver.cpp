@@ -71,10 +71,18 @@ std::string usageError(const std::string& usage) {
 void writeValue(JsonLine& out, const eng::KeyValueStore::Entry& e) {
     using T = eng::KeyValueStore::Type;
     switch (e.type) {
-        case T::Integer: out.value(e.value.asInt()); break;
-        case T::Bool: out.value(e.value.asBool()); break;
-        case T::Float: out.value(e.value.asFloat()); break;
-        case T::String: out.value(e.value.asString()); break;
+        case T::Integer:
+            out.value(e.value.asInt());
+            break;
+        case T::Bool:
+            out.value(e.value.asBool());
+            break;
+        case T::Float:
+            out.value(e.value.asFloat());
+            break;
+        case T::String:
+            out.value(e.value.asString());
+            break;
     }
 }
 
@@ -87,7 +95,8 @@ void writeSize(JsonLine& out, const char* key, const eng::Size& s) {
 std::string screenName(eng::Scene* scene) {
     if (!scene) return "";
     std::string name = NodeQuery::className(scene);
-    if (name == "Scene" && !scene->getChildren().empty()) return NodeQuery::className(scene->getChildren().front());
+    if (name == "Scene" && !scene->getChildren().empty())
+        return NodeQuery::className(scene->getChildren().front());
     return name;
 }
 
@@ -231,7 +240,8 @@ std::string AutomationDriver::find(const std::string& filter) {
     if (!query.parse(filter, error)) return JsonLine::error("find: " + error);
     JsonLine j;
     j.beginObject().field("ok", true).key("nodes").beginArray();
-    for (eng::Node* n : query.findAll(eng::Director::getInstance()->getRunningScene())) NodeQuery::write(j, n, false);
+    for (eng::Node* n : query.findAll(eng::Director::getInstance()->getRunningScene()))
+        NodeQuery::write(j, n, false);
     j.endArray().endObject();
     return j.str();
 }
@@ -267,6 +277,7 @@ std::string AutomationDriver::info(const Args& a) {
     } else {
         const auto& order = eng::FileUtils::getInstance()->getSearchResolutionsOrder();
         if (!order.empty()) variant = order.front();
+        while (!variant.empty() && variant.back() == '/') variant.pop_back();
     }
     j.field("variant", variant)
         .field("contentScale", d->getContentScaleFactor())
@@ -313,7 +324,8 @@ std::string AutomationDriver::host(const Args& a) {
     if (a.empty()) return usageError(kUsage);
     const std::string& what = a[0];
     std::size_t numbers = what == "iap" ? 1 : what == "banner" ? 2 : 0;
-    if ((what != "video" && what != "iap" && what != "consent" && what != "banner") || a.size() != numbers + 1)
+    if ((what != "video" && what != "iap" && what != "consent" && what != "banner") ||
+        a.size() != numbers + 1)
         return usageError(kUsage);
     for (std::size_t i = 1; i < a.size(); ++i) {
         double v = 0;

@@ -95,6 +95,8 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
             if (!flag(headless)) return false;
         } else if (name == "--automation") {
             if (!flag(automation)) return false;
+        } else if (name == "--demo") {
+            if (!flag(demo)) return false;
         } else if (name == "--help" || name == "-h") {
             if (!flag(help)) return false;
         } else {
@@ -118,6 +120,7 @@ const char* CommandLine::usage() {
            "  --automation   read automation commands from standard input, answer JSON lines on\n"
            "                 standard output (see docs/automation.md)\n"
            "  --seed N       seed of the shared random generator\n"
+           "  --demo         run the engine demo (sprites, nine-slice, labels) instead of the game\n"
            "  --help         this text\n";
 }
 

@@ -14,6 +14,7 @@ struct CommandLine {
     bool headless = false;
     bool automation = false;
     bool help = false;
+    bool demo = false;  // the engine demo instead of the game
     std::optional<uint32_t> seed;
 
     // Parses argv[1..]. On a bad option or value returns false with a one-line message naming it.

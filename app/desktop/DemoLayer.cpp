@@ -1,10 +1,7 @@
 #include "app/desktop/DemoLayer.h"
 
-#include <algorithm>
-
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/resource/FileUtils.h"
 #include "engine/scene/ImageButton.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -14,11 +11,9 @@
 
 namespace {
 
-constexpr const char* kSystemRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/";
-
 eng::Label* makeLabel(const std::string& text, const std::string& face, float size, eng::Vec2 at,
                       eng::Size dims = eng::Size::ZERO) {
-    auto* label = eng::Label::createWithTTF(text, DemoLayer::fontName(face), size, dims, eng::TextHAlignment::Center,
+    auto* label = eng::Label::createWithTTF(text, "ttf/" + face, size, dims, eng::TextHAlignment::Center,
                                             eng::TextVAlignment::Center);
     label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     label->setPosition(at);
@@ -26,19 +21,6 @@ eng::Label* makeLabel(const std::string& text, const std::string& face, float si
 }
 
 }  // namespace
-
-std::string DemoLayer::picturesDir() {
-    return PICTURO_DEMO_DIR;
-}
-
-std::string DemoLayer::fontName(const std::string& file) {
-    auto* fu = eng::FileUtils::getInstance();
-    if (fu->isFileExist("ttf/" + file)) return "ttf/" + file;
-    // Fonts not built into the assets yet: the system's package holds the same files.
-    const auto& roots = fu->getSearchPaths();
-    if (std::find(roots.begin(), roots.end(), kSystemRoboto) == roots.end()) fu->addSearchPath(kSystemRoboto);
-    return file;
-}
 
 eng::Scene* DemoLayer::createScene() {
     auto* scene = eng::Scene::create();
@@ -84,7 +66,7 @@ bool DemoLayer::init() {
     for (int i = 0; i < 5; ++i) {
         const Variant& v = variants[i];
         const float x = 100 + 150 * static_cast<float>(i);
-        auto* sprite = eng::Sprite::create("badge.png");
+        auto* sprite = eng::Sprite::create("demo/badge.png");
         sprite->setPosition(x, rowY);
         sprite->setRotation(v.rotation);
         sprite->setScale(v.scale);
@@ -97,12 +79,12 @@ bool DemoLayer::init() {
 
     // A 96-pixel picture stretched to a large panel: corners kept, edges and centre stretched.
     const float panelY = h / 2 - 40;
-    auto* panel = eng::NineSliceSprite::create("panel.png");
+    auto* panel = eng::NineSliceSprite::create("demo/panel.png");
     panel->setPreferredSize(eng::Size(640, 340));
     panel->setPosition(cx, panelY);
     panel->setName("panel");
     addChild(panel);
-    auto* tinted = eng::NineSliceSprite::create("panel.png");
+    auto* tinted = eng::NineSliceSprite::create("demo/panel.png");
     tinted->setPreferredSize(eng::Size(220, 70));
     tinted->setColor(eng::Color3B(120, 200, 255));
     tinted->setPosition(cx, panelY - 110);
@@ -110,8 +92,9 @@ bool DemoLayer::init() {
     auto* heading = makeLabel("Nine-slice panel", "Roboto-Bold.ttf", 40, {cx, panelY + 110});
     heading->setTextColor(eng::Color4B(122, 79, 29, 255));
     addChild(heading);
-    auto* body = makeLabel("Its corners keep their size while the edges and the centre stretch to 640 \xC3\x97 340 points.",
-                           "Roboto-Light.ttf", 28, {cx, panelY + 20}, eng::Size(560, 0));
+    auto* body = makeLabel(
+        "Its corners keep their size while the edges and the centre stretch to 640 \xC3\x97 340 points.",
+        "Roboto-Light.ttf", 28, {cx, panelY + 20}, eng::Size(560, 0));
     body->setTextColor(eng::Color4B(60, 40, 20, 255));
     addChild(body);
     auto* chip = makeLabel("tinted", "Roboto-Bold.ttf", 28, {cx, panelY - 110});
@@ -120,7 +103,7 @@ bool DemoLayer::init() {
 
     // A button that counts taps, kept in the store so that a restart shows what was saved.
     m_taps = eng::KeyValueStore::getInstance()->getIntegerForKey("demo_taps", 0);
-    auto* button = eng::ImageButton::createWithFile("button.png");
+    auto* button = eng::ImageButton::createWithFile("demo/button.png");
     button->setPosition(cx, 330);
     button->setName("tap_button");
     button->setTag(7);
@@ -135,7 +118,7 @@ bool DemoLayer::init() {
     m_counter->setName("tap_count");
     addChild(m_counter);
 
-    auto* spinner = eng::Sprite::create("badge.png");
+    auto* spinner = eng::Sprite::create("demo/badge.png");
     spinner->setScale(0.4f);
     spinner->setPosition(w - 80, 100);
     spinner->setName("spinner");

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "engine/scene/Layer.h"
 
 namespace eng {
@@ -19,11 +17,6 @@ public:
     bool init() override;
 
     int getTapCount() const { return m_taps; }
-
-    // The directory of the demo's pictures, added to the asset roots by whoever runs the demo.
-    static std::string picturesDir();
-    // A font name FileUtils can find: the assets' "ttf/<file>", else the system's Roboto package.
-    static std::string fontName(const std::string& file);
 
 private:
     int m_taps = 0;

@@ -11,23 +11,69 @@
 
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
+#include "app/desktop/DesktopHost.h"
+#include "app/desktop/JsonLine.h"
+#include "app/desktop/RecordedAudio.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/RecordingUrlOpener.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/resource/FontCache.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/bridge/HostCallbacks.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/AppDelegate.h"
+#include "game/core/ZGame.h"
 
 namespace {
 
 constexpr const char* kTag = "picturo";
 
-// The application object the executable runs. The game's own application takes over here.
-std::unique_ptr<eng::Application> makeApplication() {
-    return std::make_unique<DemoApplication>();
+// Files only the desktop build carries: the engine demo's pictures, and the Roboto faces of the system's font
+// package for asset directories that have no "ttf/" of their own. Searched after the assets.
+constexpr const char* kDesktopAssets = PICTURO_DESKTOP_ASSETS_DIR;
+
+void writeCall(JsonLine& out, const HostCall& call) {
+    out.beginObject()
+        .field("method", call.method)
+        .field("signature", call.signature)
+        .key("args")
+        .beginArray();
+    for (const HostArg& a : call.args) {
+        if (const int* i = std::get_if<int>(&a))
+            out.value(*i);
+        else
+            out.value(std::get<std::string>(a));
+    }
+    out.endArray().endObject();
+}
+
+bool fireHostCallback(const std::vector<std::string>& args, std::string&) {
+    // The driver has checked the numbers; the host hands floats over, truncated toward zero.
+    const std::string& what = args[0];
+    if (what == "video") {
+        handleVideoCompleted();
+    } else if (what == "consent") {
+        handleShowConsent();
+    } else if (what == "iap") {
+        handleIAPComplete(std::stoi(args[1]));
+    } else {
+        handleBannerAdLoaded(static_cast<int>(std::stod(args[1])), static_cast<int>(std::stod(args[2])));
+    }
+    return true;
 }
 
 // Command lines read on a worker thread and run on the main thread between frames.
@@ -78,9 +124,45 @@ void DesktopSession::answer(const std::string& line) {
 void DesktopSession::setUpServices() {
     auto* fu = eng::FileUtils::getInstance();
     std::string assets = m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
-    fu->setSearchPaths({assets});
+    fu->setSearchPaths({assets, kDesktopAssets});
     if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
     ENG_LOGI(kTag, "assets %s, data %s", assets.c_str(), fu->getWritablePath().c_str());
+    if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
+
+    const bool headless = m_options.headless;
+    // Pictures loaded in the background are handed over at the start of a frame. Headless runs wait
+    // for the decodes of the frame before, so every run lands its pictures on the same frame.
+    eng::Director::getInstance()->addFrameStartHook([headless] {
+        eng::TextureCache* cache = eng::TextureCache::getInstance();
+        if (headless) cache->waitForAsyncDecodes();
+        cache->processAsyncCompletions();
+    });
+
+    if (headless) {
+        auto audio = std::make_unique<eng::RecordingAudio>();
+        m_recordingAudio = audio.get();
+        eng::AudioEngine::setBackend(std::move(audio));
+        // Automation never opens a browser; the links asked for are only logged.
+        eng::UrlOpener::setImplementation(std::make_unique<eng::RecordingUrlOpener>());
+        m_recordingHost = std::make_unique<RecordingHost>();
+        setHost(m_recordingHost.get());
+    } else {
+        std::unique_ptr<eng::AudioEngine> audio = std::make_unique<eng::SdlMixerAudio>();
+        if (m_options.automation) {
+            auto recorded = std::make_unique<RecordedAudio>(std::move(audio));
+            m_recordedAudio = recorded.get();
+            audio = std::move(recorded);
+        }
+        eng::AudioEngine::setBackend(std::move(audio));
+        m_desktopHost = std::make_unique<DesktopHost>();
+        if (m_options.automation) {
+            m_recordingHost = std::make_unique<RecordingHost>();
+            m_recordingHost->setForward(m_desktopHost.get());
+            setHost(m_recordingHost.get());
+        } else {
+            setHost(m_desktopHost.get());
+        }
+    }
 }
 
 std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
@@ -97,6 +179,43 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
         return true;
     };
     hooks.flushStore = [] { eng::KeyValueStore::getInstance()->flush(); };
+    if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {
+        hooks.screenType = [game] { return game->getClassification().screenType; };
+        hooks.variant = [game] { return std::string(game->getClassification().variant); };
+    }
+    hooks.clockNow = [] { return eng::Clock::nowSeconds64(); };
+    hooks.setClock = [](int64_t seconds) { eng::Clock::setFixed(seconds); };
+    hooks.hostCallback = fireHostCallback;
+    if (RecordingHost* host = m_recordingHost.get()) {
+        hooks.takeCalls = [host](JsonLine& out) {
+            out.beginArray();
+            for (const HostCall& c : host->takeCalls()) writeCall(out, c);
+            out.endArray();
+        };
+        hooks.answer = [host](const std::string& method, const std::vector<std::string>& args,
+                              const std::string& value, std::string& error) {
+            std::optional<int> v = RecordingHost::parseAnswerValue(value);
+            if (!v) {
+                error = "bad value '" + value + "' (true, false or an integer)";
+                return false;
+            }
+            host->setAnswer(method, args, *v);
+            return true;
+        };
+    }
+    if (eng::RecordingAudio* audio = m_recordingAudio) {
+        hooks.takeSounds = [audio] {
+            std::vector<std::string> paths;
+            for (const auto& p : audio->takePlayed()) paths.push_back(p.path);
+            return paths;
+        };
+    } else if (RecordedAudio* recorded = m_recordedAudio) {
+        hooks.takeSounds = [recorded] {
+            std::vector<std::string> paths;
+            for (const auto& p : recorded->takePlayed()) paths.push_back(p.path);
+            return paths;
+        };
+    }
     return std::make_unique<AutomationDriver>(std::move(hooks));
 }
 
@@ -130,14 +249,17 @@ int DesktopSession::run() {
     // The frame the view reports when the application makes one without the factory.
     eng::Director::getInstance()->setFrameSize(m_options.frame);
 
+    if (m_options.demo)
+        m_app = std::make_unique<DemoApplication>();
+    else
+        m_app = std::make_unique<AppDelegate>();
     std::unique_ptr<AutomationDriver> driver;
     if (m_options.automation) driver = makeDriver();
-
-    m_app = makeApplication();
     if (!m_app->launch()) {
         shutDown();
         return 1;
     }
+    if (m_desktopHost) m_desktopHost->promptConsentIfNeeded();
     int code = 0;
     auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
     if (m_options.headless || !window) {
@@ -186,8 +308,10 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
         }
         return !closed;
     });
-    if (driver) driver->quit();
-    else eng::KeyValueStore::getInstance()->flush();
+    if (driver)
+        driver->quit();
+    else
+        eng::KeyValueStore::getInstance()->flush();
     return 0;
 }
 
@@ -198,5 +322,17 @@ void DesktopSession::shutDown() {
     m_app.reset();
     eng::Application::setView(nullptr);
     eng::Application::setViewFactory({});
+    ZGame::destroyInstance();
+    // Unflushed writes are dropped here, as a kill would drop them; every normal end flushed before.
     eng::KeyValueStore::destroyInstance();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    eng::FontCache::destroyInstance();
+    eng::AudioEngine::setBackend(nullptr);
+    m_recordingAudio = nullptr;
+    m_recordedAudio = nullptr;
+    setHost(nullptr);
+    m_recordingHost.reset();
+    m_desktopHost.reset();
+    eng::FileUtils::destroyInstance();
 }

@@ -8,10 +8,22 @@ namespace eng {
 class Application;
 }
 class AutomationDriver;
+class DesktopHost;
+class RecordedAudio;
+class RecordingHost;
+namespace eng {
+class RecordingAudio;
+}
 
-// One run of the executable: sets up the engine's services from the command line, launches the
+// One run of the executable: sets up the engine's services from the command line, launches the game's
 // application object and drives it, either in a window with the real frame loop or headless under the
 // automation protocol, and shuts everything down in order (the store is flushed at every normal end).
+//
+// Services by mode:
+//   headless        recording host, silent recording audio, recording URL opener, fake web view
+//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener
+//   window + automation: as the window, but the host calls and sounds are recorded on their way
+//                   (answers set with `answer` take precedence over the simulation).
 class DesktopSession {
 public:
     explicit DesktopSession(const CommandLine& options);
@@ -31,6 +43,11 @@ private:
 
     CommandLine m_options;
     std::unique_ptr<eng::Application> m_app;
+    std::unique_ptr<RecordingHost> m_recordingHost;
+    std::unique_ptr<DesktopHost> m_desktopHost;
+    // The audio back end's recorder (owned by the audio engine), for `sounds`.
+    eng::RecordingAudio* m_recordingAudio = nullptr;
+    RecordedAudio* m_recordedAudio = nullptr;
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
 };

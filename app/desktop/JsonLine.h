@@ -10,22 +10,52 @@ class JsonLine {
 public:
     JsonLine() : m_writer(m_buffer) {}
 
-    JsonLine& beginObject() { m_writer.StartObject(); return *this; }
-    JsonLine& endObject() { m_writer.EndObject(); return *this; }
-    JsonLine& beginArray() { m_writer.StartArray(); return *this; }
-    JsonLine& endArray() { m_writer.EndArray(); return *this; }
+    JsonLine& beginObject() {
+        m_writer.StartObject();
+        return *this;
+    }
+    JsonLine& endObject() {
+        m_writer.EndObject();
+        return *this;
+    }
+    JsonLine& beginArray() {
+        m_writer.StartArray();
+        return *this;
+    }
+    JsonLine& endArray() {
+        m_writer.EndArray();
+        return *this;
+    }
     JsonLine& key(const std::string& k);
     JsonLine& value(const std::string& s);
     JsonLine& value(const char* s) { return value(std::string(s)); }
-    JsonLine& value(bool b) { m_writer.Bool(b); return *this; }
-    JsonLine& value(int i) { m_writer.Int(i); return *this; }
-    JsonLine& value(unsigned i) { m_writer.Uint(i); return *this; }
-    JsonLine& value(long long i) { m_writer.Int64(i); return *this; }
-    JsonLine& value(unsigned long long i) { m_writer.Uint64(i); return *this; }
+    JsonLine& value(bool b) {
+        m_writer.Bool(b);
+        return *this;
+    }
+    JsonLine& value(int i) {
+        m_writer.Int(i);
+        return *this;
+    }
+    JsonLine& value(unsigned i) {
+        m_writer.Uint(i);
+        return *this;
+    }
+    JsonLine& value(long long i) {
+        m_writer.Int64(i);
+        return *this;
+    }
+    JsonLine& value(unsigned long long i) {
+        m_writer.Uint64(i);
+        return *this;
+    }
     // Shortest text that reads back as the same float; null for NaN and infinities.
     JsonLine& value(float f);
     JsonLine& value(double d);
-    JsonLine& null() { m_writer.Null(); return *this; }
+    JsonLine& null() {
+        m_writer.Null();
+        return *this;
+    }
     template <class T>
     JsonLine& field(const std::string& k, const T& v) {
         key(k);

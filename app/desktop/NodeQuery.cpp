@@ -22,7 +22,8 @@ bool NodeQuery::parse(const std::string& filter, std::string& error) {
     std::size_t start = 0;
     while (start <= filter.size()) {
         auto comma = filter.find(',', start);
-        std::string pair = filter.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string pair =
+            filter.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         auto eq = pair.find('=');
         if (eq == std::string::npos || eq == 0) {
             error = "bad filter pair '" + pair + "' (expected key=value)";

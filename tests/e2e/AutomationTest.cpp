@@ -2,7 +2,9 @@
 #include <rapidjson/document.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,11 +59,12 @@ const Value* findChild(const Value& node, const char* key, const std::string& va
     return nullptr;
 }
 
+// The engine demo (`--demo`): a fixed layout to check the protocol's mechanics against.
 class Automation : public ::testing::Test {
 protected:
     void start(const std::string& frame = "1080x1920") {
-        m_proc = std::make_unique<PicturoProcess>(
-            std::vector<std::string>{"--headless", "--automation", "--frame", frame, "--data", m_data.path()});
+        m_proc = std::make_unique<PicturoProcess>(std::vector<std::string>{
+            "--headless", "--automation", "--demo", "--frame", frame, "--data", m_data.path()});
         ASSERT_TRUE(m_proc->started());
     }
     void SetUp() override { start(); }
@@ -87,9 +90,10 @@ TEST_F(Automation, InfoDescribesFrameDesignAndScene) {
     EXPECT_EQ(d["design"][0].GetDouble(), 800);
     EXPECT_NEAR(d["design"][1].GetDouble(), 800.0 * 1920 / 1080, 0.01);
     EXPECT_EQ(d["visible"][0].GetDouble(), 800);
-    EXPECT_TRUE(d.HasMember("screenType"));
-    EXPECT_TRUE(d["variant"].IsString());
-    EXPECT_TRUE(d["contentScale"].IsNumber());
+    // The demo classifies no screen; it takes the double-definition pictures for a wide frame.
+    EXPECT_TRUE(d["screenType"].IsNull());
+    EXPECT_STREQ(d["variant"].GetString(), "w1600");
+    EXPECT_EQ(d["contentScale"].GetDouble(), 2);
     EXPECT_STREQ(d["scene"].GetString(), "DemoLayer");
     EXPECT_EQ(d["time"].GetDouble(), 0);
 }
@@ -102,9 +106,9 @@ TEST_F(Automation, TreeNestsTheRunningSceneWithGeometry) {
     const Value* button = findChild(root, "name", "tap_button");
     ASSERT_NE(button, nullptr);
     EXPECT_STREQ((*button)["type"].GetString(), "ImageButton");
-    EXPECT_STREQ((*button)["image"].GetString(), "button.png");
+    EXPECT_STREQ((*button)["image"].GetString(), "demo/button.png");
     EXPECT_EQ((*button)["tag"].GetInt(), 7);
-    // A 240 × 90 picture centred at (400, 330).
+    // A 480 × 180 pixel picture at content scale 2 is 240 × 90 points, centred at (400, 330).
     EXPECT_FLOAT_EQ((*button)["x"].GetFloat(), 280);
     EXPECT_FLOAT_EQ((*button)["y"].GetFloat(), 285);
     EXPECT_FLOAT_EQ((*button)["w"].GetFloat(), 240);
@@ -123,7 +127,7 @@ TEST_F(Automation, TreeNestsTheRunningSceneWithGeometry) {
 }
 
 TEST_F(Automation, FindFiltersAndOmitsChildren) {
-    Document sprites = cmd("find type=Sprite,image=badge.png");
+    Document sprites = cmd("find type=Sprite,image=demo/badge.png");
     ASSERT_TRUE(isOk(sprites));
     EXPECT_EQ(sprites["nodes"].Size(), 6u);  // five in the row and the spinner
     for (const Value& n : sprites["nodes"].GetArray()) EXPECT_FALSE(n.HasMember("children"));
@@ -201,7 +205,7 @@ TEST_F(Automation, ScreenshotHasTheFramePixelSize) {
 
 TEST(AutomationFrame, ScreenshotFollowsAnotherFrame) {
     TempDir data;
-    PicturoProcess p({"--headless", "--frame", "540x720", "--data", data.path()});
+    PicturoProcess p({"--headless", "--demo", "--frame", "540x720", "--data", data.path()});
     std::string path = data.path() + "/small.png";
     Document d = p.command("screenshot " + path);
     ASSERT_TRUE(isOk(d)) << p.log();
@@ -211,18 +215,49 @@ TEST(AutomationFrame, ScreenshotFollowsAnotherFrame) {
     EXPECT_EQ(h, 720u);
     Document info = p.command("info");
     EXPECT_NEAR(info["design"][1].GetDouble(), 800.0 * 720 / 540, 0.01);
+    // 540 pixels wide: the standard-definition pictures, still 240 points wide.
+    EXPECT_STREQ(info["variant"].GetString(), "w800");
+    Document button = p.command("find name=tap_button");
+    EXPECT_FLOAT_EQ(button["nodes"][0]["w"].GetFloat(), 240);
 }
 
 TEST_F(Automation, MalformedCommandsAnswerAnErrorAndChangeNothing) {
     const char* bad[] = {
-        "",          "bogus",           "advance",        "advance x",         "advance -1",
-        "advance 1e9", "advance nan",   "tap 1",          "tap a b",           "tap 1 2 3",
-        "up 1 1",    "move 1 1",        "tapnode",        "tapnode name=nothing", "tapnode nokey",
-        "tapnode name=tap_button -1",   "find",           "find color=red",    "find tag=x",
-        "find visible=maybe",           "key",            "key front",         "tree extra",
-        "info now",  "store x",         "screenshot",     "quit now",          "clock abc",
-        "host",      "host iap x",      "host banner 1",  "host fly",          "answer",
-        "answer = true",                "answer getPlatform =",
+        "",
+        "bogus",
+        "advance",
+        "advance x",
+        "advance -1",
+        "advance 1e9",
+        "advance nan",
+        "tap 1",
+        "tap a b",
+        "tap 1 2 3",
+        "up 1 1",
+        "move 1 1",
+        "tapnode",
+        "tapnode name=nothing",
+        "tapnode nokey",
+        "tapnode name=tap_button -1",
+        "find",
+        "find color=red",
+        "find tag=x",
+        "find visible=maybe",
+        "key",
+        "key front",
+        "tree extra",
+        "info now",
+        "store x",
+        "screenshot",
+        "quit now",
+        "clock abc",
+        "host",
+        "host iap x",
+        "host banner 1",
+        "host fly",
+        "answer",
+        "answer = true",
+        "answer getPlatform =",
     };
     for (const char* line : bad) {
         Document d = cmd(line);
@@ -289,13 +324,21 @@ struct BadOption {
 
 TEST(CommandLineOptions, BadOptionsExitWithCodeTwoAndOneLine) {
     const BadOption cases[] = {
-        {{"--frame", "abc"}, "--frame"},        {{"--frame", "0x100"}, "--frame"},
-        {{"--frame", "1080"}, "--frame"},       {{"--frame", "1080x-5"}, "--frame"},
-        {{"--frame", "99999x100"}, "--frame"},  {{"--frame"}, "--frame"},
-        {{"--seed", "-1"}, "--seed"},           {{"--seed", "4294967296"}, "--seed"},
-        {{"--seed", "12ab"}, "--seed"},         {{"--assets", "/no/such/dir"}, "--assets"},
-        {{"--data", ""}, "--data"},             {{"--bogus"}, "--bogus"},
-        {{"--headless=yes"}, "--headless"},     {{"stray"}, "stray"},
+        {{"--frame", "abc"}, "--frame"},
+        {{"--frame", "0x100"}, "--frame"},
+        {{"--frame", "1080"}, "--frame"},
+        {{"--frame", "1080x-5"}, "--frame"},
+        {{"--frame", "99999x100"}, "--frame"},
+        {{"--frame"}, "--frame"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "12ab"}, "--seed"},
+        {{"--assets", "/no/such/dir"}, "--assets"},
+        {{"--data", ""}, "--data"},
+        {{"--bogus"}, "--bogus"},
+        {{"--headless=yes"}, "--headless"},
+        {{"stray"}, "stray"},
+        {{"--demo=1"}, "--demo"},
     };
     for (const auto& c : cases) {
         std::string out, err;
@@ -311,13 +354,15 @@ TEST(CommandLineOptions, BadOptionsExitWithCodeTwoAndOneLine) {
 TEST(CommandLineOptions, HelpListsEveryOption) {
     std::string out, err;
     EXPECT_EQ(PicturoProcess::runToEnd({"--help"}, out, err), 0);
-    for (const char* opt : {"--frame", "--data", "--assets", "--headless", "--automation", "--seed", "--help"})
+    for (const char* opt :
+         {"--frame", "--data", "--assets", "--headless", "--automation", "--seed", "--demo", "--help"})
         EXPECT_NE(out.find(opt), std::string::npos) << opt;
 }
 
 TEST(CommandLineOptions, GoodValuesAreAccepted) {
     TempDir data;
-    PicturoProcess p({"--headless", "--frame=720x1280", "--seed", "42", "--data", data.path(), "--assets", "."});
+    PicturoProcess p(
+        {"--headless", "--demo", "--frame=720x1280", "--seed", "42", "--data", data.path(), "--assets", "."});
     Document d = p.command("info");
     ASSERT_TRUE(isOk(d)) << p.log();
     EXPECT_EQ(d["frame"][0].GetDouble(), 720);

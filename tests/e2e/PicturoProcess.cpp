@@ -71,7 +71,8 @@ PicturoProcess::PicturoProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addclose(&fa, in[1]);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     std::vector<std::string> storage;
@@ -104,7 +105,8 @@ std::string PicturoProcess::readLine(int timeoutMs) {
         }
         if (m_out < 0) return "";
         int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         if (left <= 0) return "";
         pollfd p{m_out, POLLIN, 0};
         if (poll(&p, 1, left) <= 0) return "";
@@ -153,7 +155,8 @@ int PicturoProcess::runToEnd(const std::vector<std::string>& args, std::string& 
     auto argv = argvOf(args, storage);
     pid_t pid = -1;
     int code = -1;
-    if (posix_spawn(&pid, PICTURO_BINARY, &fa, nullptr, argv.data(), environ) == 0) code = waitFor(pid, 30000);
+    if (posix_spawn(&pid, PICTURO_BINARY, &fa, nullptr, argv.data(), environ) == 0)
+        code = waitFor(pid, 30000);
     posix_spawn_file_actions_destroy(&fa);
     out = slurp(outPath);
     err = slurp(errPath);

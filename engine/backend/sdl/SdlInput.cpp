@@ -60,7 +60,9 @@ void SdlInput::handle(const SDL_Event& event) {
             windowEvent(event.window);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT || m_down) break;
+            if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT ||
+                m_down)
+                break;
             m_down = true;
             touch(TouchPhase::Began, event.button.x, event.button.y);
             break;
@@ -69,12 +71,15 @@ void SdlInput::handle(const SDL_Event& event) {
             touch(TouchPhase::Moved, event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT || !m_down) break;
+            if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT ||
+                !m_down)
+                break;
             m_down = false;
             touch(TouchPhase::Ended, event.button.x, event.button.y);
             break;
         case SDL_KEYDOWN:
-            if (event.key.windowID == m_window.windowId() && !event.key.repeat && isBackKey(event.key.keysym.sym))
+            if (event.key.windowID == m_window.windowId() && !event.key.repeat &&
+                isBackKey(event.key.keysym.sym))
                 dispatcher->dispatchKeyPressed(KeyCode::Back);
             break;
         case SDL_KEYUP:

@@ -35,7 +35,8 @@ SdlWindow::SdlWindow(const std::string& title, Size frameSize) : View(title, fra
 void SdlWindow::fitToScreen(Size frame, int screenW, int screenH, int& windowW, int& windowH, float& scale) {
     scale = 1;
     if (screenW > 0 && screenH > 0)
-        scale = std::min({1.0f, static_cast<float>(screenW) / frame.width, static_cast<float>(screenH) / frame.height});
+        scale = std::min(
+            {1.0f, static_cast<float>(screenW) / frame.width, static_cast<float>(screenH) / frame.height});
     windowW = std::max(1, static_cast<int>(std::floor(frame.width * scale)));
     windowH = std::max(1, static_cast<int>(std::floor(frame.height * scale)));
 }
@@ -50,14 +51,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
 
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-    fitToScreen(frameSize, static_cast<int>(usable.w * kScreenShare), static_cast<int>(usable.h * kScreenShare),
-                w->m_windowW, w->m_windowH, w->m_displayScale);
+    fitToScreen(frameSize, static_cast<int>(usable.w * kScreenShare),
+                static_cast<int>(usable.h * kScreenShare), w->m_windowW, w->m_windowH, w->m_displayScale);
     if (w->m_displayScale < 1)
-        ENG_LOGI(kTag, "frame %gx%g shown at %dx%d to fit the screen", frameSize.width, frameSize.height, w->m_windowW,
-                 w->m_windowH);
+        ENG_LOGI(kTag, "frame %gx%g shown at %dx%d to fit the screen", frameSize.width, frameSize.height,
+                 w->m_windowW, w->m_windowH);
 
-    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->m_windowW,
-                                   w->m_windowH, SDL_WINDOW_SHOWN);
+    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   w->m_windowW, w->m_windowH, SDL_WINDOW_SHOWN);
     if (!w->m_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;

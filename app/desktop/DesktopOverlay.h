@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Layer.h"
+
+// A modal panel the desktop's simulated host lays over the running scene (an advert, a purchase, the
+// rating page): a dimmed screen, a title, a text and a row of buttons. It takes every touch while it
+// is shown; a button's action runs after the overlay has closed itself.
+class DesktopOverlay : public eng::LayerColor {
+public:
+    struct Button {
+        std::string text;
+        std::function<void()> action;  // may be empty: the button only closes the overlay
+    };
+    // Over the running scene; null when no scene runs.
+    static DesktopOverlay* show(const std::string& title, const std::string& text,
+                                std::vector<Button> buttons);
+    static DesktopOverlay* create(const std::string& title, const std::string& text,
+                                  std::vector<Button> buttons);
+    bool init(const std::string& title, const std::string& text, std::vector<Button> buttons);
+    std::string getDescription() const override { return "DesktopOverlay"; }
+
+    // Above everything the game draws, and before every listener the game registers.
+    static constexpr int kZOrder = 1 << 20;
+    static constexpr int kTouchPriority = -1000;
+
+private:
+    void press(std::size_t index);
+    std::vector<Button> m_buttons;
+    std::vector<eng::Node*> m_buttonNodes;
+};

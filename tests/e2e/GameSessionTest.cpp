@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "PicturoProcess.h"
+
+namespace fs = std::filesystem;
+using rapidjson::Document;
+using rapidjson::Value;
+
+namespace {
+
+bool isOk(const Document& d) {
+    return !d.HasParseError() && d.IsObject() && d.HasMember("ok") && d["ok"].IsBool() && d["ok"].GetBool();
+}
+
+bool hasCall(const Document& calls, const std::string& method, const std::string& signature) {
+    for (const Value& c : calls["calls"].GetArray())
+        if (method == c["method"].GetString() && signature == c["signature"].GetString()) return true;
+    return false;
+}
+
+// The real game launched by the binary: what the game-state commands see.
+class GameSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "picturo-e2e-game-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_data = pattern;
+        start();
+    }
+    void TearDown() override {
+        if (HasFailure() && m_proc) std::fprintf(stderr, "--- picturo log ---\n%s\n", m_proc->log().c_str());
+        m_proc.reset();
+        std::error_code ec;
+        fs::remove_all(m_data, ec);
+    }
+    void start() {
+        m_proc = std::make_unique<PicturoProcess>(
+            std::vector<std::string>{"--headless", "--frame", "1080x1920", "--data", m_data, "--seed", "7"});
+        ASSERT_TRUE(m_proc->started());
+    }
+    Document cmd(const std::string& line) { return m_proc->command(line); }
+
+    std::string m_data;
+    std::unique_ptr<PicturoProcess> m_proc;
+};
+
+TEST_F(GameSession, InfoShowsTheLaunchClassification) {
+    Document d = cmd("info");
+    ASSERT_TRUE(isOk(d));
+    EXPECT_EQ(d["screenType"].GetInt(), 1);  // 1920 / 1080 = 1.78
+    EXPECT_STREQ(d["variant"].GetString(), "w1600");
+    EXPECT_EQ(d["contentScale"].GetDouble(), 2);
+    EXPECT_EQ(d["design"][0].GetDouble(), 800);
+    EXPECT_EQ(d["design"][1].GetDouble(), 1416);
+    EXPECT_GT(d["scene"].GetStringLength(), 0u);
+}
+
+TEST_F(GameSession, LaunchAsksThePlatformAndCountsTheSession) {
+    Document calls = cmd("calls");
+    ASSERT_TRUE(isOk(calls));
+    EXPECT_TRUE(hasCall(calls, "getPlatform", "()I"));
+    // Taken calls are gone from the record.
+    Document again = cmd("calls");
+    EXPECT_FALSE(hasCall(again, "getPlatform", "()I"));
+
+    Document store = cmd("store");
+    ASSERT_TRUE(isOk(store));
+    EXPECT_EQ(store["store"]["session_count"].GetInt(), 1);
+    EXPECT_TRUE(isOk(cmd("quit")));
+    EXPECT_EQ(m_proc->wait(), 0);
+
+    start();
+    EXPECT_EQ(cmd("store")["store"]["session_count"].GetInt(), 2);
+}
+
+TEST_F(GameSession, AKeyTapPlaysItsSoundAndCallsTheHost) {
+    ASSERT_TRUE(isOk(cmd("advance 0.1")));
+    cmd("calls");
+    cmd("sounds");
+    Document tap = cmd("tapnode type=Key");
+    ASSERT_TRUE(isOk(tap));
+    EXPECT_TRUE(tap["claimed"].GetBool());
+    ASSERT_TRUE(isOk(cmd("advance 0.3")));
+    Document sounds = cmd("sounds");
+    ASSERT_TRUE(isOk(sounds));
+    EXPECT_GE(sounds["sounds"].Size(), 1u);
+    EXPECT_TRUE(hasCall(cmd("calls"), "hapticFeedback", "(I)V"));
+    // Taken sounds are gone from the record.
+    EXPECT_EQ(cmd("sounds")["sounds"].Size(), 0u);
+}
+
+TEST_F(GameSession, ClockAnswerAndHostCommands) {
+    Document set = cmd("clock 1700000000");
+    ASSERT_TRUE(isOk(set));
+    EXPECT_EQ(set["clock"].GetInt64(), 1700000000);
+    EXPECT_EQ(cmd("clock +86400")["clock"].GetInt64(), 1700086400);
+
+    EXPECT_TRUE(isOk(cmd("answer isAdCapped 2 10_MORE_COINS = true")));
+    EXPECT_TRUE(isOk(cmd("answer getPlatform = 3")));
+    EXPECT_FALSE(isOk(cmd("answer isAdCapped 2 X = maybe")));
+
+    // A video completion with no placement stored grants nothing and changes no coins.
+    EXPECT_TRUE(isOk(cmd("host video")));
+    EXPECT_TRUE(isOk(cmd("host banner 1.9 100.7")));
+    // Product 1 credits 100 coins to the 50 a new player starts with.
+    EXPECT_TRUE(isOk(cmd("host iap 1")));
+    Document store = cmd("store");
+    ASSERT_TRUE(store["store"].HasMember("coins")) << m_proc->log();
+    EXPECT_EQ(store["store"]["coins"].GetInt(), 150);
+    EXPECT_TRUE(store["store"]["purchased_user"].GetBool());
+}
+
+}  // namespace

@@ -256,6 +256,8 @@ void Label::updateTexture() {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) {
+    // A label that cannot be seen renders its glyphs only once it shows.
+    if (displayedOpacity == 0 || m_textColor.a == 0) return;
     updateTexture();
     if (!m_texture) return;
     const Size box = getContentSize();

@@ -46,7 +46,7 @@ Rect NineSliceSprite::getCapInsets() const {
 }
 
 void NineSliceSprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) {
-    if (!hasPicture()) return;
+    if (!hasPicture() || displayedOpacity == 0) return;
     const Size pic = getPictureSize();
     const Size out = getContentSize();
     if (pic.width <= 0 || pic.height <= 0 || out.width <= 0 || out.height <= 0) return;

@@ -174,7 +174,7 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) {
-    if (m_particles.empty()) return;
+    if (m_particles.empty() || displayedOpacity == 0) return;
     // A named texture that is missing shows nothing, like any missing picture.
     if (m_wantsTexture && !m_texture) return;
     std::vector<Vertex>& vertices = m_vertices;

@@ -21,6 +21,17 @@ struct ParticleDescription;
 // and, if auto-remove is on, removes itself from its parent. Each system has its own random generator with
 // a fixed seed, so effects never disturb the game's shared generator and screenshots are reproducible.
 // A missing or unreadable file gives an empty system that never emits (one log line from the loader).
+//
+// Keys used (all optional; see docs/particles.md for the file format):
+//   maxParticles; duration (-1 = forever); emissionRate (default maxParticles / particleLifespan);
+//   particleLifespan(+Variance); angle(+Variance) (degrees, 0 = +x, counter-clockwise); speed(+Variance);
+//   gravityx, gravityy; sourcePositionVariancex/y; startParticleSize(+Variance);
+//   finishParticleSize(+Variance) (-1 = keep the start size); rotationStart/End(+Variance) (degrees, clockwise
+//   like node rotation); startColor*/finishColor* and their Variance keys (0..1, clamped);
+//   textureFileName (through the texture cache; without one, particles are plain squares; a named picture
+//   that is missing shows nothing); blendAdditive.
+// A variance v spreads a value uniformly over [value - v, value + v]. Other keys of particle editors
+// (radial mode, tangential and radial acceleration, blend functions) are ignored.
 class ParticleSystem : public Node {
 public:
     static ParticleSystem* create(const std::string& plistFile);

@@ -161,7 +161,7 @@ Color4B Sprite::vertexColor(uint8_t displayedOpacity) const {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) {
-    if (!m_texture || m_originalPx.width <= 0 || m_originalPx.height <= 0) return;
+    if (!m_texture || displayedOpacity == 0 || m_originalPx.width <= 0 || m_originalPx.height <= 0) return;
     const Size content = getContentSize();
     // Place the (possibly trimmed) region inside the original picture, then stretch that to the content.
     const float sx = content.width / m_originalPx.width, sy = content.height / m_originalPx.height;

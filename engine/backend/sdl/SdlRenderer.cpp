@@ -100,6 +100,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
+    // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
+    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
     if (!b) {
         b = new TextureBinding();
         const_cast<Texture*>(tex)->rendererHandle = b;

@@ -237,9 +237,17 @@ TEST_F(LabelTest, RendersOnlyWhenTextSizeOrFontChange) {
     l->setTTF(useRoboto("Roboto-Bold.ttf"), 24);
     draw();
     EXPECT_EQ(l->getRenderCount(), 4);
-    // Without a renderer nothing is rendered at all: headless runs pay only for measuring.
+    // Faded out, a change waits until the label shows again.
+    l->setOpacity(0);
     l->setString("15");
+    draw();
     EXPECT_EQ(l->getRenderCount(), 4);
+    l->setOpacity(255);
+    draw();
+    EXPECT_EQ(l->getRenderCount(), 5);
+    // Without a renderer nothing is rendered at all: headless runs pay only for measuring.
+    l->setString("16");
+    EXPECT_EQ(l->getRenderCount(), 5);
 }
 
 TEST_F(LabelTest, DrawsColouredGlyphsInsideItsBoxAligned) {

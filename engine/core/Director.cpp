@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include "engine/resource/Texture.h"
+
 #include "engine/action/ActionManager.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Renderer.h"
@@ -245,6 +247,8 @@ void Director::setContentScaleFactor(float factor) {
         return;
     }
     m_contentScale = factor;
+    // Sprite frames and textures report their point sizes through the same factor.
+    Texture::setContentScaleFactor(factor);
 }
 
 Vec2 Director::convertFrameToDesign(const Vec2& framePixel) const {

@@ -124,3 +124,15 @@ TEST_F(Navigation, ReturningToTheScreenKeepsThePuzzleInPlay) {
     advance(Key::kFlightTime);
     EXPECT_TRUE(s->getCompletionOverlay());
 }
+
+TEST_F(Navigation, EverySolvedPuzzleLeadsToTheGameCompletedScreen) {
+    eng::Scene* completed = nullptr;
+    PlayLinks::get().gameCompletedScene = [&] {
+        completed = eng::Scene::create();
+        return completed;
+    };
+    s = openPuzzle(1600);
+    ASSERT_TRUE(completed);
+    advance(0.5);  // the 0.2 s slide from the right
+    EXPECT_EQ(runningScene(), completed);
+}

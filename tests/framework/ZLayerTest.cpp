@@ -224,6 +224,13 @@ TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {
     ZGame::getInstance()->sendCustomEvent(name);
     name = "changed after the dispatch";
     EXPECT_EQ(screen->events, (std::vector<std::string>{"EVENT_CHECK_KEY_STATUS", "EVENT_COINS_UPDATED"}));
+
+    // An event on the channel without a name is dropped by the screen and by an open dialog alike.
+    eng::RefPtr<ProbeDialog> dialog = ProbeDialog::createDialog(screen->getDialogHost());
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ZGame::CUSTOM_EVENT_CHANNEL,
+                                                                            nullptr);
+    EXPECT_EQ(screen->events.size(), 2u);
+    EXPECT_TRUE(dialog->events.empty());
 }
 
 TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {

@@ -37,8 +37,11 @@ void SdlWindow::fitToScreen(Size frame, int screenW, int screenH, int& windowW, 
     if (screenW > 0 && screenH > 0)
         scale = std::min(
             {1.0f, static_cast<float>(screenW) / frame.width, static_cast<float>(screenH) / frame.height});
-    windowW = std::max(1, static_cast<int>(std::floor(frame.width * scale)));
-    windowH = std::max(1, static_cast<int>(std::floor(frame.height * scale)));
+    windowW = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
+    windowH = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
+    // Rounding must not push the window past the screen.
+    if (screenW > 0 && screenH > 0)
+        windowW = std::min(windowW, screenW), windowH = std::min(windowH, screenH);
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frameSize, std::string& error) {

@@ -62,11 +62,6 @@ std::string GameFixture::builtAssetsDir() {
     return fs::exists(fs::path(dir) / "ttf" / "Roboto-Light.ttf", ec) ? dir : std::string();
 }
 
-std::string GameFixture::fontDir() {
-    const std::string built = builtAssetsDir();
-    return built.empty() ? std::string(kSystemFontDir) : built + "/ttf";
-}
-
 GameFixture::GameFixture() = default;
 GameFixture::~GameFixture() = default;
 

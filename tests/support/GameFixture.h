@@ -43,8 +43,6 @@ public:
 
     // The built assets, or "" when they have not been built.
     static std::string builtAssetsDir();
-    // A directory holding the Roboto fonts: the built assets if present, else the system's font package.
-    static std::string fontDir();
 
 protected:
     GameFixture();

@@ -24,7 +24,9 @@ class AppDelegate;
 // Runs the real game headless inside a test: the application is launched with a frame size, a fresh
 // temporary data directory (so a fresh store), a recording host, recording (silent) audio and a fake web
 // view, on the virtual 60 Hz clock. Tests then advance time, touch the screen, tap nodes and read the
-// store, the host calls and the sounds.
+// store, the host calls and the sounds. The launch runs the game's own first scene; runScene() swaps in
+// the screen under test. Asynchronous picture loads requested in one frame are decoded and delivered at
+// the start of the next, so every run sees them land on the same frame.
 //
 // Use it as a fixture (TEST_F / TEST_P on a subclass) or call launch() again to restart with another frame.
 class GameFixture : public ::testing::Test {

@@ -79,6 +79,8 @@ void Key::resetPosition(bool animated) {
         // A flight still on its way to a slot keeps running; this later move ends at home.
         runAction(eng::MoveTo::create(kFlightTime, homePosition));
     } else {
+        // At home at once means the flight to the slot must not carry the key back there.
+        abandonFlights();
         setLocalZOrder(kBaseZOrder);
         setPosition(homePosition);
     }
@@ -99,6 +101,14 @@ Key::~Key() {
 
 void Key::cleanup() {
     eng::Sprite::cleanup();
+    s_NoOfMoving -= flightsInTheAir;
+    flightsInTheAir = 0;
+}
+
+void Key::abandonFlights() {
+    if (flightsInTheAir == 0) return;
+    stopAllActions();
+    // Those landings will not come; the flights of other keys still decide when the check is sent.
     s_NoOfMoving -= flightsInTheAir;
     flightsInTheAir = 0;
 }

@@ -38,7 +38,8 @@ public:
 
     // Flies to `target` in 0.2 s and claims it; false, with no effect, if the key already has a slot.
     bool moveTo(eng::Sprite* target);
-    // Frees the slot and goes home (flying in 0.2 s, or at once); nothing if the key has no slot.
+    // Frees the slot and goes home (flying in 0.2 s, or at once, abandoning a flight still on its way);
+    // nothing if the key has no slot.
     void resetPosition(bool animated);
     // Flashes the letter red for 0.25 s; the key stays where it is.
     void animateWrong();
@@ -63,6 +64,7 @@ protected:
 
 private:
     void landed();
+    void abandonFlights();
 
     ZLabel* label = nullptr;  // a child of the key
     eng::Vec2 homePosition;

@@ -159,3 +159,21 @@ TEST_F(LetterEntry, CoinLabelFollowsTheBalance) {
     ZGame::getInstance()->setCoins(135, false);
     EXPECT_EQ(s->getCoinLabel()->getString(), " 135");
 }
+
+TEST_F(LetterEntry, KeySentHomeAtOnceMidFlightStaysHome) {
+    ASSERT_TRUE(typeLetters("GAM"));
+    Key* e = freeKey('E');
+    ASSERT_TRUE(typeLetters("E"));
+    advance(0.1);
+    e->resetPosition(false);  // as the quick-solve hint clears the board
+    EXPECT_EQ(e->getPosition(), e->getHomePosition());
+    advance(0.3);
+    EXPECT_EQ(e->getPosition(), e->getHomePosition());
+    EXPECT_EQ(Key::s_NoOfMoving, 0);
+    EXPECT_EQ(Key::s_NoOfMoved, 3);
+    EXPECT_EQ(checks(), 0);
+    ASSERT_TRUE(tapNode(e));
+    advance(Key::kFlightTime);
+    EXPECT_EQ(checks(), 1);
+    EXPECT_TRUE(s->getCompletionOverlay());
+}

@@ -1,6 +1,7 @@
 // What the scene graph costs on top of SDL: N sprites drawn through Node::visit and SdlRenderer, against a
 // plain loop that submits the very same quads with one SDL_RenderGeometry call, both offscreen with SDL's
-// software renderer at an 800 × 1200 frame. Prints both medians per N and their ratio.
+// software renderer at an 800 × 1200 frame. Prints both medians per N and their ratio, and what the
+// traversal alone costs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -59,6 +61,33 @@ void BM_SceneGraphSprites(benchmark::State& state) {
     eng::AutoreleasePool::current().drain();
 }
 
+// The traversal alone (transforms, vertices, batching bookkeeping) into a renderer that keeps nothing:
+// what the scene graph itself costs, apart from SDL's rasteriser.
+class DiscardingRenderer : public eng::Renderer {
+public:
+    void drawTriangles(const eng::Texture*, const eng::Vertex* v, int vc, const int*, int) override {
+        benchmark::DoNotOptimize(v);
+        vertices += vc;
+    }
+    long vertices = 0;
+};
+
+void BM_SceneGraphTraversalOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    eng::RefPtr<eng::Texture> tex(makeSpriteTexture());
+    eng::RefPtr<eng::Node> root(eng::Node::create());
+    for (const Placement& p : placements(n)) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(tex);
+        s->setPosition(p.x, p.y);
+        root->addChild(s);
+    }
+    DiscardingRenderer sink;
+    for (auto _ : state) root->visit(sink, eng::AffineTransform::identity());
+    root.reset();
+    tex.reset();
+    eng::AutoreleasePool::current().drain();
+}
+
 void BM_PlainGeometryLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGBA32);
@@ -97,6 +126,8 @@ void BM_PlainGeometryLoop(benchmark::State& state) {
 
 BENCHMARK(BM_SceneGraphSprites)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SceneGraphTraversalOnly)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainGeometryLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
@@ -122,8 +153,11 @@ int main(int argc, char** argv) {
         const std::string plain = std::string("BM_PlainGeometryLoop/") + n;
         if (!reporter.medians.count(graph) || !reporter.medians.count(plain)) continue;
         const double g = reporter.medians[graph], p = reporter.medians[plain];
-        std::printf("%s sprites: scene graph %.1f us/frame, plain SDL_RenderGeometry %.1f us/frame, ratio %.2f\n", n, g,
-                    p, p > 0 ? g / p : 0.0);
+        const std::string walk = std::string("BM_SceneGraphTraversalOnly/") + n;
+        const double t = reporter.medians.count(walk) ? reporter.medians[walk] : 0.0;
+        std::printf("%s sprites: scene graph %.1f us/frame, plain SDL_RenderGeometry %.1f us/frame, ratio %.2f "
+                    "(traversal alone %.1f us)\n",
+                    n, g, p, p > 0 ? g / p : 0.0, t);
     }
     benchmark::Shutdown();
     return 0;

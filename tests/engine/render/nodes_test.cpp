@@ -283,6 +283,32 @@ TEST_F(LabelTest, DrawsColouredGlyphsInsideItsBoxAligned) {
     EXPECT_GT(last, 190);
 }
 
+TEST_F(LabelTest, EachLineIsCentredOnItsOwn) {
+    OffscreenRenderer off(200, 100);
+    Label* l = Label::createWithTTF("WWWWW\nI", font, 30, Size(200, 100), TextHAlignment::Center,
+                                    TextVAlignment::Center);
+    RefPtr<Label> keep(l);
+    l->setAnchorPoint(Vec2::ZERO);
+    off.renderNode(l, Size(200, 100));
+    // Lit columns of the upper and the lower half of the text block.
+    auto span = [&](int rowFrom, int rowTo) {
+        int first = -1, last = -1;
+        for (int x = 0; x < off.width(); ++x)
+            for (int y = rowFrom; y < rowTo; ++y)
+                if (off.pixelAt(x, y).r > 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        return std::pair<int, int>(first, last);
+    };
+    const auto top = span(0, 50), bottom = span(50, 100);
+    ASSERT_GE(top.first, 0);
+    ASSERT_GE(bottom.first, 0);
+    EXPECT_GT(top.second - top.first, 4 * (bottom.second - bottom.first));
+    EXPECT_NEAR((top.first + top.second) / 2.0, 100, 4);
+    EXPECT_NEAR((bottom.first + bottom.second) / 2.0, 100, 4);
+}
+
 // ------------------------------------------------------------------------------------------- ImageButton
 
 class ImageButtonTest : public RenderTest {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <filesystem>
 
 namespace {
 
@@ -73,6 +74,13 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
             if (!takeValue()) return false;
             if (value.empty()) {
                 error = "bad value for --data: the directory name is empty";
+                return false;
+            }
+            // The saved state must have somewhere to go: make the directory now, or refuse it.
+            std::error_code ec;
+            std::filesystem::create_directories(value, ec);
+            if (!isDirectory(value)) {
+                error = "bad value for --data: '" + value + "' is not a directory and cannot be made one";
                 return false;
             }
             dataDir = value;

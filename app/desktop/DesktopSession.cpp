@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -114,11 +114,14 @@ DesktopSession::~DesktopSession() {
     if (m_answers) std::fclose(m_answers);
 }
 
-void DesktopSession::answer(const std::string& line) {
-    if (!m_answers) return;
-    std::fputs(line.c_str(), m_answers);
-    std::fputc('\n', m_answers);
-    std::fflush(m_answers);
+bool DesktopSession::answer(const std::string& line) {
+    if (!m_answers) return false;
+    if (std::fputs(line.c_str(), m_answers) < 0 || std::fputc('\n', m_answers) == EOF ||
+        std::fflush(m_answers) != 0) {
+        ENG_LOGW(kTag, "the reader of the answers has gone; ending the session");
+        return false;
+    }
+    return true;
 }
 
 void DesktopSession::setUpServices() {
@@ -230,6 +233,8 @@ int DesktopSession::run() {
             return 1;
         }
         dup2(STDERR_FILENO, STDOUT_FILENO);
+        // A reader that goes away must end the session normally (store flushed), not kill it.
+        std::signal(SIGPIPE, SIG_IGN);
     }
     setUpServices();
 
@@ -278,7 +283,8 @@ int DesktopSession::run() {
 
 int DesktopSession::runHeadless(AutomationDriver& driver) {
     std::string line;
-    while (!driver.quitRequested() && std::getline(std::cin, line)) answer(driver.execute(line));
+    while (!driver.quitRequested() && std::getline(std::cin, line))
+        if (!answer(driver.execute(line))) break;
     // The end of input ends the session as `quit` does.
     driver.quit();
     return 0;
@@ -303,8 +309,7 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
         std::string line;
         bool closed = false;
         while (queue->pop(line, closed)) {
-            answer(driver->execute(line));
-            if (driver->quitRequested()) return false;
+            if (!answer(driver->execute(line)) || driver->quitRequested()) return false;
         }
         return !closed;
     });

@@ -38,8 +38,8 @@ private:
     int runHeadless(AutomationDriver& driver);
     int runWindow(AutomationDriver* driver);
     void shutDown();
-    // Writes one answer line to the protocol's output.
-    void answer(const std::string& line);
+    // Writes one answer line to the protocol's output; false when it can no longer be written.
+    bool answer(const std::string& line);
 
     CommandLine m_options;
     std::unique_ptr<eng::Application> m_app;

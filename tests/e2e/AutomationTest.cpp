@@ -311,10 +311,12 @@ TEST_F(Automation, AnswersStayOneJsonLineEach) {
     d.Parse(line.c_str());
     ASSERT_TRUE(isOk(d)) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
-    std::string err = m_proc->send("bogus\"\t\x01");
-    d.Parse(err.c_str());
+    // Bytes that are not UTF-8 are replaced, so a strict reader still takes the line.
+    std::string err = m_proc->send("bog\x01us\"\xff\xc3");
+    d.Parse<rapidjson::kParseValidateEncodingFlag>(err.c_str());
     ASSERT_FALSE(d.HasParseError()) << err;
     EXPECT_FALSE(d["ok"].GetBool());
+    EXPECT_NE(std::string(d["error"].GetString()).find("\xEF\xBF\xBD"), std::string::npos);
 }
 
 struct BadOption {
@@ -339,6 +341,7 @@ TEST(CommandLineOptions, BadOptionsExitWithCodeTwoAndOneLine) {
         {{"--headless=yes"}, "--headless"},
         {{"stray"}, "stray"},
         {{"--demo=1"}, "--demo"},
+        {{"--data", "/dev/null/sub"}, "--data"},
     };
     for (const auto& c : cases) {
         std::string out, err;

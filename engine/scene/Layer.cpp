@@ -40,6 +40,8 @@ bool LayerColor::init() {
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
     if (!Layer::init()) return false;
     setContentSize({width, height});
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
     setColor({color.r, color.g, color.b});
     setOpacity(color.a);
     return true;

@@ -12,7 +12,8 @@ public:
     std::string getDescription() const override { return "Layer"; }
 };
 
-// A layer filled with one colour. Its colour and opacity are the node's own (and cascade to children).
+// A layer filled with one colour. Its colour and opacity are its fill's own and do not cascade to its
+// children: a dark, half-transparent layer under a dialog darkens the screen, not the dialog.
 class LayerColor : public Layer {
 public:
     LayerColor() = default;

@@ -81,8 +81,8 @@ void Node::insertChild(Node* child, int z) {
     m_children.emplace_back(child);
     m_childrenDirty = true;
     m_viewDirty = true;
-    child->updateDisplayedOpacity(m_displayedOpacity);
-    child->updateDisplayedColor(m_displayedColor);
+    child->updateDisplayedOpacity(cascadedOpacity());
+    child->updateDisplayedColor(cascadedColor());
     if (m_running) {
         child->onEnter();
         if (m_transitionFinished) child->onEnterTransitionDidFinish();
@@ -220,23 +220,33 @@ Rect Node::getBoundingBox() const {
 
 void Node::setOpacity(uint8_t opacity) {
     m_opacity = opacity;
-    updateDisplayedOpacity(m_parent ? m_parent->m_displayedOpacity : 255);
+    updateDisplayedOpacity(m_parent ? m_parent->cascadedOpacity() : 255);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     m_displayedOpacity = multiply(m_opacity, parentOpacity);
-    for (auto& c : m_children) c->updateDisplayedOpacity(m_displayedOpacity);
+    for (auto& c : m_children) c->updateDisplayedOpacity(cascadedOpacity());
 }
 
 void Node::setColor(const Color3B& color) {
     m_color = color;
-    updateDisplayedColor(m_parent ? m_parent->m_displayedColor : Color3B::WHITE);
+    updateDisplayedColor(m_parent ? m_parent->cascadedColor() : Color3B::WHITE);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
     m_displayedColor = {multiply(m_color.r, parentColor.r), multiply(m_color.g, parentColor.g),
                         multiply(m_color.b, parentColor.b)};
-    for (auto& c : m_children) c->updateDisplayedColor(m_displayedColor);
+    for (auto& c : m_children) c->updateDisplayedColor(cascadedColor());
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    m_cascadeOpacity = enabled;
+    for (auto& c : m_children) c->updateDisplayedOpacity(cascadedOpacity());
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    m_cascadeColor = enabled;
+    for (auto& c : m_children) c->updateDisplayedColor(cascadedColor());
 }
 
 // ---------------------------------------------------------------- life cycle

@@ -101,6 +101,12 @@ public:
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return m_color; }
     const Color3B& getDisplayedColor() const { return m_displayedColor; }
+    // Whether the displayed opacity / colour pass on to the children (on by default). When off, the
+    // children show their own opacity / colour as if this node were fully opaque and white.
+    void setCascadeOpacityEnabled(bool enabled);
+    bool isCascadeOpacityEnabled() const { return m_cascadeOpacity; }
+    void setCascadeColorEnabled(bool enabled);
+    bool isCascadeColorEnabled() const { return m_cascadeColor; }
 
     // --- life cycle ---
     virtual void onEnter();
@@ -146,6 +152,9 @@ protected:
     // Re-derives displayed opacity and colour from the parent's, down the subtree.
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
+    // What the children inherit.
+    uint8_t cascadedOpacity() const { return m_cascadeOpacity ? m_displayedOpacity : 255; }
+    Color3B cascadedColor() const { return m_cascadeColor ? m_displayedColor : Color3B::WHITE; }
 
 private:
     void insertChild(Node* child, int z);
@@ -175,6 +184,7 @@ private:
     bool m_visible = true;
     uint8_t m_opacity = 255, m_displayedOpacity = 255;
     Color3B m_color, m_displayedColor;
+    bool m_cascadeOpacity = true, m_cascadeColor = true;
 
     bool m_running = false;
     bool m_transitionFinished = false;

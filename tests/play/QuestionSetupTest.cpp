@@ -220,3 +220,14 @@ TEST_F(QuestionSetup, TopBarButtonsSitLowerOnTallScreens) {
         EXPECT_FLOAT_EQ(back->getPositionY(), H - bar / 2 - drop);
     }
 }
+
+TEST_F(QuestionSetup, PreviewOnTheDarkenedHostKeepsItsOwnLook) {
+    GameScene* s = openPuzzle(0);
+    ASSERT_TRUE(s);
+    finishPictureLoads();
+    ASSERT_TRUE(tapNode(s->getPictures()[0]));
+    ASSERT_TRUE(s->getImagePreview());
+    // The host's black at 200 darkens the screen behind, not the preview standing on it.
+    EXPECT_EQ(s->getImagePreview()->getDisplayedOpacity(), 255);
+    EXPECT_EQ(s->getImagePreview()->getDisplayedColor(), eng::Color3B::WHITE);
+}

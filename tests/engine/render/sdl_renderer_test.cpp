@@ -159,6 +159,49 @@ TEST_F(SdlRendererTest, NineSliceKeepsCornersAndStretchesTheRest) {
     EXPECT_TRUE(colourNear(off.pixelAt(20, 91), kBlack));
 }
 
+// Draws its content box in red with the given blend mode, then restores alpha blending.
+class BlendQuad : public Node {
+public:
+    static BlendQuad* create(BlendMode mode, uint8_t alpha) {
+        auto* q = new BlendQuad();
+        q->init();
+        q->m_mode = mode;
+        q->m_alpha = alpha;
+        q->setContentSize(Size(20, 20));
+        q->autorelease();
+        return q;
+    }
+    void draw(Renderer& r, const AffineTransform& world, uint8_t) override {
+        const Color4B c(255, 0, 0, m_alpha);
+        const Vertex v[4] = {{world.apply({0, 0}), c, {}}, {world.apply({20, 0}), c, {}},
+                             {world.apply({20, 20}), c, {}}, {world.apply({0, 20}), c, {}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        r.setBlendMode(m_mode);
+        r.drawTriangles(nullptr, v, 4, idx, 6);
+        r.setBlendMode(BlendMode::Alpha);
+    }
+
+private:
+    BlendMode m_mode = BlendMode::Alpha;
+    uint8_t m_alpha = 255;
+};
+
+TEST_F(SdlRendererTest, AdditiveBlendingAddsAndAlphaBlendingMixes) {
+    OffscreenRenderer off(100, 100);
+    root()->addChild(LayerColor::create(Color4B(0, 0, 200, 255), 100, 100));
+    BlendQuad* add = BlendQuad::create(BlendMode::Additive, 255);
+    add->setPosition(10, 40);
+    BlendQuad* mix = BlendQuad::create(BlendMode::Alpha, 128);
+    mix->setPosition(60, 40);
+    root()->addChild(add);
+    root()->addChild(mix);
+    render(off);
+    EXPECT_TRUE(colourNear(off.pixelAt(20, 50), Color4B(255, 0, 200, 255)));
+    EXPECT_TRUE(colourNear(off.pixelAt(70, 50), Color4B(128, 0, 100, 255)));
+    // Submissions in different blend modes are not merged.
+    EXPECT_EQ(off.renderer().drawCallCount(), 3);
+}
+
 TEST_F(SdlRendererTest, SameTextureSubmissionsShareOneDrawCall) {
     OffscreenRenderer off(100, 100);
     Texture* a = solidTexture(4, 4, kRed);

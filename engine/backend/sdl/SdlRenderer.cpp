@@ -26,7 +26,7 @@ void releaseBinding(Texture& tex) {
     TextureBinding* b = bindingOf(&tex);
     if (!b) return;
     for (auto& [owner, sdlTex] : b->entries) {
-        SDL_DestroyTexture(sdlTex);
+        if (sdlTex) SDL_DestroyTexture(sdlTex);
         owner->forget(&tex);
     }
     delete b;
@@ -45,12 +45,8 @@ constexpr std::size_t kMaxBatchVertices = 16384;
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     SDL_RendererInfo info{};
     m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    // Texture has one process-wide hook; every SdlRenderer shares the same one.
-    static const bool s_hooked = [] {
-        Texture::setDestructionHook(&releaseBinding);
-        return true;
-    }();
-    (void)s_hooked;
+    // Texture has one process-wide hook; every SdlRenderer installs the same one.
+    Texture::setDestructionHook(&releaseBinding);
     m_vertices.reserve(1024);
     m_indices.reserve(1536);
 }
@@ -63,7 +59,7 @@ SdlRenderer::~SdlRenderer() {
         auto& e = b->entries;
         for (auto it = e.begin(); it != e.end();) {
             if (it->first == this) {
-                SDL_DestroyTexture(it->second);
+                if (it->second) SDL_DestroyTexture(it->second);
                 it = e.erase(it);
             } else {
                 ++it;
@@ -94,14 +90,16 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
     SDL_Surface* surface = tex->getSurface();
     if (!surface) return nullptr;
     SDL_Texture* sdlTex = SDL_CreateTextureFromSurface(m_renderer, surface);
-    if (!sdlTex) {
-        logOnce(LogLevel::Warn, kTag, "tex:" + std::to_string(reinterpret_cast<std::uintptr_t>(tex)),
-                "cannot create an SDL texture (%dx%d): %s", surface->w, surface->h, SDL_GetError());
-        return nullptr;
+    if (sdlTex) {
+        SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
+        // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
+        SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+    } else {
+        // Remembered as a null entry so a picture the renderer cannot take (too large, say) is not
+        // retried every frame.
+        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(), surface->w,
+                 surface->h, SDL_GetError());
     }
-    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
-    // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
-    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
     if (!b) {
         b = new TextureBinding();
         const_cast<Texture*>(tex)->rendererHandle = b;

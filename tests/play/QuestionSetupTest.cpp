@@ -171,12 +171,13 @@ TEST_F(QuestionSetup, PicturesFillTheHoldersInRequestOrder) {
 }
 
 TEST_F(QuestionSetup, PictureLoadsFinishingAfterTheScreenIsGoneTouchNothing) {
-    ASSERT_TRUE(openPuzzle(1));
-    // Replace the screen before its loads are delivered; the old screen is destroyed at that frame's end.
-    runScene(eng::Scene::create());
-    eng::TextureCache::getInstance()->waitForAsyncDecodes();
-    frames(3);
-    EXPECT_EQ(screen(), nullptr);
+    GameScene* s = openPuzzle(1);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(eng::TextureCache::getInstance()->pendingAsyncCount(), 4u);
+    eng::Scene* scene = runningScene();
+    s->removeFromParent();  // the screen is destroyed at once; its four loads are still queued
+    frames(2);              // they are delivered now (under the sanitizers a touch would show)
+    EXPECT_EQ(scene->getChildByName("z_layer"), nullptr);
     EXPECT_EQ(eng::TextureCache::getInstance()->pendingAsyncCount(), 0u);
 }
 

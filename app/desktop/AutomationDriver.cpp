@@ -8,6 +8,7 @@
 
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/NodeQuery.h"
+#include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/resource/FileUtils.h"
@@ -110,8 +111,7 @@ double AutomationDriver::roundedTime() {
 }
 
 void AutomationDriver::stepFrames(long long n) {
-    auto* director = eng::Director::getInstance();
-    for (long long i = 0; i < n && !director->isEnded(); ++i) director->step(kFrame);
+    eng::HeadlessRunner().frames(n);
 }
 
 std::string AutomationDriver::execute(const std::string& line) {
@@ -155,17 +155,17 @@ std::string AutomationDriver::advance(const Args& a) {
     if (a.size() != 1 || !parseNumber(a[0], seconds)) return usageError("advance SECONDS");
     if (seconds < 0 || seconds > kMaxAdvance)
         return JsonLine::error("advance: seconds must be from 0 to " + std::to_string(int(kMaxAdvance)));
-    stepFrames(std::llround(seconds / kFrame));
+    stepFrames(std::llround(seconds / eng::HeadlessRunner::FRAME));
     JsonLine j;
     j.beginObject().field("ok", true).field("time", roundedTime()).endObject();
     return j.str();
 }
 
 bool AutomationDriver::tapAt(float x, float y) {
-    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    bool claimed = dispatcher->dispatchTouch(eng::TouchPhase::Began, eng::Vec2(x, y));
-    stepFrames(1);
-    dispatcher->dispatchTouch(eng::TouchPhase::Ended, eng::Vec2(x, y));
+    eng::HeadlessRunner runner;
+    bool claimed = runner.touchDown(eng::Vec2(x, y));
+    runner.frames(1);
+    runner.touchUp(eng::Vec2(x, y));
     return claimed;
 }
 

@@ -46,7 +46,6 @@ public:
     // What `quit` does, for the end of input too.
     void quit();
 
-    static constexpr double kFrame = 1.0 / 60;
     // Longest `advance`, in simulated seconds.
     static constexpr double kMaxAdvance = 3600;
     // Longest command line, in bytes.

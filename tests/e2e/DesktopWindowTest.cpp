@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/backend/sdl/SdlFrameLoop.h"
@@ -64,6 +65,8 @@ public:
 class DesktopWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No display needed, and the same window size on every machine.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         eng::Application::setViewFactory([](const std::string& name) -> std::unique_ptr<eng::View> {
             std::string error;
             auto w = eng::SdlWindow::create(name, eng::Size(1080, 1920), error);

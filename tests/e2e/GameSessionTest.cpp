@@ -115,4 +115,30 @@ TEST_F(GameSession, ClockAnswerAndHostCommands) {
     EXPECT_TRUE(store["store"]["purchased_user"].GetBool());
 }
 
+// With a window (SDL's dummy video driver here) and automation, host calls are recorded on their way to
+// the simulated host: the puzzle screen's banner request shows the simulation's strip.
+TEST(WindowSession, RecordedHostCallsReachTheSimulation) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    {
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--data", pattern});
+        Document info = p.command("info");
+        ASSERT_TRUE(isOk(info)) << p.log();
+        EXPECT_EQ(info["frame"][0].GetDouble(), 1080);
+        ASSERT_TRUE(isOk(p.command("advance 0.1")));
+        Document calls = p.command("calls");
+        EXPECT_TRUE(hasCall(calls, "showBannerAd", "()V"));
+        Document banner = p.command("find name=desktop_banner");
+        ASSERT_TRUE(isOk(banner));
+        ASSERT_EQ(banner["nodes"].Size(), 1u) << p.log();
+        EXPECT_NEAR(banner["nodes"][0]["h"].GetDouble(), 150.0 / 1920 * 1416, 0.01);
+        EXPECT_TRUE(isOk(p.command("quit")));
+        EXPECT_EQ(p.wait(), 0);
+    }
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
+
 }  // namespace

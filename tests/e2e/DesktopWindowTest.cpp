@@ -7,10 +7,12 @@
 
 #include "engine/backend/sdl/SdlFrameLoop.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -214,6 +216,28 @@ TEST_F(DesktopWindow, MinimisingStopsTheFrameLoopAndRestoringRestartsIt) {
     EXPECT_EQ(m_app->foregrounds, 1);
     EXPECT_TRUE(d->isAnimationRunning());
     EXPECT_EQ(d->getFrameCount(), 5u);
+}
+
+TEST_F(DesktopWindow, AFrameIsDrawnStretchedIntoTheWindow) {
+    auto* d = eng::Director::getInstance();
+    // Red over the left half of the design space.
+    const float designH = d->getDesignResolutionSize().height;
+    d->getRunningScene()->addChild(eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), 400, designH));
+    eng::SdlFrameLoop loop(*m_window, *m_input);
+    int turns = 0;
+    loop.run([&] { return ++turns <= 1; });
+    ASSERT_EQ(d->getFrameCount(), 1u);
+
+    auto pixel = [&](int x, int y) {
+        SDL_Rect r{x, y, 1, 1};
+        Uint32 p = 0;
+        SDL_RenderReadPixels(m_window->renderer().sdlRenderer(), &r, SDL_PIXELFORMAT_RGBA8888, &p, 4);
+        return p;
+    };
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_window->renderer().sdlRenderer(), &w, &h);
+    EXPECT_EQ(pixel(w / 4, h / 2), 0xFF0000FFu);      // red, opaque
+    EXPECT_EQ(pixel(3 * w / 4, h / 2), 0x000000FFu);  // the clear colour
 }
 
 TEST_F(DesktopWindow, ClosingTheWindowEndsTheLoop) {

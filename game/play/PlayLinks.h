@@ -26,5 +26,8 @@ struct PlayLinks {
     DialogFactory solveDialog;
     DialogFactory rateAppDialog;
 
+    // Installs the factories of the dialogs built in this module (the hint dialogs); the rest start empty.
+    PlayLinks();
+
     static PlayLinks& get();
 };

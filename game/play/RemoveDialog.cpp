@@ -1,0 +1,16 @@
+#include "game/play/RemoveDialog.h"
+
+namespace {
+constexpr HintDialogContent kContent = {
+    "Remove Letters",     "remove_icon.png",    "15", 0.28f, "REMOVE_LETTERS", 4,
+    "EVENT_REMOVE_COINS", "EVENT_REMOVE_VIDEO",
+};
+}  // namespace
+
+RemoveDialog* RemoveDialog::createDialog(eng::LayerColor* host) {
+    return createOn<RemoveDialog>(host);
+}
+
+const HintDialogContent& RemoveDialog::content() const {
+    return kContent;
+}

@@ -1,0 +1,15 @@
+#include "game/play/SolveDialog.h"
+
+namespace {
+constexpr HintDialogContent kContent = {
+    "Quick Solve", "solve_icon.png", "30", 0.21f, nullptr, 0, "EVENT_SOLVE_COINS", nullptr,
+};
+}  // namespace
+
+SolveDialog* SolveDialog::createDialog(eng::LayerColor* host) {
+    return createOn<SolveDialog>(host);
+}
+
+const HintDialogContent& SolveDialog::content() const {
+    return kContent;
+}

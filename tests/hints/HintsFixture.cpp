@@ -1,0 +1,140 @@
+#include "tests/hints/HintsFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZDialog.h"
+#include "game/framework/ZLayer.h"
+#include "game/play/GameScene.h"
+#include "game/play/Key.h"
+
+namespace fs = std::filesystem;
+
+std::string HintsFixture::fixtureRoot() {
+    static const std::string root = [] {
+        const fs::path dir =
+            fs::temp_directory_path() / ("picturo-hints-fixture-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "levels.json") << R"([{"w":"GAME","i":"none"},{"w":"HELLO","i":"none"},)"
+                                           << R"({"w":"ICE CREAM","i":"none"}])";
+        return dir.string();
+    }();
+    return root;
+}
+
+GameFixture::Options HintsFixture::options() const {
+    Options o;
+    o.assetRootsBefore = {fixtureRoot()};
+    return o;
+}
+
+void HintsFixture::SetUp() {
+    eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& line) {
+        m_log.push_back(tag + ": " + line);
+    });
+    GameFixture::SetUp();
+    // A stand-in coin store: its own dialog is built elsewhere; what matters here is when it is asked for.
+    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [this](eng::LayerColor*) -> ZDialog* {
+        ++storeOpened;
+        return nullptr;
+    });
+}
+
+void HintsFixture::TearDown() {
+    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+    GameFixture::TearDown();
+    eng::setLogSink(nullptr);
+}
+
+GameScene* HintsFixture::screen() const {
+    eng::Scene* scene = runningScene();
+    return scene ? dynamic_cast<GameScene*>(scene->getChildByName("z_layer")) : nullptr;
+}
+
+GameScene* HintsFixture::openPuzzle(int index, int balance) {
+    ZGame::getInstance()->setIndex(index);
+    ZGame::getInstance()->setCoins(balance, false);
+    runScene(GameScene::createScene());
+    clearCalls();
+    takeSounds();
+    return screen();
+}
+
+void HintsFixture::letterKeys(const std::string& letters) {
+    for (std::size_t i = 0; i < letters.size() && i < screen()->getKeys().size(); ++i) {
+        if (letters[i] != '.') key(static_cast<int>(i))->setLetter(std::string(1, letters[i]));
+    }
+}
+
+Key* HintsFixture::key(int i) const {
+    return screen()->getKeys().at(static_cast<std::size_t>(i)).get();
+}
+
+Key* HintsFixture::freeKey(char letter) const {
+    for (const auto& k : screen()->getKeys()) {
+        if (k->isVisible() && !k->isMoved() && k->getLetter() == std::string(1, letter)) return k.get();
+    }
+    return nullptr;
+}
+
+bool HintsFixture::typeLetters(const std::string& letters) {
+    for (char c : letters) {
+        Key* k = freeKey(c);
+        if (!k || !tapNode(k)) return false;
+    }
+    return true;
+}
+
+std::string HintsFixture::slotText() const {
+    std::string text;
+    for (const auto& slot : screen()->getSlots()) text += slot->getName().empty() ? "_" : slot->getName();
+    return text;
+}
+
+int HintsFixture::hiddenKeys() const {
+    int n = 0;
+    for (const auto& k : screen()->getKeys()) n += k->isVisible() ? 0 : 1;
+    return n;
+}
+
+int HintsFixture::coins() const {
+    return ZGame::getInstance()->getCoins();
+}
+
+void HintsFixture::send(const std::string& event) {
+    ZGame::getInstance()->sendCustomEvent(event);
+}
+
+ZDialog* HintsFixture::topDialog() const {
+    const auto& children = screen()->getDialogHost()->getChildren();
+    return children.empty() ? nullptr : dynamic_cast<ZDialog*>(children.back());
+}
+
+std::vector<std::vector<std::string>> HintsFixture::callArgs(const std::string& method) const {
+    std::vector<std::vector<std::string>> out;
+    for (const HostCall& call : host().callsOf(method)) {
+        std::vector<std::string> args;
+        for (const HostArg& a : call.args) args.push_back(hostArgText(a));
+        out.push_back(args);
+    }
+    return out;
+}
+
+void HintsFixture::clearCalls() {
+    host().clearCalls();
+}
+
+bool HintsFixture::logged(const std::string& text) const {
+    for (const auto& line : m_log) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/android/AndroidMain.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/Log.h"
@@ -23,6 +25,7 @@
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/HostCalls.h"
 #include "game/bridge/JniHost.h"
+#include "game/core/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +217,23 @@ protected:
 TEST_F(JvmTest, LoadingTheLibraryInstallsTheJniHost) {
     EXPECT_NE(dynamic_cast<JniHost*>(&activeHost()), nullptr);
     EXPECT_EQ(dynamic_cast<JniHost&>(activeHost()).className(), PICTURO_HOST_CLASS);
+}
+
+TEST_F(JvmTest, TheInitialisationEntryCreatesAndReplacesTheApplicationObject) {
+    std::vector<std::string> debug;
+    eng::setLogSink([&](eng::LogLevel level, const std::string& tag, const std::string&) {
+        if (level == eng::LogLevel::Debug && tag == "main") debug.push_back(tag);
+    });
+    picturo_android_app_init(env());
+    AppDelegate* first = picturoHeldApplication();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(eng::Application::getInstance(), first);
+    picturo_android_app_init(nullptr);  // the environment is not used
+    AppDelegate* second = picturoHeldApplication();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(eng::Application::getInstance(), second);
+    EXPECT_EQ(debug.size(), 2u);
+    eng::setLogSink(nullptr);
 }
 
 // Every PC function reaches its static method (so the name and signature are the class's) with its

@@ -39,30 +39,37 @@ ZGame::~ZGame() {
     }
 }
 
-// Before init (a screen built by a test, a static initialiser) the engine's current services are used,
-// so that no operation depends on init having run.
-eng::KeyValueStore& ZGame::kv() { return store ? *store : *eng::KeyValueStore::getInstance(); }
+// The engine's current services, fetched on every use: a store or Director that was replaced (tests,
+// a relaunch through the initialisation entry) must never be reached through a stale pointer, and no
+// operation may depend on init having run.
+eng::KeyValueStore& ZGame::kv() {
+    store = eng::KeyValueStore::getInstance();
+    return *store;
+}
 
-eng::Scheduler& ZGame::sched() { return scheduler ? *scheduler : *eng::Director::getInstance()->getScheduler(); }
+eng::Scheduler& ZGame::sched() {
+    scheduler = eng::Director::getInstance()->getScheduler();
+    return *scheduler;
+}
 
 bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     screenType = screenType_;
     os = os_;
     scale = scale_;
-    store = eng::KeyValueStore::getInstance();
-    scheduler = eng::Director::getInstance()->getScheduler();
+    eng::KeyValueStore* values = &kv();
+    sched();
     hd = hd_;
 
-    store->setIntegerForKey("session_count", store->getIntegerForKey("session_count", 0) + 1);
+    values->setIntegerForKey("session_count", values->getIntegerForKey("session_count", 0) + 1);
 
-    coins = store->getIntegerForKey("coins", 50);
-    index = store->getIntegerForKey("pos", 0);
+    coins = values->getIntegerForKey("coins", 50);
+    index = values->getIntegerForKey("pos", 0);
 
-    adsEnabled = store->getBoolForKey("ad", true);
-    fbShared = store->getBoolForKey("fb_shared", false);
-    puzzleShared = store->getBoolForKey("puzzle_shared", false);
-    tweeted = store->getBoolForKey("tweeted", false);
-    purchasedUser = store->getBoolForKey("purchased_user", false);
+    adsEnabled = values->getBoolForKey("ad", true);
+    fbShared = values->getBoolForKey("fb_shared", false);
+    puzzleShared = values->getBoolForKey("puzzle_shared", false);
+    tweeted = values->getBoolForKey("tweeted", false);
+    purchasedUser = values->getBoolForKey("purchased_user", false);
 
     scheduleStoreFlush();
 
@@ -217,10 +224,12 @@ int ZGame::getCurrentSessionCount() { return kv().getIntegerForKey("session_coun
 // ---- shared services ----
 
 void ZGame::scheduleStoreFlush() {
-    // Writes made while a flush is on its way are covered by it.
-    if (flushPending) return;
+    eng::Scheduler& timers = sched();
+    // Writes made while a flush is on its way are covered by it. A flush that was pending on a
+    // Director that has since been replaced will never run, so it does not count.
+    if (flushPending && timers.isScheduled(FLUSH_KEY, this)) return;
     flushPending = true;
-    sched().schedule([this](float) { flushNow(); }, this, FLUSH_KEY, FLUSH_DELAY, 0, 0.0f, false);
+    timers.schedule([this](float) { flushNow(); }, this, FLUSH_KEY, FLUSH_DELAY, 0, 0.0f, false);
 }
 
 void ZGame::flushNow() {

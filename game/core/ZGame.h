@@ -133,6 +133,7 @@ private:
     bool puzzleShared = false;
     int coins = 0;
     int index = 0;
+    // The engine services last used (re-fetched on every use).
     eng::KeyValueStore* store = nullptr;
     eng::Scheduler* scheduler = nullptr;
     rapidjson::Document levels;

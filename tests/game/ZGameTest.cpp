@@ -304,3 +304,19 @@ TEST_F(ZGameTest, MissingOrMalformedCatalogueLeavesItEmptyAndStartUpGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Director replaced while a flush was pending (a relaunch, a test fixture) must not leave the store
+// without flushes for the rest of the run.
+TEST_F(ZGameTest, AFlushLostWithAReplacedDirectorIsScheduledAgain) {
+    writeCatalogue(1);
+    init();
+    ASSERT_TRUE(game()->isStoreFlushPending());
+    eng::Director::destroyInstance();
+    game()->setCoins(70, false);
+    advance(2.0);
+    EXPECT_EQ(committed("coins"), "70");
+}
+
+}  // namespace

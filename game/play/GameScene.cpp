@@ -543,7 +543,7 @@ void GameScene::onNewCustomEvent(std::string name) {
         coinLabel->setString(" " + std::to_string(game->getCoins()));
     } else if (name == "EVENT_EXPOSE_COINS" || name == "EVENT_EXPOSE_VIDEO" || name == "EVENT_REMOVE_COINS" ||
                name == "EVENT_REMOVE_VIDEO" || name == "EVENT_SOLVE_COINS") {
-        ENG_LOGW(kTag, "%s: the hints are not built yet", name.c_str());
+        scheduleHintFor(name);
     } else if (name == "EVENT_10_COINS") {
         // The video is offered only on the completion overlay; a late or repeated report must not deal
         // the puzzle again.

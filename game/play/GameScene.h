@@ -139,4 +139,27 @@ private:
     // carries the token's value at its set-up and is dropped when the value has changed or the token
     // is gone with the screen.
     std::shared_ptr<uint64_t> loadToken;
+
+    // ---- hints: expose a letter, remove letters, quick solve (bodies in GameSceneHints.cpp) ----
+public:
+    // Prices in coins; a coin-paid hint with a balance below its price opens the coin store instead.
+    static constexpr int kExposePrice = 15, kRemovePrice = 15, kSolvePrice = 30;
+    // Exposes one letter of the answer: paid with coins (true) or earned with a video (false).
+    void expose(bool payWithCoins);
+    // Hides every free key whose letter the answer does not use: paid with coins or earned with a video.
+    void removeLetters(bool payWithCoins);
+    // Places the whole answer for coins.
+    void solveIt();
+    // For a hint event ("EVENT_EXPOSE_COINS", …): schedules its hint 0.5 s later and returns true.
+    bool scheduleHintFor(const std::string& event);
+
+private:
+    // The puzzle is still in play and the balance covers `price` (0 for a hint earned with a video);
+    // a short balance opens the coin store.
+    bool readyToApply(int price);
+    // A key that is not on a slot, is visible and carries `letter`: the last such key, or the first.
+    Key* freeKeyFor(char letter, bool lastFirst) const;
+    bool exposeOverFullRow();
+    void hintApplied(const char* sound, int achievement, const char* hintName);
+    // ---- end of hints ----
 };

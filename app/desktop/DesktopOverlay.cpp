@@ -84,8 +84,21 @@ bool DesktopOverlay::init(const std::string& title, const std::string& text, std
             }
         }
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        listener, kTouchPriority, this);
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(listener, kTouchPriority, this);
+
+    // The back key answers with the last button (Cancel, Skip, Close), as it closes a dialog on a device,
+    // and never reaches the screen underneath.
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](eng::KeyCode key, eng::Event* e) {
+        if (key == eng::KeyCode::Back) e->stopPropagation();
+    };
+    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* e) {
+        if (key != eng::KeyCode::Back) return;
+        e->stopPropagation();
+        press(m_buttons.size() - 1);
+    };
+    dispatcher->addEventListenerWithFixedPriority(keys, kTouchPriority, this);
     return true;
 }
 

@@ -7,7 +7,8 @@
 
 // A modal panel the desktop's simulated host lays over the running scene (an advert, a purchase, the
 // rating page): a dimmed screen, a title, a text and a row of buttons. It takes every touch while it
-// is shown; a button's action runs after the overlay has closed itself.
+// is shown, and the back key answers with the last button; a button's action runs after the overlay
+// has closed itself.
 class DesktopOverlay : public eng::LayerColor {
 public:
     struct Button {

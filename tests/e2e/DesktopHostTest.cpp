@@ -103,6 +103,22 @@ TEST_F(DesktopHostTest, TheOverlayTakesEveryTouchWhileOpen) {
     EXPECT_EQ(m_screenTouches, 1);
 }
 
+TEST_F(DesktopHostTest, TheBackKeyAnswersWithTheLastButtonAndStaysWithTheOverlay) {
+    int screenKeys = 0;
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](eng::KeyCode, eng::Event*) { ++screenKeys; };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 20, m_scene);
+    const int coins = ZGame::getInstance()->getCoins();
+    PCStartPurchase(2);
+    eng::HeadlessRunner().keyBack();  // Cancel
+    eng::HeadlessRunner().frames(1);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(ZGame::getInstance()->getCoins(), coins);
+    EXPECT_EQ(screenKeys, 0);
+    eng::HeadlessRunner().keyBack();
+    EXPECT_EQ(screenKeys, 1);
+}
+
 TEST_F(DesktopHostTest, AWatchedVideoReportsItsCompletionInALaterFrame) {
     PCShowRewardVideo("10_MORE_COINS");
     EXPECT_EQ(eng::KeyValueStore::getInstance()->getStringForKey("video_placement"), "10_MORE_COINS");

@@ -189,14 +189,22 @@ TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {
     std::mt19937 rng(12345);
     int lastSeen = 0;
     int progressed = 0;
-    for (int round = 0; round < 200; ++round) {
+    // At least 200 kills; on a busy machine more, until enough of them landed between flushes.
+    for (int round = 0; round < 200 || (progressed <= 50 && round < 3000); ++round) {
         KeyValueStore::destroyInstance();
+        // The child says when its store is open, so the kill lands among the writes and not in the
+        // start-up of a process on a busy machine.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             KeyValueStore* s = KeyValueStore::getInstance();
             s->open(path);
             int n = s->getIntegerForKey("n", 0);
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
             for (;;) {
                 ++n;
                 s->setIntegerForKey("n", n);
@@ -209,6 +217,10 @@ TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {
                 s->setIntegerForKey("twice", -1);
             }
         }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "round " << round;
+        close(ready[0]);
         usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(rng));
         kill(child, SIGKILL);
         int status = 0;

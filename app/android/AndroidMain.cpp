@@ -26,4 +26,6 @@ extern "C" JNIEXPORT void picturo_android_app_init(JNIEnv*) {
     s_app = std::move(app);
 }
 
-AppDelegate* picturoHeldApplication() { return s_app.get(); }
+AppDelegate* picturoHeldApplication() {
+    return s_app.get();
+}

@@ -7,7 +7,9 @@ NullHost s_nullHost;
 Host* s_host = nullptr;
 }  // namespace
 
-Host& activeHost() { return s_host ? *s_host : s_nullHost; }
+Host& activeHost() {
+    return s_host ? *s_host : s_nullHost;
+}
 
 Host* setHost(Host* host) {
     Host* previous = s_host;
@@ -17,7 +19,8 @@ Host* setHost(Host* host) {
 
 char hostResultCode(const std::string& signature) {
     auto close = signature.rfind(')');
-    if (signature.empty() || signature[0] != '(' || close == std::string::npos || close + 2 != signature.size()) {
+    if (signature.empty() || signature[0] != '(' || close == std::string::npos ||
+        close + 2 != signature.size()) {
         return 0;
     }
     return signature.back();

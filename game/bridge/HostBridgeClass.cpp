@@ -4,4 +4,6 @@
 #error "PICTURO_HOST_CLASS must name the host bridge class (set by the build)"
 #endif
 
-const char* hostBridgeClassName() { return PICTURO_HOST_CLASS; }
+const char* hostBridgeClassName() {
+    return PICTURO_HOST_CLASS;
+}

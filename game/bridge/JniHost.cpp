@@ -104,7 +104,8 @@ JniHost::JniHost(JavaVM_* vm) : JniHost(vm, hostBridgeClassName()) {}
 
 JniHost::JniHost(JavaVM_* vm, std::string className) : JniHost(envOf(vm), std::move(className)) {}
 
-JniHost::JniHost(EnvProvider env, std::string className) : m_env(std::move(env)), m_className(std::move(className)) {}
+JniHost::JniHost(EnvProvider env, std::string className)
+    : m_env(std::move(env)), m_className(std::move(className)) {}
 
 int JniHost::call(const HostCall& call) {
     const char* cls = m_className.c_str();
@@ -155,8 +156,8 @@ int JniHost::call(const HostCall& call) {
         // NewStringUTF expects modified UTF-8, which differs from UTF-8 for characters outside the BMP:
         // build the string from UTF-16 instead.
         std::u16string utf16 = utf8ToUtf16(std::get<std::string>(call.args[i]));
-        jstring str = refs.add(env->NewString(reinterpret_cast<const jchar*>(utf16.data()),
-                                              static_cast<jsize>(utf16.size())));
+        jstring str = refs.add(
+            env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size())));
         if (!str) {
             std::string ex = takeException(env);
             ENG_LOGE(TAG, "%s.%s%s: cannot make argument %zu: %s", cls, method, sig, i + 1, ex.c_str());
@@ -189,7 +190,8 @@ int JniHost::call(const HostCall& call) {
 
 JniHost::JniHost(JavaVM_*) : JniHost(EnvProvider{}, hostBridgeClassName()) {}
 JniHost::JniHost(JavaVM_*, std::string className) : JniHost(EnvProvider{}, std::move(className)) {}
-JniHost::JniHost(EnvProvider env, std::string className) : m_env(std::move(env)), m_className(std::move(className)) {}
+JniHost::JniHost(EnvProvider env, std::string className)
+    : m_env(std::move(env)), m_className(std::move(className)) {}
 
 int JniHost::call(const HostCall& call) {
     ENG_LOGE(TAG, "%s.%s%s: built without JNI, call skipped", m_className.c_str(), call.method.c_str(),
@@ -215,11 +217,17 @@ std::u16string JniHost::utf8ToUtf16(const std::string& text) {
             ++i;
             continue;
         } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, len = 2, min = 0x80;
+            cp = c & 0x1F;
+            len = 2;
+            min = 0x80;
         } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, len = 3, min = 0x800;
+            cp = c & 0x0F;
+            len = 3;
+            min = 0x800;
         } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, len = 4, min = 0x10000;
+            cp = c & 0x07;
+            len = 4;
+            min = 0x10000;
         } else {
             out.push_back(u'\uFFFD');
             ++i;

@@ -26,14 +26,17 @@ void RecordingHost::setAnswer(const std::string& method, const std::vector<std::
     m_answers[{method, args}] = value;
 }
 
-void RecordingHost::setAnswerForAnyArgs(const std::string& method, int value) { m_anyArgsAnswers[method] = value; }
+void RecordingHost::setAnswerForAnyArgs(const std::string& method, int value) {
+    m_anyArgsAnswers[method] = value;
+}
 
 void RecordingHost::clearAnswers() {
     m_answers.clear();
     m_anyArgsAnswers.clear();
 }
 
-std::optional<int> RecordingHost::answerFor(const std::string& method, const std::vector<HostArg>& args) const {
+std::optional<int> RecordingHost::answerFor(const std::string& method,
+                                            const std::vector<HostArg>& args) const {
     std::vector<std::string> texts;
     texts.reserve(args.size());
     for (const auto& a : args) texts.push_back(hostArgText(a));

@@ -15,7 +15,10 @@ constexpr double FRAME_INTERVAL = 1.0 / 60.0;
 
 // The screen the game opens on: the puzzle screen, over the shared pictures and sheets, until the splash
 // screen (which loads them itself) exists.
-eng::Scene* createFirstScene() { SharedAssets::preload(); return GameScene::createScene(); }
+eng::Scene* createFirstScene() {
+    SharedAssets::preload();
+    return GameScene::createScene();
+}
 
 }  // namespace
 
@@ -55,8 +58,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Only now: the catalogue above must be read from the asset root, not from the variant's directory.
     eng::FileUtils::getInstance()->setSearchResolutionsOrder({m_classification.variant});
 
-    ENG_LOGI("app", "frame %gx%g: screen type %d, design %gx%g, %s, platform %d", static_cast<double>(frame.width),
-             static_cast<double>(frame.height), m_classification.screenType,
+    ENG_LOGI("app", "frame %gx%g: screen type %d, design %gx%g, %s, platform %d",
+             static_cast<double>(frame.width), static_cast<double>(frame.height), m_classification.screenType,
              static_cast<double>(m_classification.designSize.width),
              static_cast<double>(m_classification.designSize.height), m_classification.variant, m_platform);
 
@@ -70,6 +73,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+}
 
-void AppDelegate::applicationWillEnterForeground() { eng::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}

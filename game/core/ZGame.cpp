@@ -130,29 +130,36 @@ std::string ZGame::memberOf(int puzzle, const char* member) const {
     const auto at = static_cast<rapidjson::SizeType>(position);
     const std::string onceKey = std::string("catalogue:") + std::to_string(position) + ":" + member;
     if (!levels.IsArray() || at >= levels.Size()) {
-        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d is not in the catalogue (%u puzzles)", position,
-                     levels.IsArray() ? levels.Size() : 0u);
+        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d is not in the catalogue (%u puzzles)",
+                     position, levels.IsArray() ? levels.Size() : 0u);
         return {};
     }
     const rapidjson::Value& element = levels[at];
     if (!element.IsObject()) {
-        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue is not an object", position);
+        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue is not an object",
+                     position);
         return {};
     }
     auto it = element.FindMember(member);
     if (it == element.MemberEnd() || !it->value.IsString()) {
-        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue has no text \"%s\"", position,
-                     member);
+        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue has no text \"%s\"",
+                     position, member);
         return {};
     }
     return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
-std::string ZGame::getWord(int puzzle) const { return memberOf(puzzle, "w"); }
+std::string ZGame::getWord(int puzzle) const {
+    return memberOf(puzzle, "w");
+}
 
-std::string ZGame::getImage(int puzzle) const { return memberOf(puzzle, "i"); }
+std::string ZGame::getImage(int puzzle) const {
+    return memberOf(puzzle, "i");
+}
 
-int ZGame::getLevelCount() const { return levels.IsArray() ? static_cast<int>(levels.Size()) : 0; }
+int ZGame::getLevelCount() const {
+    return levels.IsArray() ? static_cast<int>(levels.Size()) : 0;
+}
 
 // ---- flags ----
 
@@ -187,7 +194,9 @@ void ZGame::setTweeted(bool value) {
     scheduleStoreFlush();
 }
 
-bool ZGame::isFBConnected() { return !kv().getStringForKey("fbId", "").empty(); }
+bool ZGame::isFBConnected() {
+    return !kv().getStringForKey("fbId", "").empty();
+}
 
 void ZGame::logoutFB() {
     kv().setStringForKey("fbId", "");
@@ -196,7 +205,9 @@ void ZGame::logoutFB() {
     scheduleStoreFlush();
 }
 
-bool ZGame::isFBLoggedOut() { return kv().getBoolForKey("fb_logged_out", false); }
+bool ZGame::isFBLoggedOut() {
+    return kv().getBoolForKey("fb_logged_out", false);
+}
 
 void ZGame::setFBLoggedOut(bool value) {
     kv().setBoolForKey("fb_logged_out", value);
@@ -205,21 +216,27 @@ void ZGame::setFBLoggedOut(bool value) {
 
 // ---- other persisted values ----
 
-int ZGame::getAchivementsViewPending() { return kv().getIntegerForKey("ach_views_pending", 0); }
+int ZGame::getAchivementsViewPending() {
+    return kv().getIntegerForKey("ach_views_pending", 0);
+}
 
 void ZGame::setAchivementsViewPending(int value) {
     kv().setIntegerForKey("ach_views_pending", value);
     scheduleStoreFlush();
 }
 
-int ZGame::getUserDataIntForKey(const std::string& key) { return kv().getIntegerForKey(key, 0); }
+int ZGame::getUserDataIntForKey(const std::string& key) {
+    return kv().getIntegerForKey(key, 0);
+}
 
 void ZGame::setUserDataIntForKey(const std::string& key, int value) {
     kv().setIntegerForKey(key, value);
     scheduleStoreFlush();
 }
 
-int ZGame::getCurrentSessionCount() { return kv().getIntegerForKey("session_count", 1); }
+int ZGame::getCurrentSessionCount() {
+    return kv().getIntegerForKey("session_count", 1);
+}
 
 // ---- shared services ----
 
@@ -285,4 +302,6 @@ std::string ZGame::valueMapToJSONString(const eng::ValueMap& params) const {
     return out.str();
 }
 
-int ZGame::getTimeInSec() const { return eng::Clock::nowSeconds(); }
+int ZGame::getTimeInSec() const {
+    return eng::Clock::nowSeconds();
+}

@@ -79,7 +79,8 @@ TEST_F(AppDelegateTest, WithoutAViewTheLaunchCreatesOneNamedPicturo) {
     ASSERT_NE(eng::Application::getView(), nullptr);
     EXPECT_EQ(eng::Application::getView()->getName(), "Picturo");
     EXPECT_EQ(ZGame::getInstance()->getScreenType(), 0);
-    EXPECT_EQ(eng::Director::getInstance()->getDesignResolutionSize(), eng::Size(800, 1600.0f / 720.0f * 800.0f));
+    EXPECT_EQ(eng::Director::getInstance()->getDesignResolutionSize(),
+              eng::Size(800, 1600.0f / 720.0f * 800.0f));
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndForegroundRestartsItWithoutRelaunching) {

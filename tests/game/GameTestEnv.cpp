@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 void GameTestEnv::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("picturo-game-") + std::to_string(::getpid()) + "-" + info->test_suite_name() +
-                       "-" + info->name();
+    std::string name = std::string("picturo-game-") + std::to_string(::getpid()) + "-" +
+                       info->test_suite_name() + "-" + info->name();
     for (char& c : name) {
         if (c == '/') c = '_';
     }
@@ -73,7 +73,9 @@ void GameTestEnv::frames(int count) {
     for (int i = 0; i < count; ++i) eng::Director::getInstance()->step(1.0 / 60.0);
 }
 
-void GameTestEnv::advance(double seconds) { frames(static_cast<int>(seconds * 60.0 + 0.5)); }
+void GameTestEnv::advance(double seconds) {
+    frames(static_cast<int>(seconds * 60.0 + 0.5));
+}
 
 std::string GameTestEnv::committed(const std::string& key) const {
     sqlite3* db = nullptr;

@@ -25,9 +25,10 @@ protected:
         ZGame::getInstance()->init(0, 1, 1.0f, true);
         m_scene = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(m_scene);
-        auto* listener = eng::EventListenerCustom::create(ZGame::CUSTOM_EVENT_CHANNEL, [this](eng::EventCustom* e) {
-            m_events.push_back(*static_cast<const std::string*>(e->getUserData()));
-        });
+        auto* listener =
+            eng::EventListenerCustom::create(ZGame::CUSTOM_EVENT_CHANNEL, [this](eng::EventCustom* e) {
+                m_events.push_back(*static_cast<const std::string*>(e->getUserData()));
+            });
         eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                    m_scene);
         m_host.clearCalls();
@@ -55,9 +56,9 @@ TEST_F(HostCallbacksTest, PurchasesCreditCoinsSwitchAdvertsOffAndCompleteAchieve
         bool specialEvent;
     };
     const Case cases[] = {
-        {1, 100, true, {6}, false},  {2, 250, false, {6}, false},  {3, 750, false, {6}, false},
+        {1, 100, true, {6}, false},      {2, 250, false, {6}, false},      {3, 750, false, {6}, false},
         {4, 3000, false, {6, 7}, false}, {5, 15000, false, {6, 8}, false}, {6, 500, false, {6}, true},
-        {0, 0, true, {6}, false},    {42, 0, true, {6}, false},
+        {0, 0, true, {6}, false},        {42, 0, true, {6}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
@@ -81,7 +82,8 @@ TEST_F(HostCallbacksTest, PurchasesCreditCoinsSwitchAdvertsOffAndCompleteAchieve
         EXPECT_EQ(m_host.callsOf("hideBannerAd").size(), c.adsAfter ? 0u : 1u);
         bool special = false;
         for (const auto& call : m_host.callsOf("trackEvent")) {
-            if (call.args[0] == HostArg(std::string("Special IAP"))) special = call.args[1] == HostArg(std::string(""));
+            if (call.args[0] == HostArg(std::string("Special IAP")))
+                special = call.args[1] == HostArg(std::string(""));
         }
         EXPECT_EQ(special, c.specialEvent);
     }

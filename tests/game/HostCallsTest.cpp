@@ -29,29 +29,56 @@ struct Row {
 std::vector<Row> rows() {
     return {
         {"getPlatform", "()I", [] { return PCGetPlatform(); }, {}, 3, 3},
-        {"showRewardVideo", "(Ljava/lang/String;)V", [] { return PCShowRewardVideo("10_MORE_COINS"), -1; },
-         {std::string("10_MORE_COINS")}, 0, -1},
-        {"trackEvent", "(Ljava/lang/String;Ljava/lang/String;)V",
+        {"showRewardVideo",
+         "(Ljava/lang/String;)V",
+         [] { return PCShowRewardVideo("10_MORE_COINS"), -1; },
+         {std::string("10_MORE_COINS")},
+         0,
+         -1},
+        {"trackEvent",
+         "(Ljava/lang/String;Ljava/lang/String;)V",
          [] { return PCTrackEvent("Hint Used", "{\"Hint\": \"Expose\"}"), -1; },
-         {std::string("Hint Used"), std::string("{\"Hint\": \"Expose\"}")}, 0, -1},
-        {"trackEvent", "(Ljava/lang/String;Ljava/lang/String;)V", [] { return PCTrackEvent("Special IAP", ""), -1; },
-         {std::string("Special IAP"), std::string("")}, 0, -1},
-        {"showFullscreenAd", "(Ljava/lang/String;)V", [] { return PCShowFullscreenAd("PUZZLE_EXIT"), -1; },
-         {std::string("PUZZLE_EXIT")}, 0, -1},
+         {std::string("Hint Used"), std::string("{\"Hint\": \"Expose\"}")},
+         0,
+         -1},
+        {"trackEvent",
+         "(Ljava/lang/String;Ljava/lang/String;)V",
+         [] { return PCTrackEvent("Special IAP", ""), -1; },
+         {std::string("Special IAP"), std::string("")},
+         0,
+         -1},
+        {"showFullscreenAd",
+         "(Ljava/lang/String;)V",
+         [] { return PCShowFullscreenAd("PUZZLE_EXIT"), -1; },
+         {std::string("PUZZLE_EXIT")},
+         0,
+         -1},
         {"showBannerAd", "()V", [] { return PCShowBannerAd(), -1; }, {}, 0, -1},
         {"hideBannerAd", "()V", [] { return PCHideBannerAd(), -1; }, {}, 0, -1},
         {"rateApp", "()V", [] { return PCRateApp(), -1; }, {}, 0, -1},
         {"showAchievements", "()V", [] { return PCShowAchievements(), -1; }, {}, 0, -1},
         {"startPurchase", "(I)V", [] { return PCStartPurchase(4), -1; }, {4}, 0, -1},
-        {"trackEventKochava", "(Ljava/lang/String;)V", [] { return PCTrackEventKochava("Puzzle Completed"), -1; },
-         {std::string("Puzzle Completed")}, 0, -1},
+        {"trackEventKochava",
+         "(Ljava/lang/String;)V",
+         [] { return PCTrackEventKochava("Puzzle Completed"), -1; },
+         {std::string("Puzzle Completed")},
+         0,
+         -1},
         {"requestUserData", "()V", [] { return PCRequestData(), -1; }, {}, 0, -1},
         {"notifyConsent", "(I)V", [] { return PCNotifyConsent(1), -1; }, {1}, 0, -1},
         {"hapticFeedback", "(I)V", [] { return PCHapticFeedback(3), -1; }, {3}, 0, -1},
-        {"isAdCapped", "(ILjava/lang/String;)Z", [] { return PCIsAdCapped(2, "EXPOSE_A_LETTER") ? 1 : 0; },
-         {2, std::string("EXPOSE_A_LETTER")}, 1, 1},
-        {"trackFirebaseEvent", "(Ljava/lang/String;)V", [] { return PCTrackFirebaseEvent("new_player"), -1; },
-         {std::string("new_player")}, 0, -1},
+        {"isAdCapped",
+         "(ILjava/lang/String;)Z",
+         [] { return PCIsAdCapped(2, "EXPOSE_A_LETTER") ? 1 : 0; },
+         {2, std::string("EXPOSE_A_LETTER")},
+         1,
+         1},
+        {"trackFirebaseEvent",
+         "(Ljava/lang/String;)V",
+         [] { return PCTrackFirebaseEvent("new_player"), -1; },
+         {std::string("new_player")},
+         0,
+         -1},
     };
 }
 
@@ -130,7 +157,8 @@ TEST_F(HostCallsTest, WithoutAHostEveryCallLogsTheMissingMethodAndReturnsTheDefa
             EXPECT_EQ(result, 0) << row.method;
         }
         ASSERT_FALSE(lines.empty()) << row.method;
-        EXPECT_NE(lines.back().find(std::string(row.method) + row.signature), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find(std::string(row.method) + row.signature), std::string::npos)
+            << lines.back();
         EXPECT_NE(lines.back().find("com/picturo/game/HostBridge"), std::string::npos) << lines.back();
     }
     eng::setLogSink(nullptr);

@@ -61,7 +61,7 @@ TEST(ScreenClassification, EdgeRatiosAreWhatTheBandsAssume) {
 
 TEST(ScreenClassification, GlobalAndPerComponentScales) {
     const ScreenTypeScales expected[5] = {
-        {1.0f, 1.0f, 1.0f, 1.0f},  {1.0f, 1.0f, 1.0f, 1.0f},     {1.0f, 0.975f, 0.95f, 0.95f},
+        {1.0f, 1.0f, 1.0f, 1.0f},    {1.0f, 1.0f, 1.0f, 1.0f},      {1.0f, 0.975f, 0.95f, 0.95f},
         {0.9f, 0.95f, 0.85f, 0.92f}, {0.751f, 0.86f, 0.78f, 0.80f},
     };
     for (int t = 0; t < 5; ++t) {

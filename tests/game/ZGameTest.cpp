@@ -6,8 +6,8 @@
 
 #include "GameTestEnv.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
@@ -152,7 +152,8 @@ TEST_F(ZGameTest, SetCoinsSendsTheEventAndPlaysTheSoundOnlyWhenAskedAndSoundIsOn
     auto* listener = eng::EventListenerCustom::create(ZGame::CUSTOM_EVENT_CHANNEL, [&](eng::EventCustom* e) {
         heard.push_back(*static_cast<const std::string*>(e->getUserData()));
     });
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                               scene);
 
     game()->setCoins(10, true);
     EXPECT_EQ(takeSoundPaths(), std::vector<std::string>{"sounds/BuyItem.mp3"});
@@ -193,7 +194,8 @@ TEST_F(ZGameTest, ValueMapToJsonString) {
         {{{"D", eng::Value(1.0 / 3.0)}}, "{\"D\": 0.333333}"},
         {{{"D", eng::Value(2.0)}}, "{\"D\": 2}"},
         {{{"D", eng::Value(1.5e20)}}, "{\"D\": 1.5e+20}"},
-        {{{"Q", eng::Value("say \"hi\"")}}, "{\"Q\": \"say \"hi\"\"}"},  // copied unescaped, as the host expects
+        {{{"Q", eng::Value("say \"hi\"")}},
+         "{\"Q\": \"say \"hi\"\"}"},  // copied unescaped, as the host expects
     };
     for (const Case& c : cases) EXPECT_EQ(g->valueMapToJSONString(c.map), c.json);
 
@@ -228,8 +230,9 @@ TEST(ZGameStatic, RandomLettersAreTheAlphabet) {
 // ---- the catalogue ----
 
 TEST_F(ZGameTest, CatalogueLookUpByIndexAndCurrentPuzzle) {
-    writeAsset("levels.json",
-               R"([{"w":"Hot Dog","i":"hotdog","x":1},{"i":"pic1","junk":[1,2],"w":"ap^ple"},{"w":"a","w":"b","i":"c"}])");
+    writeAsset(
+        "levels.json",
+        R"([{"w":"Hot Dog","i":"hotdog","x":1},{"i":"pic1","junk":[1,2],"w":"ap^ple"},{"w":"a","w":"b","i":"c"}])");
     init();
     EXPECT_EQ(game()->getLevelCount(), 3);
     EXPECT_EQ(game()->getWord(-1), "Hot Dog");  // case kept
@@ -257,16 +260,17 @@ TEST_F(ZGameTest, GameIsOverAfterPuzzle1600) {
 TEST_F(ZGameTest, BadCatalogueLookUpsGiveEmptyTextAndLogOnce) {
     writeAsset("levels.json", R"([{"w":"ONE","i":"one"}, 7, {"w":5}, {"i":"noword"}])");
     std::vector<std::string> lines;
-    eng::setLogSink([&](eng::LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
+    eng::setLogSink(
+        [&](eng::LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
     init();
     lines.clear();
     for (int repeat = 0; repeat < 3; ++repeat) {
-        EXPECT_EQ(game()->getWord(99), "");   // beyond the array
-        EXPECT_EQ(game()->getWord(-2), "");   // negative
-        EXPECT_EQ(game()->getWord(1), "");    // not an object
-        EXPECT_EQ(game()->getWord(2), "");    // not a string
-        EXPECT_EQ(game()->getImage(2), "");   // missing
-        EXPECT_EQ(game()->getWord(3), "");    // missing
+        EXPECT_EQ(game()->getWord(99), "");  // beyond the array
+        EXPECT_EQ(game()->getWord(-2), "");  // negative
+        EXPECT_EQ(game()->getWord(1), "");   // not an object
+        EXPECT_EQ(game()->getWord(2), "");   // not a string
+        EXPECT_EQ(game()->getImage(2), "");  // missing
+        EXPECT_EQ(game()->getWord(3), "");   // missing
     }
     eng::setLogSink(nullptr);
     EXPECT_EQ(lines.size(), 6u);  // one line per distinct look-up

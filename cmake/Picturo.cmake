@@ -46,7 +46,7 @@ function(picturo_test_dir name)
     PICTURO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PICTURO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     PICTURO_ASSETS_DIR="${PICTURO_ASSETS_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Compile definitions visible to a module and its dependants, whether or not it has sources yet.

@@ -364,36 +364,60 @@ TEST_F(JvmTest, AThrowingHostMethodIsClearedLoggedAndReturnsTheDefault) {
     EXPECT_TRUE(PCIsAdCapped(2, "ROLL_AGAIN"));  // the game goes on
 }
 
-// The callbacks declared in the host bridge class reach the game's handlers through the exports.
-TEST_F(JvmTest, HostCallbacksReachTheGame) {
+// Java code calling the host bridge class's native methods reaches the game's handlers through the
+// exports: purchases, a watched video, the consent prompt and banner heights as Java floats.
+TEST_F(JvmTest, HostCallbacksFromJavaReachTheGame) {
     ZGame::getInstance()->init(0, 1, 1.0f, true);
-    jclass bridge = env()->FindClass(PICTURO_HOST_CLASS);
-    ASSERT_NE(bridge, nullptr);
-    auto callback = [&](const char* name, const char* sig, auto... args) {
-        jmethodID id = env()->GetStaticMethodID(bridge, name, sig);
+    jclass side = env()->FindClass("com/picturo/test/HostSide");
+    ASSERT_NE(side, nullptr);
+    auto call = [&](const char* name, const char* sig, auto... args) {
+        jmethodID id = env()->GetStaticMethodID(side, name, sig);
         ASSERT_NE(id, nullptr) << name;
-        env()->CallStaticVoidMethod(bridge, id, args...);
+        env()->CallStaticVoidMethod(side, id, args...);
         ASSERT_FALSE(env()->ExceptionCheck()) << name;
     };
+    auto banner = [&](const char* first, const char* height) {
+        jstring a = env()->NewStringUTF(first);
+        jstring b = env()->NewStringUTF(height);
+        call("bannerLoaded", "(Ljava/lang/String;Ljava/lang/String;)V", a, b);
+        env()->DeleteLocalRef(a);
+        env()->DeleteLocalRef(b);
+    };
+    ZGame* game = ZGame::getInstance();
 
-    callback("handleIAPComplete", "(I)V", jint{2});
-    EXPECT_EQ(ZGame::getInstance()->getCoins(), 50 + 250);
-    EXPECT_FALSE(ZGame::getInstance()->isAd());
+    call("purchased", "(I)V", jint{2});
+    EXPECT_EQ(game->getCoins(), 50 + 250);
+    EXPECT_FALSE(game->isAd());
+    EXPECT_TRUE(game->isPurchasedUser());
+    call("purchased", "(I)V", jint{-3});  // not a product: nothing credited
+    call("purchased", "(I)V", jint{7});
+    EXPECT_EQ(game->getCoins(), 50 + 250);
+    call("purchased", "(I)V", jint{5});
+    EXPECT_EQ(game->getCoins(), 50 + 250 + 15000);
+    auto calls = takeJavaCalls();
+    int achievementsCompleted = 0;
+    for (const auto& c : calls) achievementsCompleted += c[0] == u"completeAchievement" ? 1 : 0;
+    EXPECT_EQ(achievementsCompleted, 2);  // 6 once, then 8
 
     PCShowRewardVideo("REMOVE_LETTERS");
     takeJavaCalls();
-    callback("handleVideoCompleted", "()V");
-    auto calls = takeJavaCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::vector<std::u16string>{u"trackEvent", u"Video Viewed REMOVE", u""}));
+    call("videoWatched", "()V");
+    call("videoWatched", "()V");  // the placement stays: reported twice, rewarded twice
+    calls = takeJavaCalls();
+    const std::vector<std::u16string> viewed{u"trackEvent", u"Video Viewed REMOVE", u""};
+    EXPECT_EQ(calls, (std::vector<std::vector<std::u16string>>{viewed, viewed}));
+    eng::KeyValueStore::getInstance()->setStringForKey("video_placement", "");
+    call("videoWatched", "()V");
+    EXPECT_TRUE(takeJavaCalls().empty());
 
-    callback("handlePromptConsent", "()V");
-    EXPECT_EQ(ZGame::getInstance()->consentPending, 1);
+    call("consentNeeded", "()V");
+    EXPECT_EQ(game->consentPending, 1);
     EXPECT_TRUE(eng::KeyValueStore::getInstance()->getBoolForKey("show_terms", false));
+    EXPECT_TRUE(eng::KeyValueStore::getInstance()->getBoolForKey("consent_dialog_shown", false));
 
-    std::vector<int> bar;
+    std::vector<std::vector<int>> bars;
     setBannerBarHandler([&](eng::Node*, int a, int b) {
-        bar = {a, b};
+        bars.push_back({a, b});
         return true;
     });
     auto* director = eng::Director::getInstance();
@@ -402,13 +426,28 @@ TEST_F(JvmTest, HostCallbacksReachTheGame) {
     auto* scene = eng::Scene::create();
     scene->addChild(eng::Node::create(), 0, "z_layer");
     director->runWithScene(scene);
-    callback("handleBannerAdLoaded", "(FF)V", jdouble{1.9}, jdouble{100.7});  // floats travel as doubles
+    banner("1.9", "100.7");
     // 1.9 -> 1; 100.7 -> 100, then 100 / 1920 * 1416 + 6 = 79.75 -> 79 (80 had the float not been truncated)
-    EXPECT_EQ(bar, (std::vector<int>{1, 79}));
-    // A height no int can hold reaches the game without harm (what it then does is the handler's test).
-    callback("handleBannerAdLoaded", "(FF)V", jdouble{0.0}, jdouble{NAN});
+    ASSERT_EQ(bars, (std::vector<std::vector<int>>{{1, 79}}));
+    banner("0", "150");
+    EXPECT_EQ(bars.back(), (std::vector<int>{0, 116}));
+    // Values no int can hold reach the handler not at all.
+    bars.clear();
+    for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{{"0", "NaN"},
+                                                                               {"NaN", "150"},
+                                                                               {"0", "Infinity"},
+                                                                               {"-Infinity", "150"},
+                                                                               {"0", "3e9"},
+                                                                               {"-3e9", "150"}}) {
+        SCOPED_TRACE(std::string(a) + ", " + b);
+        m_errors.clear();
+        banner(a, b);
+    }
+    EXPECT_TRUE(bars.empty());
+    banner("0", "0");
+    EXPECT_EQ(bars, (std::vector<std::vector<int>>{{0, 6}}));
     setBannerBarHandler(nullptr);
-    env()->DeleteLocalRef(bridge);
+    env()->DeleteLocalRef(side);
 }
 
 // ---- local references and memory over many calls ----
@@ -515,6 +554,8 @@ TEST_F(JvmTest, HundredThousandCallsLeaveNoLocalReferencesAndNoMemoryBehind) {
     batch(100'000);
     const long rssAfter = residentKiB();
     setHost(loaded);
+    RecordProperty("resident_growth_kib", std::to_string(rssAfter - rssBefore));
+    RecordProperty("local_refs_made", std::to_string(CountingEnv::made));
 
     EXPECT_GT(CountingEnv::made - madeBefore, 200'000);  // the counter does see the references
     EXPECT_EQ(CountingEnv::made, CountingEnv::freed);

@@ -26,7 +26,7 @@ struct Product {
 };
 
 constexpr Product PRODUCTS[] = {
-    {1, 100, false, -1}, {2, 250, true, -1},   {3, 750, true, -1},
+    {1, 100, false, -1}, {2, 250, true, -1},  {3, 750, true, -1},
     {4, 3000, true, 7},  {5, 15000, true, 8}, {6, 500, true, -1},
 };
 constexpr int ANY_PURCHASE_ACHIEVEMENT = 6;
@@ -34,7 +34,9 @@ constexpr int SPECIAL_PRODUCT = 6;
 
 }  // namespace
 
-void setTermsScreenOpener(std::function<void()> opener) { s_termsScreenOpener = std::move(opener); }
+void setTermsScreenOpener(std::function<void()> opener) {
+    s_termsScreenOpener = std::move(opener);
+}
 
 void setBannerBarHandler(std::function<bool(eng::Node*, int, int)> handler) {
     s_bannerBarHandler = std::move(handler);
@@ -69,7 +71,12 @@ void handleShowConsent() {
 
     ZGame* game = ZGame::getInstance();
     if (game->gameStarted != 1) {
+        // The splash opens the terms screen when it hands over.
         game->consentPending = 1;
+        if (!s_termsScreenOpener) {
+            ENG_LOGW(TAG,
+                     "consent prompt recorded for the next hand-over; the terms screen is not built yet");
+        }
         return;
     }
     if (s_termsScreenOpener) {
@@ -98,9 +105,18 @@ void handleVideoCompleted() {
     }
 }
 
+bool truncateToInt(float value, int& out) {
+    // Converting a float outside the int range (or NaN, which fails both tests) is undefined.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 int bannerBarHeight(int bannerHeightPx, float frameHeightPx, float visibleHeight) {
+    if (!(frameHeightPx > 0.0f)) return 0;
     const float bar = static_cast<float>(bannerHeightPx) / frameHeightPx * visibleHeight + 6.0f;
-    return static_cast<int>(bar);
+    int height = 0;
+    return truncateToInt(bar, height) ? height : 0;
 }
 
 void handleBannerAdLoaded(int passThrough, int bannerHeight) {
@@ -112,6 +128,26 @@ void handleBannerAdLoaded(int passThrough, int bannerHeight) {
     eng::Node* layer = scene->getChildByName("z_layer");
     // Also while a transition runs: its scene has no screen layer of its own.
     if (!layer || !s_bannerBarHandler) return;
-    if (!(frameHeight > 0.0f)) return;
-    s_bannerBarHandler(layer, passThrough, bannerBarHeight(bannerHeight, frameHeight, visibleHeight));
+    if (!(frameHeight > 0.0f)) {
+        ENG_LOGW(TAG, "banner of %d px with no frame height yet: no bar", bannerHeight);
+        return;
+    }
+    const float bar = static_cast<float>(bannerHeight) / frameHeight * visibleHeight + 6.0f;
+    int barHeight = 0;
+    if (!truncateToInt(bar, barHeight)) {
+        ENG_LOGW(TAG, "banner of %d px on a %g px frame gives no usable bar; ignored", bannerHeight,
+                 static_cast<double>(frameHeight));
+        return;
+    }
+    s_bannerBarHandler(layer, passThrough, barHeight);
+}
+
+void handleBannerAdLoadedFromHost(float passThrough, float bannerHeight) {
+    int first = 0, height = 0;
+    if (!truncateToInt(passThrough, first) || !truncateToInt(bannerHeight, height)) {
+        ENG_LOGW(TAG, "banner callback with (%g, %g): not a pixel height; ignored",
+                 static_cast<double>(passThrough), static_cast<double>(bannerHeight));
+        return;
+    }
+    handleBannerAdLoaded(first, height);
 }

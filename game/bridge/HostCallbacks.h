@@ -18,11 +18,18 @@ void handleShowConsent();
 // The rewarded video last requested was watched: its stored placement becomes the reward's event.
 void handleVideoCompleted();
 // A banner of `bannerHeight` device pixels was loaded (or removed): the current screen reserves a bar.
+// Without a frame height (no view yet), or when the bar would not fit an int, it only logs.
 void handleBannerAdLoaded(int passThrough, int bannerHeight);
+// The banner callback as the host sends it, two floats, each truncated toward zero for
+// handleBannerAdLoaded. A value that no int can hold (NaN, an infinity, beyond the int range) makes the
+// call do nothing but log.
+void handleBannerAdLoadedFromHost(float passThrough, float bannerHeight);
 
 // The bar under a banner, in design units: banner / frame height * visible height + 6, in single
-// precision, truncated toward zero.
+// precision, truncated toward zero; 0 when the frame height is not positive or the bar exceeds an int.
 int bannerBarHeight(int bannerHeightPx, float frameHeightPx, float visibleHeight);
+// A float truncated toward zero into `out`; false (and `out` untouched) when no int can hold it.
+bool truncateToInt(float value, int& out);
 
 // Screen work that the handlers hand to the screen framework, which registers it when it is linked in:
 // pushing the terms screen over the running one, and laying the banner bar on a screen's "z_layer"

@@ -175,7 +175,8 @@ TEST_F(HintsTest, QuickSolveOverAPartlyWrongRowWithARepeatedLetter) {
     EXPECT_EQ(key(1)->getSlot(), slots[4].get());
     EXPECT_EQ(coins(), 20);
     EXPECT_EQ(callArgs("hapticFeedback"), Calls{{"2"}});
-    for (const auto& s : takeSounds()) EXPECT_EQ(s.find("Power_"), std::string::npos) << s;  // quick solve has no sound
+    for (const auto& s : takeSounds())
+        EXPECT_EQ(s.find("Power_"), std::string::npos) << s;  // quick solve has no sound
     advance(Key::kFlightTime);
     EXPECT_NE(screen()->getCompletionOverlay(), nullptr);
     EXPECT_EQ(takeSounds().back(), "sounds/Correct.mp3");  // the completion sound of a hinted puzzle

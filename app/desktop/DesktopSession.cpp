@@ -1,9 +1,11 @@
 #include "app/desktop/DesktopSession.h"
 
+#include <cstdlib>
 #include <SDL.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -71,7 +73,9 @@ bool fireHostCallback(const std::vector<std::string>& args, std::string&) {
     } else if (what == "iap") {
         handleIAPComplete(std::stoi(args[1]));
     } else {
-        handleBannerAdLoaded(static_cast<int>(std::stod(args[1])), static_cast<int>(std::stod(args[2])));
+        // Through the same float road as the JNI export, so NaN, infinities and huge values are refused
+        // there and not cast here.
+        handleBannerAdLoadedFromHost(std::strtof(args[1].c_str(), nullptr), std::strtof(args[2].c_str(), nullptr));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/resource/TextureCache.h"
+#include "engine/scene/Sprite.h"
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
@@ -111,4 +112,36 @@ TEST_F(PlayRun, StreakAchievementCountsFromLaunch) {
     const auto calls = callArgs("completeAchievement");
     EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{"0"}}));
     EXPECT_EQ(GameScene::s_NoOfSolvedInARowWithoutHints, 6);
+}
+
+TEST_F(PlayRun, HintRestartsTheStreakAndChangesTheCompletionSound) {
+    std::vector<int> streakAt;
+    for (int i = 0; i < 8; ++i) {
+        finishPictureLoads();
+        if (i == 2) {
+            // A free expose on the third puzzle: one letter flies in 0.5 s after the event.
+            ZGame::getInstance()->sendCustomEvent("EVENT_EXPOSE_VIDEO");
+            advance(0.8);
+            ASSERT_TRUE(s->isHintUsed());
+        }
+        takeSounds();
+        for (std::size_t k = 0; k < s->getSlots().size(); ++k) {
+            if (!s->getSlots()[k]->getName().empty()) continue;
+            ASSERT_TRUE(typeLetters(std::string(1, s->getAnswer()[k])));
+        }
+        advance(0.2);
+        ASSERT_TRUE(s->getCompletionOverlay());
+        const auto sounds = takeSounds();
+        const char* expected = i == 2 ? "sounds/Correct.mp3" : "sounds/SolveWithHint.mp3";
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), expected), sounds.end()) << i;
+        advance(0.1);
+        for (const auto& a : callArgs("completeAchievement")) {
+            if (a[0] == "0") streakAt.push_back(i);
+        }
+        host().takeCalls();
+        ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
+        advance(1.2);  // the coins land and the hint's report has gone out
+    }
+    // The hinted third puzzle counts as the first of a new run: five in a row end with the seventh.
+    EXPECT_EQ(streakAt, std::vector<int>{6});
 }

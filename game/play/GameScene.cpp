@@ -85,10 +85,6 @@ eng::Sprite* textureSprite(const char* file) {
     return s ? s : eng::Sprite::create();
 }
 
-void playSound(ZGame* game, const char* file) {
-    game->playSound(file);
-}
-
 }  // namespace
 
 int GameScene::s_NoOfSolvedInARowWithoutHints = 0;
@@ -362,7 +358,7 @@ void GameScene::imageLoadingCallBack(eng::Texture* texture) {
 void GameScene::showOrHideImagePreview(bool show, eng::Texture* texture) {
     if (show) {
         if (imagePreview || !texture) return;
-        playSound(game, kClickSound);
+        game->playSound(kClickSound);
         const float csf = eng::Director::getInstance()->getContentScaleFactor();
         eng::Sprite* preview = eng::Sprite::createWithTexture(texture);
         preview->setPosition(400, previewY);
@@ -377,7 +373,7 @@ void GameScene::showOrHideImagePreview(bool show, eng::Texture* texture) {
         imagePreview = preview;
     } else {
         if (!imagePreview) return;
-        playSound(game, kClickSound);
+        game->playSound(kClickSound);
         imagePreview->removeFromParent();
         imagePreview = nullptr;
         dialogHost->setOpacity(0);
@@ -386,7 +382,7 @@ void GameScene::showOrHideImagePreview(bool show, eng::Texture* texture) {
 
 void GameScene::goToHomeScene() {
     if (!preparedHomeScene) return;
-    playSound(game, kClickSound);
+    game->playSound(kClickSound);
     eng::Director::getInstance()->replaceScene(
         eng::TransitionSlideIn::create(M::kHomeTransitionTime, preparedHomeScene, false));
     preparedHomeScene.reset();
@@ -457,13 +453,13 @@ void GameScene::onOverlayTouchEnded(eng::Vec2 world) {
     const eng::Vec2 p = completionOverlay->convertToNodeSpace(world);
     eng::Node* cont = completionOverlay->getChildByTag(kContinueTag);
     if (cont && cont->getBoundingBox().containsPoint(p) && cont->getOpacity() == 255) {
-        playSound(game, kClickSound);
+        game->playSound(kClickSound);
         next();
         return;
     }
     eng::Node* video = completionOverlay->getChildByTag(kVideoTag);
     if (video && video->getBoundingBox().containsPoint(p)) {
-        playSound(game, kClickSound);
+        game->playSound(kClickSound);
         video->setTag(kUsedVideoTag);
         video->setOpacity(OverlayLayout::kUsedVideoOpacity);
         eng::KeyValueStore::getInstance()->setIntegerForKey("reward-video-tag",
@@ -524,13 +520,13 @@ void GameScene::onClick(eng::Node* node) {
 void GameScene::letterEntry(Key* key) {
     if (key->isMoved()) {
         key->resetPosition(true);
-        playSound(game, kLetterRemoveSound);
+        game->playSound(kLetterRemoveSound);
         return;
     }
     for (const auto& slot : slots) {
         if (!slot->getName().empty()) continue;
         key->moveTo(slot);
-        playSound(game, kLetterAddSound);
+        game->playSound(kLetterAddSound);
         PCHapticFeedback(1);
         return;
     }
@@ -571,7 +567,7 @@ void GameScene::checkAnswer() {
     for (const auto& key : keys) {
         if (key->isMoved()) key->animateWrong();
     }
-    playSound(game, kIncorrectSound);
+    game->playSound(kIncorrectSound);
     PCHapticFeedback(2);
 }
 
@@ -596,7 +592,7 @@ void GameScene::showYouAreCorrect() {
         if (!key->isMoved()) key->setVisible(false);
     }
     buildCompletionOverlay();
-    playSound(game, hintUsed ? kSolvedHintedSound : kSolvedSound);
+    game->playSound(hintUsed ? kSolvedHintedSound : kSolvedSound);
 }
 
 void GameScene::buildCompletionOverlay() {
@@ -688,7 +684,7 @@ void GameScene::launchFlyingCoins() {
             eng::Spawn::create({eng::ScaleTo::create(C::kFlightTime, C::kEndScale),
                                 eng::MoveTo::create(C::kFlightTime, target)}),
             eng::CallFunc::create([this] {
-                playSound(game, kCoinSound);
+                game->playSound(kCoinSound);
                 game->setCoins(game->getCoins() + 1, false);
                 PCHapticFeedback(1);
             }),

@@ -137,13 +137,8 @@ void DesktopSession::setUpServices() {
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
 
     const bool headless = m_options.headless;
-    // Pictures loaded in the background are handed over at the start of a frame. Headless runs wait
-    // for the decodes of the frame before, so every run lands its pictures on the same frame.
-    eng::Director::getInstance()->addFrameStartHook([headless] {
-        eng::TextureCache* cache = eng::TextureCache::getInstance();
-        if (headless) cache->waitForAsyncDecodes();
-        cache->processAsyncCompletions();
-    });
+    // Headless runs land every picture on the same frame in every run.
+    eng::Director::getInstance()->setWaitForPictureDecodes(headless);
 
     if (headless) {
         auto audio = std::make_unique<eng::RecordingAudio>();

@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include "engine/resource/Texture.h"
+#include "engine/resource/TextureCache.h"
 
 #include "engine/action/ActionManager.h"
 #include "engine/core/EventDispatcher.h"
@@ -278,6 +279,11 @@ void Director::step(double dt) {
     if (dt < 0) dt = 0;
     ++m_frameCount;
     m_totalTime += dt;
+    // Pictures decoded in the background reach their callers on the main thread, in request order.
+    if (TextureCache* cache = TextureCache::peekInstance()) {
+        if (m_waitForPictureDecodes) cache->waitForAsyncDecodes();
+        cache->processAsyncCompletions();
+    }
     // Hooks added by a hook run from the next frame on.
     const std::size_t hooks = m_frameStartHooks.size();
     for (std::size_t i = 0; i < hooks; ++i) {

@@ -85,8 +85,12 @@ public:
     bool isAnimationRunning() const { return m_animating; }
     // One frame of `dt` simulated seconds. Does nothing while the animation is stopped.
     void step(double dt);
-    // Runs at the start of every frame, in order of registration.
+    // Runs at the start of every frame, in order of registration, after finished picture loads have
+    // been handed over.
     void addFrameStartHook(std::function<void()> hook);
+    // Headless runs wait at each frame start for the pictures requested before, so every run lands its
+    // loads on the same frame; a windowed game never waits for the decoder.
+    void setWaitForPictureDecodes(bool wait) { m_waitForPictureDecodes = wait; }
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
     double getTotalTime() const { return m_totalTime; }
@@ -123,6 +127,7 @@ private:
     std::vector<RefPtr<Scene>> m_retired;
     std::vector<std::function<void()>> m_frameStartHooks;
     Renderer* m_renderer = nullptr;
+    bool m_waitForPictureDecodes = false;
 
     Size m_frameSize{800, 1200};
     Size m_designSize{800, 1200};

@@ -26,6 +26,8 @@ public:
     using AsyncHandle = uint64_t;
 
     static TextureCache* getInstance();
+    // The cache if it exists, without creating it.
+    static TextureCache* peekInstance() { return s_instance; }
     // Stops the worker (waiting for the picture it is decoding) and drops every texture.
     static void destroyInstance();
 

@@ -6,7 +6,11 @@
 
 #include "engine/action/Actions.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Scheduler.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/Texture.h"
+#include "engine/resource/TextureCache.h"
 #include "engine/scene/Transition.h"
 #include "tests/engine/core/EngineTestSupport.h"
 
@@ -299,3 +303,22 @@ TEST_F(DirectorTest, DestroyingTheDirectorMidRunFreesEverything) {
 }
 
 }  // namespace
+
+TEST_F(DirectorTest, PicturesLoadedInTheBackgroundArriveAtTheNextFrameStart) {
+    FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+    director()->setWaitForPictureDecodes(true);
+    std::vector<std::string> order;
+    director()->addFrameStartHook([&] { order.push_back("hook"); });
+    Texture* delivered = nullptr;
+    TextureCache::getInstance()->addImageAsync("red.png", [&](Texture* t) {
+        delivered = t;
+        order.push_back("picture");
+    });
+    EXPECT_EQ(delivered, nullptr);
+    HeadlessRunner().frames(1);
+    ASSERT_NE(delivered, nullptr);
+    EXPECT_GT(delivered->getPixelsWide(), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"picture", "hook"}));
+    TextureCache::destroyInstance();
+    FileUtils::destroyInstance();
+}

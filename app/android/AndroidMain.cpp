@@ -4,7 +4,7 @@
 
 #include "engine/platform/Log.h"
 #include "game/bridge/JniHost.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 
 namespace {
 // Destroyed at process exit.

@@ -1,4 +1,4 @@
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"

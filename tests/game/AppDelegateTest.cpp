@@ -8,7 +8,7 @@
 #include "engine/core/View.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/HostCalls.h"
 #include "game/bridge/JniHost.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

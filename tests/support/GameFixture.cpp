@@ -27,7 +27,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/Host.h"
 #include "game/bridge/RecordingHost.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

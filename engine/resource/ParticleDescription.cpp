@@ -10,6 +10,9 @@ namespace eng {
 
 namespace {
 constexpr const char* kTag = "Particles";
+// Far above any effect the game draws; a pool is reserved up front, so a typo such as 1e9 must not
+// ask for gigabytes (or overflow the int it is kept in).
+constexpr float kMaxParticles = 10000.0f;
 
 class Reader {
 public:
@@ -53,7 +56,14 @@ bool ParticleDescription::parse(const std::string& plistText, ParticleDescriptio
     }
     const Reader r(root, nameForLog);
     ParticleDescription d;
-    const float maxParticles = r.number("maxParticles", 100.0f);
+    float maxParticles = r.number("maxParticles", 100.0f);
+    if (maxParticles > kMaxParticles) {
+        logOnce(LogLevel::Warn, kTag, "particle-max:" + nameForLog,
+                "particle file \"%s\": maxParticles %g is more than %g; using %g", nameForLog.c_str(),
+                static_cast<double>(maxParticles), static_cast<double>(kMaxParticles),
+                static_cast<double>(kMaxParticles));
+        maxParticles = kMaxParticles;
+    }
     d.maxParticles = maxParticles > 0 ? static_cast<int>(maxParticles) : 0;
     d.duration = r.number("duration");
     d.particleLifespan = r.number("particleLifespan");

@@ -137,6 +137,17 @@ TEST_F(ParticleDescriptionTest, DefaultsAndBadValues) {
     EXPECT_EQ(d.maxParticles, 0);
     EXPECT_EQ(d.emissionRate, 0);  // no lifespan: nothing to keep alive
 
+    // The pool is reserved up front: an absurd size is capped, not allocated (or overflowed).
+    for (const char* big : {"<real>1e9</real>", "<real>1e30</real>", "<integer>99999999999</integer>"}) {
+        log.clear();
+        const std::string name = std::string("big ") + big;
+        ASSERT_TRUE(ParticleDescription::parse(
+            std::string("<plist><dict><key>maxParticles</key>") + big + "</dict></plist>", d, error, name))
+            << big;
+        EXPECT_EQ(d.maxParticles, 10000) << big;
+        EXPECT_EQ(log.countContaining(name), 1u) << big;
+    }
+
     for (const char* name : {"particles/broken.plist", "particles/none.plist", "sheets/tiny.png"}) {
         log.clear();
         ParticleDescription untouched;

@@ -84,6 +84,21 @@ std::optional<Sheet> loadSheet(const std::filesystem::path& path) {
     return sheet;
 }
 
+std::optional<size_t> mp3AudioStart(const std::string& d) {
+    size_t start = 0;
+    if (d.compare(0, 3, "ID3") == 0 && d.size() > 10) {
+        const auto sz = [&](int i) {
+            return static_cast<size_t>(static_cast<unsigned char>(d[6 + i]) & 0x7f);
+        };
+        start = 10 + ((sz(0) << 21) | (sz(1) << 14) | (sz(2) << 7) | sz(3));
+    }
+    if (start + 4 > d.size()) return std::nullopt;
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(d[start + i]); };
+    // Frame sync, MPEG-1 layer III, 44.1 kHz.
+    if (b(0) != 0xff || (b(1) & 0xfe) != 0xfa || ((b(2) >> 2) & 3) != 0) return std::nullopt;
+    return start;
+}
+
 std::optional<std::map<std::string, std::string>> loadFlatPlist(const std::filesystem::path& path) {
     pugi::xml_document doc;
     if (!doc.load_file(path.c_str())) return std::nullopt;

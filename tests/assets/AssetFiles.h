@@ -50,6 +50,10 @@ struct Sheet {
 // Parses a sprite sheet description; nullopt when the file is missing or malformed.
 std::optional<Sheet> loadSheet(const std::filesystem::path& path);
 
+// Where the first MPEG-1 layer III, 44.1 kHz frame starts (after an ID3v2 tag, if any); nullopt
+// when the data does not start with one.
+std::optional<size_t> mp3AudioStart(const std::string& data);
+
 // The key/value pairs of a flat plist dict (particle files), values as their text.
 std::optional<std::map<std::string, std::string>> loadFlatPlist(const std::filesystem::path& path);
 

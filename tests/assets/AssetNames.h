@@ -1,6 +1,7 @@
 #pragma once
-// Every asset name the game loads, in one place. The game code asks for these files by
-// name; the asset build must produce each of them. Kept in step with the screens' code.
+// Every asset name the game's screens load, the ones still to be written included, so the art for
+// them exists before their code does. The names the code already uses are also read from the
+// sources themselves (CodeNames.h), so a name changed in code or in art alone fails the tests.
 
 #include <array>
 #include <string_view>
@@ -13,6 +14,10 @@ inline constexpr std::array<std::string_view, 11> kTextures = {
     "background.webp", "img-border.png",          "white-button.png", "img-bg.png", "img-mask.png",
     "roll_rect.png",
 };
+
+// The picture holder's texture keeps its pixel size at both definitions: the puzzle screen scales
+// it by the content scale factor itself.
+inline constexpr std::string_view kSamePixels = "img-mask.png";
 
 struct SheetName {
     std::string_view plist;

@@ -5,6 +5,7 @@
 
 #include "tests/assets/AssetFiles.h"
 #include "tests/assets/AssetNames.h"
+#include "tests/assets/CodeNames.h"
 
 namespace assets {
 namespace {
@@ -25,9 +26,7 @@ TEST_F(BuiltAssets, TexturesExistInBothVariantsAtTwiceTheSize) {
         const auto small = loadImage(assetRoot() / "w800" / name);
         const auto large = loadImage(assetRoot() / "w1600" / name);
         ASSERT_TRUE(small && large) << name << " is missing or does not decode";
-        // The picture holder's texture keeps its pixel size; the game scales it by the
-        // content scale factor itself.
-        const int factor = name == "img-mask.png" ? 1 : 2;
+        const int factor = name == kSamePixels ? 1 : 2;
         EXPECT_EQ(large->width, small->width * factor) << name;
         EXPECT_EQ(large->height, small->height * factor) << name;
     }
@@ -92,25 +91,13 @@ TEST_F(BuiltAssets, EveryFrameTheGameUsesIsInExactlyOneSheetPerVariant) {
     }
 }
 
-// MPEG audio frame header: sync, MPEG-1 layer III, 44.1 kHz.
-bool isMp3Frame(const std::string& d, size_t at) {
-    if (at + 4 > d.size()) return false;
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(d[at + i]); };
-    return b(0) == 0xff && (b(1) & 0xfe) == 0xfa && ((b(2) >> 2) & 3) == 0;
-}
-
 TEST_F(BuiltAssets, SoundsAreShortMp3Files) {
     for (std::string_view name : kSounds) {
         const auto data = readFile(assetRoot() / name);
         ASSERT_TRUE(data) << name << " is missing";
-        size_t start = 0;
-        if (data->compare(0, 3, "ID3") == 0 && data->size() > 10) {
-            const auto sz = [&](int i) {
-                return static_cast<size_t>(static_cast<unsigned char>((*data)[6 + i]) & 0x7f);
-            };
-            start = 10 + ((sz(0) << 21) | (sz(1) << 14) | (sz(2) << 7) | sz(3));
-        }
-        EXPECT_TRUE(isMp3Frame(*data, start)) << name << " does not start with an MP3 frame";
+        const auto audio = mp3AudioStart(*data);
+        ASSERT_TRUE(audio) << name << " does not start with an MP3 frame";
+        const size_t start = *audio;
         // 128 kbit/s constant bit rate: 16 000 bytes a second.
         const double seconds = static_cast<double>(data->size() - start) / 16000.0;
         EXPECT_GT(seconds, 0.02) << name;
@@ -160,6 +147,109 @@ TEST_F(BuiltAssets, WebPagesExist) {
     }
     // The more-apps page closes itself through the game's link scheme.
     EXPECT_NE(readFile(assetRoot() / "web/index1.html")->find("quarvine:back"), std::string::npos);
+}
+
+TEST(CodeNames, ReadsTheQuotedNamesOfCodeAndNothingElse) {
+    const std::string_view source = R"src(// "old-name.png" in a comment is not a use
+#include "game/play/Key.h"
+/* "also-old.png"
+   over lines */ static constexpr const char* kFrame = "key-white.png";
+auto a = Sprite::create("dir/bg 2.webp"); char q = '"'; int big = 1'000;
+const char* url = "https://example.com/x.png"; const char* esc = "a\"b.png";
+auto r = R"x("raw.png")x"; play("sounds/Click.mp3"); path = "images/" + id + ".webp";
+load("../up.png"); load("/abs.png"); load("levels.json"); load("demo.PNG");
+)src";
+    std::vector<std::string> found;
+    int keyLine = 0;
+    for (const Literal& l : stringLiterals(source)) {
+        if (looksLikeAssetName(l.text)) found.push_back(l.text);
+        if (l.text == "key-white.png") keyLine = l.line;
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"key-white.png", "dir/bg 2.webp", "sounds/Click.mp3",
+                                               "levels.json"}));
+    EXPECT_EQ(keyLine, 4);
+}
+
+// Every name the game's sources ask for resolves where the engine looks for it ("<variant>/" then
+// the root) at both definitions, or, for a picture, is a frame of a sheet the code loads; and the
+// file decodes as what its extension says.
+TEST_F(BuiltAssets, EveryNameTheGameCodeUsesIsBuiltAndDecodes) {
+    const fs::path source = PICTURO_SOURCE_DIR;
+    ASSERT_TRUE(fs::is_directory(source / "game")) << source / "game";
+    const std::vector<CodeName> used = assetNamesInSources(source / "game", source);
+    // A scan that found nothing would pass anything: the game loads its sheets and sounds by name.
+    ASSERT_FALSE(used.empty()) << "no asset names found under " << source / "game";
+
+    const auto resolve = [](const Variant& v, const std::string& name) -> std::optional<fs::path> {
+        for (const fs::path& p : {assetRoot() / v.dir / name, assetRoot() / name}) {
+            if (fs::is_regular_file(p)) return p;
+        }
+        return std::nullopt;
+    };
+    const auto ends = [](const std::string& s, std::string_view ext) {
+        return s.size() > ext.size() && s.compare(s.size() - ext.size(), ext.size(), ext) == 0;
+    };
+
+    // The frames of the sheets the code loads, per definition.
+    std::map<std::string, FrameRect> frames[2];
+    for (int vi = 0; vi < 2; ++vi) {
+        for (const CodeName& u : used) {
+            if (!ends(u.name, ".plist")) continue;
+            const auto file = resolve(kVariants[vi], u.name);
+            if (!file) continue;
+            if (const auto sheet = loadSheet(*file))
+                frames[vi].insert(sheet->frames.begin(), sheet->frames.end());
+        }
+    }
+
+    for (const CodeName& u : used) {
+        SCOPED_TRACE(u.name + " (" + u.where + ")");
+        const bool picture = ends(u.name, ".png") || ends(u.name, ".webp");
+        std::optional<Image> decoded[2];
+        for (int vi = 0; vi < 2; ++vi) {
+            const Variant& v = kVariants[vi];
+            const auto file = resolve(v, u.name);
+            if (!file) {
+                if (picture && frames[vi].count(u.name)) continue;
+                ADD_FAILURE() << "not built for " << v.dir
+                              << (picture ? ", nor a frame of a loaded sheet" : "");
+                continue;
+            }
+            if (picture) {
+                decoded[vi] = loadImage(*file);
+                EXPECT_TRUE(decoded[vi]) << *file << " does not decode";
+            } else if (ends(u.name, ".plist")) {
+                // A sprite sheet lives per definition and names a texture beside it; a root plist
+                // (a particle effect) is a flat dictionary.
+                if (file->parent_path() == assetRoot() / v.dir) {
+                    const auto sheet = loadSheet(*file);
+                    ASSERT_TRUE(sheet) << *file << " is not a sprite sheet";
+                    EXPECT_TRUE(loadImage(file->parent_path() / sheet->textureFileName))
+                        << sheet->textureFileName << " does not decode";
+                } else {
+                    EXPECT_TRUE(loadFlatPlist(*file)) << *file << " is not a plist";
+                }
+            } else {
+                const auto data = readFile(*file);
+                ASSERT_TRUE(data && !data->empty()) << *file << " is empty";
+                if (ends(u.name, ".mp3")) {
+                    EXPECT_TRUE(mp3AudioStart(*data)) << *file << " is not an MP3 file";
+                } else if (ends(u.name, ".ttf")) {
+                    EXPECT_EQ(data->substr(0, 4), std::string("\0\1\0\0", 4))
+                        << *file << " is not a TrueType font";
+                } else if (ends(u.name, ".json")) {
+                    EXPECT_TRUE(data->front() == '[' || data->front() == '{') << *file << " is not JSON";
+                }
+            }
+        }
+        // A picture of its own per definition has the same size in points at both.
+        if (decoded[0] && decoded[1] &&
+            resolve(kVariants[1], u.name)->parent_path() == assetRoot() / "w1600") {
+            const int factor = u.name == kSamePixels ? 1 : 2;
+            EXPECT_EQ(decoded[1]->width, decoded[0]->width * factor);
+            EXPECT_EQ(decoded[1]->height, decoded[0]->height * factor);
+        }
+    }
 }
 
 }  // namespace

@@ -1,26 +1,23 @@
 #include "game/framework/ZDialog.h"
 
-#include <array>
-
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "game/core/ScreenClassification.h"
 #include "game/core/ZGame.h"
 
 namespace {
 
 const char* const kTag = "ZDialog";
 
-// The panel's shown scale by screen type 0..4.
-constexpr std::array<float, 5> kDialogScale = {1.0f, 1.0f, 0.95f, 0.85f, 0.78f};
-
 }  // namespace
 
 float ZDialog::scaleForScreenType(int type) {
-    if (type < 0 || type >= static_cast<int>(kDialogScale.size())) return 1.0f;
-    return kDialogScale[static_cast<size_t>(type)];
+    // The launch never gives another type; one set by hand gets the full-size layout.
+    if (type < 0 || type > 4) return 1.0f;
+    return screenTypeScales(type).dialog;
 }
 
 ZDialog::ZDialog() : game(ZGame::getInstance()) {
@@ -125,6 +122,9 @@ void ZDialog::onEnter() {
     touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
         if (pressedNode &&
             pressedNode->getBoundingBox().containsPoint(panel->convertToNodeSpace(t->getLocation()))) {
+            // A click may open another dialog on this host, which removes (and so releases) this one
+            // while onClick still runs: keep both the dialog and the node alive until it returns.
+            eng::RefPtr<ZDialog> self(this);
             eng::RefPtr<eng::Node> node = pressedNode;
             onClick(node);
         }
@@ -136,6 +136,7 @@ void ZDialog::onEnter() {
             ENG_LOGW(kTag, "custom event without a name ignored");
             return;
         }
+        eng::RefPtr<ZDialog> self(this);  // as for a click: the handler may replace this dialog
         onNewCustomEvent(*static_cast<const std::string*>(e->getUserData()));
     });
     dispatcher->addEventListenerWithSceneGraphPriority(events, panel);

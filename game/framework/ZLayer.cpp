@@ -6,15 +6,13 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
 #include "game/bridge/HostCallbacks.h"
+#include "game/core/ScreenClassification.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 
 namespace {
 
 const char* const kTag = "ZLayer";
-
-// The screens' own content scale by screen type 0..4.
-constexpr std::array<float, 5> kLayerScale = {1.0f, 1.0f, 0.975f, 0.95f, 0.86f};
 
 struct HostedDialogEntry {
     ZLayer::HostedDialog which;
@@ -61,8 +59,9 @@ const char* ZLayer::eventNameFor(HostedDialog which) {
 }
 
 float ZLayer::scaleForScreenType(int type) {
-    if (type < 0 || type >= static_cast<int>(kLayerScale.size())) return 1.0f;
-    return kLayerScale[static_cast<size_t>(type)];
+    // The launch never gives another type; one set by hand gets the full-size layout.
+    if (type < 0 || type > 4) return 1.0f;
+    return screenTypeScales(type).screenLayer;
 }
 
 ZLayer::ZLayer()
@@ -169,6 +168,7 @@ void ZLayer::onBackKey() {
     const auto& children = dialogHost->getChildren();
     if (!children.empty()) {
         if (auto* dialog = dynamic_cast<ZDialog*>(children.back())) {
+            eng::RefPtr<ZDialog> keep(dialog);  // dismiss may replace the dialog before it returns
             dialog->dismiss();
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 // Small screens and dialogs that record what the framework reports to them.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,17 @@ public:
         return true;
     }
     eng::Node* button() const { return clickables.front(); }
+    ~ProbeDialog() override {
+        if (s_clicking == this) s_destroyedWhileClicking = true;
+    }
 
-    void onClick(eng::Node* node) override { clicks.push_back(node->getTag()); }
+    // Runs before the click is recorded, so the probe touches itself after whatever the action did.
+    void onClick(eng::Node* node) override {
+        s_clicking = this;
+        if (whenClicked) whenClicked();
+        clicks.push_back(node->getTag());
+        s_clicking = nullptr;
+    }
     void onNewCustomEvent(std::string name) override { events.push_back(name); }
     void onDialogDidHide() override {
         ++didHide;
@@ -89,4 +99,8 @@ public:
     int didHide = 0;
     int dismissals = 0;
     bool attachedAtDidHide = false;
+    std::function<void()> whenClicked;
+    // A probe destroyed from inside its own onClick (which then goes on to use itself).
+    static inline const ProbeDialog* s_clicking = nullptr;
+    static inline bool s_destroyedWhileClicking = false;
 };

@@ -226,6 +226,23 @@ TEST_F(ZDialogTest, TouchesGoToTheDialogOnlyAndAreSwallowedWhileClosing) {
     EXPECT_EQ(d->clicks.size(), 1u);
 }
 
+// A button that opens another dialog on the same host (a price check opening the coin store) removes
+// the dialog whose onClick is still running; that dialog must live until its handler has returned.
+TEST_F(ZDialogTest, ADialogReplacedFromItsOwnClickLivesUntilTheClickReturns) {
+    ProbeDialog* first = ProbeDialog::createDialog(host());  // owned by the host alone after this frame
+    first->show();
+    advance(0.5);
+    ProbeDialog* second = nullptr;
+    first->whenClicked = [&] { second = ProbeDialog::createDialog(host()); };
+    ProbeDialog::s_destroyedWhileClicking = false;
+    tap(onPanel(first, ProbeDialog::kButtonCentre));
+    EXPECT_FALSE(ProbeDialog::s_destroyedWhileClicking);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(host()->getChildrenCount(), 1u);
+    EXPECT_EQ(host()->getChildren().back(), second);
+    frames(1);  // the replaced dialog is gone by now, and nothing refers to it
+}
+
 TEST_F(ZDialogTest, OnlyTheAttachedDialogHearsEvents) {
     eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
     d->show();

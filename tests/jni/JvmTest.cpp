@@ -307,6 +307,9 @@ TEST_F(JvmTest, EveryHostCallArrivesWithItsArgumentsAndResult) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], row.java);
     }
+    // The one row without a host method reaches Java not at all.
+    PCScheduleDailyRewardsNotification(86400);
+    EXPECT_TRUE(takeJavaCalls().empty());
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
 }
 

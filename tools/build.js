@@ -216,13 +216,13 @@ class Build {
     console.log(`  [catalogue] ${puzzles.length} puzzles, ${new Set(puzzles.map((p) => p.w)).size} distinct answers`);
 
     const codes = [...new Set(puzzles.flatMap((p) => p.pictures))].sort();
-    const cardKey = (code) => Runner.hash(catalogue.cardSvg(data, code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86');
+    const cardKey = (code) => Runner.hash(catalogue.cardSvg(data, code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86-sharp-yuv');
     const cardFile = (code) => path.join(this.work, 'cards', `${code}.webp`);
     await this.each('picture cards', codes, (code) =>
       this.r.make(cardFile(code), cardKey(code), async () => {
         const tmp = path.join(this.work, 'cards', `${code}.png`);
         await run('rsvg-convert', ['-f', 'png', '-o', tmp], { input: catalogue.cardSvg(data, code) });
-        await run('cwebp', ['-quiet', '-q', '86', '-m', '4', tmp, '-o', cardFile(code)]);
+        await run('cwebp', ['-quiet', '-q', '86', '-sharp_yuv', '-m', '4', tmp, '-o', cardFile(code)]);
         fs.unlinkSync(tmp);
       }),
     );

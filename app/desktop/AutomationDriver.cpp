@@ -363,7 +363,9 @@ std::string AutomationDriver::clock(const Args& a) {
     long long n = 0;
     if (!parseInteger(a[0], n)) return JsonLine::error("clock: bad number of seconds '" + a[0] + "'");
     if (!m_hooks.setClock || !m_hooks.clockNow) return notAvailable("clock: the wall clock is");
-    long long target = relative ? m_hooks.clockNow() + n : n;
+    long long target = n;
+    if (relative && __builtin_add_overflow(static_cast<long long>(m_hooks.clockNow()), n, &target))
+        return JsonLine::error("clock: the time would be out of range");
     if (target < 0) return JsonLine::error("clock: the time would be before 1970");
     m_hooks.setClock(target);
     JsonLine j;

@@ -251,6 +251,8 @@ TEST_F(Automation, MalformedCommandsAnswerAnErrorAndChangeNothing) {
         "screenshot",
         "quit now",
         "clock abc",
+        "clock +9223372036854775807",
+        "clock -99999999999",
         "host",
         "host iap x",
         "host banner 1",

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/platform/Log.h"
-#include "game/bridge/JniHost.h"
 #include "game/app/AppDelegate.h"
+#include "game/bridge/JniHost.h"
 
 namespace {
 // Destroyed at process exit.

@@ -21,11 +21,11 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/bridge/Host.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/HostCalls.h"
 #include "game/bridge/JniHost.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

@@ -25,9 +25,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/bridge/Host.h"
 #include "game/bridge/RecordingHost.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

@@ -41,6 +41,8 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         {"puzzle-type1.png", {1080, 1920}, 1, false},
         {"puzzle-type4.png", {1536, 2048}, 4, false},
         {"completion-overlay.png", {1080, 1920}, 1, true},
+        {"completion-overlay-type0.png", {1080, 2340}, 0, true},
+        {"completion-overlay-type4.png", {1536, 2048}, 4, true},
     };
     fs::create_directories(outputDir());
     for (const Shot& shot : shots) {

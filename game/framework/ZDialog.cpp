@@ -102,11 +102,19 @@ void ZDialog::runHostFade(float duration, uint8_t opacity) {
 }
 
 eng::Node* ZDialog::clickableAt(eng::Vec2 world) const {
-    const eng::Vec2 p = panel->convertToNodeSpace(world);
     for (const auto& node : clickables) {
-        if (node->getBoundingBox().containsPoint(p)) return node;
+        if (panelContains(node, world)) return node;
     }
     return nullptr;
+}
+
+bool ZDialog::panelContains(const eng::Node* node, eng::Vec2 world) const {
+    // A panel at scale 0 (before the pop-in's first step, or a dialog never shown) covers no point of the
+    // screen; its transform has no inverse, and the engine's fallback would map the screen onto the panel
+    // one to one, so a tap could reach a button that is not drawn.
+    const eng::AffineTransform t = panel->getNodeToWorldTransform();
+    if (t.a * t.d - t.b * t.c == 0) return false;
+    return node->getBoundingBox().containsPoint(panel->convertToNodeSpace(world));
 }
 
 void ZDialog::onEnter() {
@@ -120,8 +128,7 @@ void ZDialog::onEnter() {
         return true;  // modal: nothing beneath an attached dialog gets the touch
     };
     touchListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
-        if (pressedNode &&
-            pressedNode->getBoundingBox().containsPoint(panel->convertToNodeSpace(t->getLocation()))) {
+        if (pressedNode && panelContains(pressedNode, t->getLocation())) {
             // A click may open another dialog on this host, which removes (and so releases) this one
             // while onClick still runs: keep both the dialog and the node alive until it returns.
             eng::RefPtr<ZDialog> self(this);

@@ -88,4 +88,6 @@ private:
     void runPanelAnimation(eng::Action* animation);
     void runHostFade(float duration, uint8_t opacity);
     eng::Node* clickableAt(eng::Vec2 world) const;
+    // Whether a clickable's box holds the screen point `world`.
+    bool panelContains(const eng::Node* node, eng::Vec2 world) const;
 };

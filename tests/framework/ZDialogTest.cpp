@@ -51,6 +51,25 @@ TEST_F(ZDialogTest, CreatedDialogSitsInvisibleOnTopOfItsHost) {
     EXPECT_FALSE(d->hide());
 }
 
+// At scale 0 the panel covers no point of the screen, so no tap can reach its buttons; in particular
+// not a tap at the screen point whose coordinates equal the button's panel coordinates.
+TEST_F(ZDialogTest, APanelAtScaleZeroHasNothingToTap) {
+    screen->addButton(1, ProbeDialog::kButtonCentre, {300, 300});
+    eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
+    frames(1);
+    tap(ProbeDialog::kButtonCentre);
+    EXPECT_TRUE(d->clicks.empty());
+    EXPECT_TRUE(screen->clicks.empty());  // still swallowed
+    // Shown, but the pop-in has not stepped yet.
+    d->show();
+    tap(ProbeDialog::kButtonCentre);
+    EXPECT_TRUE(d->clicks.empty());
+    advance(0.5);
+    tap(onPanel(d, ProbeDialog::kButtonCentre));
+    EXPECT_EQ(d->clicks, std::vector<int>{ProbeDialog::kButtonTag});
+    EXPECT_TRUE(screen->clicks.empty());
+}
+
 TEST_F(ZDialogTest, ShowPopsInAndDarkensTheHost) {
     eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
     const float s = d->getDialogScale();

@@ -249,6 +249,18 @@ void GameScene::onExit() {
     PCHideBannerAd();
 }
 
+void GameScene::cleanup() {
+    // The screen is torn down for good (home, or the game-completed screen after the last puzzle): its
+    // actions stop, so coins still in the air would never reach the balance.
+    ZLayer::cleanup();
+    const int owed = coinsInFlight;
+    coinsInFlight = 0;
+    if (owed > 0) {
+        ENG_LOGI(kTag, "leaving with %d earned coins still in the air: credited at once", owed);
+        game->setCoins(game->getCoins() + owed, false);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Question set-up
 
@@ -675,6 +687,7 @@ void GameScene::launchFlyingCoins() {
     const eng::Vec2 labelWorld = coinLabel->getParent()->convertToWorldSpace(coinLabel->getPosition());
     const eng::Vec2 target =
         rootLayer->convertToNodeSpace(labelWorld + eng::Vec2(C::kTargetDx, C::kTargetDy));
+    coinsInFlight += pendingCoins;
     for (int k = 0; k < pendingCoins; ++k) {
         eng::Sprite* coin = frameSprite("yac_coin.png");
         coin->setPosition(start);
@@ -684,6 +697,7 @@ void GameScene::launchFlyingCoins() {
             eng::Spawn::create({eng::ScaleTo::create(C::kFlightTime, C::kEndScale),
                                 eng::MoveTo::create(C::kFlightTime, target)}),
             eng::CallFunc::create([this] {
+                --coinsInFlight;
                 game->playSound(kCoinSound);
                 game->setCoins(game->getCoins() + 1, false);
                 PCHapticFeedback(1);

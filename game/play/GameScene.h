@@ -44,6 +44,7 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
+    void cleanup() override;
     std::string getDescription() const override { return "GameScene"; }
 
     void populateQuestion();
@@ -135,6 +136,8 @@ private:
     bool advancePending = false;
     // Set up once per puzzle; a return to the screen (a pop) leaves a puzzle in play untouched.
     bool questionReady = false;
+    // Flying coins launched by next() that have not reached the balance yet.
+    int coinsInFlight = 0;
     // Cancels the picture loads still pending when the screen goes or the puzzle changes: every load
     // carries the token's value at its set-up and is dropped when the value has changed or the token
     // is gone with the screen.

@@ -136,3 +136,16 @@ TEST_F(Navigation, EverySolvedPuzzleLeadsToTheGameCompletedScreen) {
     advance(0.5);  // the 0.2 s slide from the right
     EXPECT_EQ(runningScene(), completed);
 }
+
+TEST_F(Navigation, LeavingWhileTheEarnedCoinsFlyStillPaysThem) {
+    advance(0.35);
+    ASSERT_TRUE(home);
+    const int before = ZGame::getInstance()->getCoins();
+    solve();
+    ASSERT_TRUE(s->getCompletionOverlay());
+    ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
+    pressBack();  // the first coin lands 0.4 s after continue, the slide home ends after 0.2 s
+    advance(1);
+    ASSERT_EQ(runningScene(), home);
+    EXPECT_EQ(ZGame::getInstance()->getCoins(), before + 3);
+}

@@ -37,6 +37,9 @@ bool ZDialog::init(eng::LayerColor* host) {
     const auto& children = host->getChildren();
     if (!children.empty()) {
         if (auto* previous = dynamic_cast<ZDialog*>(children.back())) {
+            // It is closed now: a later hide() from its own handler must not fade the host, which the
+            // new dialog darkens, nor play the closing sound.
+            previous->shown = false;
             previous->removeFromParentAndCleanup(true);
         }
     }

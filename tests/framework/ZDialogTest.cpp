@@ -203,6 +203,29 @@ TEST_F(ZDialogTest, ASecondDialogReplacesTheFirstAtOnce) {
     EXPECT_EQ(second->getPanel()->getScale(), second->getDialogScale());
 }
 
+// A button handler that opens another dialog and then closes its own (a price check opening the coin
+// store, then the usual hide) must not lighten the host under the new dialog: the replaced one is closed.
+TEST_F(ZDialogTest, AReplacedDialogIsClosedAndItsHideDoesNothing) {
+    eng::RefPtr<ProbeDialog> first = ProbeDialog::createDialog(host());
+    first->show();
+    advance(0.5);
+    eng::RefPtr<ProbeDialog> second;
+    first->whenClicked = [&] {
+        second = ProbeDialog::createDialog(host());
+        second->show();
+    };
+    tap(onPanel(first, ProbeDialog::kButtonCentre));
+    ASSERT_TRUE(second);
+    takeSounds();
+    EXPECT_FALSE(first->isShown());
+    EXPECT_FALSE(first->hide());
+    EXPECT_TRUE(takeSounds().empty());
+    advance(1);
+    EXPECT_EQ(host()->getOpacity(), 175);
+    EXPECT_EQ(second->getParent(), host());
+    EXPECT_EQ(first->didHide, 0);
+}
+
 TEST_F(ZDialogTest, ADialogOpenedWhileTheLastOneClosesKeepsTheHostDark) {
     eng::RefPtr<ProbeDialog> first = ProbeDialog::createDialog(host());
     first->show();

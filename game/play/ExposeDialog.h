@@ -1,7 +1,7 @@
 #pragma once
 #include "game/play/HintDialog.h"
 
-// ExposeDialog0
+// Offers to show one right letter in the answer row, for coins or a watched video.
 class ExposeDialog : public HintDialog {
 public:
     static ExposeDialog* createDialog(eng::LayerColor* host);

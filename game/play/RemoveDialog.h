@@ -1,7 +1,7 @@
 #pragma once
 #include "game/play/HintDialog.h"
 
-// RemoveDialog0
+// Offers to take wrong letter keys off the board, for coins or a watched video.
 class RemoveDialog : public HintDialog {
 public:
     static RemoveDialog* createDialog(eng::LayerColor* host);

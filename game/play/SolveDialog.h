@@ -1,7 +1,7 @@
 #pragma once
 #include "game/play/HintDialog.h"
 
-// SolveDialog0
+// Offers to solve the puzzle at once, for coins only.
 class SolveDialog : public HintDialog {
 public:
     static SolveDialog* createDialog(eng::LayerColor* host);

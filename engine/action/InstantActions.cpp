@@ -4,14 +4,6 @@
 
 namespace eng {
 
-namespace {
-template <class T>
-T* autoreleased(T* a) {
-    a->autorelease();
-    return a;
-}
-}  // namespace
-
 Show* Show::create() {
     return autoreleased(new Show());
 }

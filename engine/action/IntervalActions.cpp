@@ -7,11 +7,6 @@
 namespace eng {
 
 namespace {
-template <class T>
-T* autoreleased(T* a) {
-    a->autorelease();
-    return a;
-}
 float lerp(float a, float b, double t) {
     return t >= 1 ? b : static_cast<float>(a + (b - a) * t);
 }

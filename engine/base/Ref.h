@@ -75,6 +75,13 @@ private:
     AutoreleasePool() = default;
 };
 
+// Hands `obj` to the current pool and returns it with its own type, for create functions.
+template <class T>
+T* autoreleased(T* obj) {
+    obj->autorelease();
+    return obj;
+}
+
 // Creates a T with `init(args...)`, returning it autoreleased, or null (destroyed) if init fails.
 template <class T, class... Args>
 T* createWithInit(Args&&... args) {

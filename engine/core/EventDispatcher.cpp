@@ -194,25 +194,21 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 designPoint, int touc
 }
 
 void EventDispatcher::dispatchKeyPressed(KeyCode key) {
-    if (inTransition()) return;
-    Event event(Event::Type::Keyboard);
-    for (const auto& l : ordered(EventListener::Type::Keyboard, nullptr)) {
-        if (!hears(l.get())) continue;
-        auto* k = static_cast<EventListenerKeyboard*>(l.get());
-        event.setCurrentTarget(k->m_node);
-        if (k->onKeyPressed) k->onKeyPressed(key, &event);
-        if (event.isStopped()) break;
-    }
+    dispatchKey(key, &EventListenerKeyboard::onKeyPressed);
 }
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
+    dispatchKey(key, &EventListenerKeyboard::onKeyReleased);
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler) {
     if (inTransition()) return;
     Event event(Event::Type::Keyboard);
     for (const auto& l : ordered(EventListener::Type::Keyboard, nullptr)) {
         if (!hears(l.get())) continue;
         auto* k = static_cast<EventListenerKeyboard*>(l.get());
         event.setCurrentTarget(k->m_node);
-        if (k->onKeyReleased) k->onKeyReleased(key, &event);
+        if (k->*handler) (k->*handler)(key, &event);
         if (event.isStopped()) break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
 private:
+    using KeyHandler = std::function<void(KeyCode, Event*)>;
+    // Both key phases: the listeners in order, each through its handler of that phase.
+    void dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler);
     bool hears(const EventListener* l) const;
     std::vector<RefPtr<EventListener>> ordered(EventListener::Type type, const std::string* customName) const;
     void unregister(EventListener* l);

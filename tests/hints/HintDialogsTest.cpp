@@ -67,17 +67,6 @@ protected:
         }
         return texts;
     }
-    // Records the channel's events from now on.
-    std::vector<std::string> events;
-    void watchEvents() {
-        auto* probe = eng::Node::create();
-        screen()->addChild(probe);
-        auto* listener = eng::EventListenerCustom::create("ZAK_CUSTOM_EVENT", [this](eng::EventCustom* e) {
-            events.push_back(*static_cast<const std::string*>(e->getUserData()));
-        });
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                                   probe);
-    }
 };
 
 TEST_F(HintDialogsTest, CompositionWithTheVideoOfferedOrCapped) {

@@ -54,11 +54,6 @@ void HintsFixture::TearDown() {
     eng::setLogSink(nullptr);
 }
 
-GameScene* HintsFixture::screen() const {
-    eng::Scene* scene = runningScene();
-    return scene ? dynamic_cast<GameScene*>(scene->getChildByName("z_layer")) : nullptr;
-}
-
 GameScene* HintsFixture::openPuzzle(int index, int balance) {
     ZGame::getInstance()->setIndex(index);
     ZGame::getInstance()->setCoins(balance, false);
@@ -76,21 +71,6 @@ void HintsFixture::letterKeys(const std::string& letters) {
 
 Key* HintsFixture::key(int i) const {
     return screen()->getKeys().at(static_cast<std::size_t>(i)).get();
-}
-
-Key* HintsFixture::freeKey(char letter) const {
-    for (const auto& k : screen()->getKeys()) {
-        if (k->isVisible() && !k->isMoved() && k->getLetter() == std::string(1, letter)) return k.get();
-    }
-    return nullptr;
-}
-
-bool HintsFixture::typeLetters(const std::string& letters) {
-    for (char c : letters) {
-        Key* k = freeKey(c);
-        if (!k || !tapNode(k)) return false;
-    }
-    return true;
 }
 
 std::string HintsFixture::slotText() const {
@@ -116,16 +96,6 @@ void HintsFixture::send(const std::string& event) {
 ZDialog* HintsFixture::topDialog() const {
     const auto& children = screen()->getDialogHost()->getChildren();
     return children.empty() ? nullptr : dynamic_cast<ZDialog*>(children.back());
-}
-
-std::vector<std::vector<std::string>> HintsFixture::callArgs(const std::string& method) const {
-    std::vector<std::vector<std::string>> out;
-    for (const HostCall& call : host().callsOf(method)) {
-        std::vector<std::string> args;
-        for (const HostArg& a : call.args) args.push_back(hostArgText(a));
-        out.push_back(args);
-    }
-    return out;
 }
 
 void HintsFixture::clearCalls() {

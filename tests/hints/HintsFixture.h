@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/GameFixture.h"
+#include "tests/support/PuzzleFixture.h"
 
 class GameScene;
 class Key;
 class ZDialog;
 
-class HintsFixture : public GameFixture {
+class HintsFixture : public PuzzleFixture {
 public:
     // The words of the fixture catalogue, by index.
     enum Puzzle { kGame = 0, kHello = 1, kIceCream = 2 };
@@ -20,16 +20,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    GameScene* screen() const;
     // Sets the balance and the index and runs a new puzzle screen on that puzzle.
     GameScene* openPuzzle(int index, int coins);
     // Gives the 20 keys these letters, key 0 first ("." leaves a key as it is).
     void letterKeys(const std::string& letters);
     Key* key(int i) const;
-    // A key at home, visible, with that letter, the first in key order; null if none.
-    Key* freeKey(char letter) const;
-    // Taps a free key for each letter in turn; false if a letter has no free key.
-    bool typeLetters(const std::string& letters);
     // The letters on the answer slots, "_" for a free one.
     std::string slotText() const;
     int hiddenKeys() const;
@@ -37,8 +32,7 @@ protected:
     void send(const std::string& event);
     // The dialog on top of the screen's dialog host, or null.
     ZDialog* topDialog() const;
-    // Texts of the host calls of one method since the start, or since clearCalls.
-    std::vector<std::vector<std::string>> callArgs(const std::string& method) const;
+    // Empties the record of host calls, so callArgs sees only what comes after.
     void clearCalls();
     // Lines logged at warning level or above, or info, since the test began.
     const std::vector<std::string>& logLines() const { return m_log; }

@@ -33,22 +33,11 @@ protected:
         openPuzzle(kGame, 50);
         watchEvents();
     }
-    void watchEvents() {
-        events.clear();
-        auto* probe = eng::Node::create();
-        screen()->addChild(probe);
-        auto* listener = eng::EventListenerCustom::create("ZAK_CUSTOM_EVENT", [this](eng::EventCustom* e) {
-            events.push_back(*static_cast<const std::string*>(e->getUserData()));
-        });
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                                   probe);
-    }
     // The bar under the banner on the puzzle screen: its height, or 0 when none is shown.
     float bar() const {
         eng::LayerColor* b = screen()->getBannerBar();
         return b ? b->getContentSize().height : 0;
     }
-    std::vector<std::string> events;
 };
 
 TEST_F(HostCallbacksTest, EveryProductNumber) {

@@ -19,15 +19,6 @@ eng::Node* overlayChild(GameScene* s, int tag) {
     return s->getCompletionOverlay() ? s->getCompletionOverlay()->getChildByTag(tag) : nullptr;
 }
 
-std::vector<std::string> cachedPictures() {
-    std::vector<std::string> out;
-    for (const std::string& k : eng::TextureCache::getInstance()->getCachedKeys()) {
-        if (k.rfind("images/", 0) == 0) out.push_back(k);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;

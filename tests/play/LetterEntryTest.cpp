@@ -25,7 +25,7 @@ protected:
         s = openPuzzle(0);  // GAME
         ASSERT_TRUE(s);
         ASSERT_EQ(s->getAnswer(), "GAME");
-        watchChecks();
+        watchEvents();
         host().takeCalls();
         takeSounds();
     }

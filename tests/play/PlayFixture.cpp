@@ -2,18 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <rapidjson/document.h>
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
-#include "engine/scene/Scene.h"
-#include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
@@ -80,33 +77,10 @@ GameFixture::Options PlayFixture::options() const {
     return o;
 }
 
-GameScene* PlayFixture::screen() const {
-    eng::Scene* scene = runningScene();
-    return scene ? dynamic_cast<GameScene*>(scene->getChildByName("z_layer")) : nullptr;
-}
-
 GameScene* PlayFixture::openPuzzle(int index) {
     ZGame::getInstance()->setIndex(index);
     runScene(GameScene::createScene());
     return screen();
-}
-
-Key* PlayFixture::freeKey(char letter) const {
-    GameScene* s = screen();
-    if (!s) return nullptr;
-    for (const auto& key : s->getKeys()) {
-        if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, letter))
-            return key.get();
-    }
-    return nullptr;
-}
-
-bool PlayFixture::typeLetters(const std::string& letters) {
-    for (char c : letters) {
-        Key* key = freeKey(c);
-        if (!key || !tapNode(key)) return false;
-    }
-    return true;
 }
 
 void PlayFixture::solve() {
@@ -120,25 +94,6 @@ void PlayFixture::finishPictureLoads() {
     frames(1);
 }
 
-void PlayFixture::watchChecks() {
-    m_checks = 0;
-    GameScene* s = screen();
-    ASSERT_TRUE(s);
-    auto* probe = eng::Node::create();
-    s->addChild(probe);
-    auto* listener = eng::EventListenerCustom::create("ZAK_CUSTOM_EVENT", [this](eng::EventCustom* e) {
-        if (*static_cast<const std::string*>(e->getUserData()) == Key::kCheckEvent) ++m_checks;
-    });
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                               probe);
-}
-
-std::vector<std::vector<std::string>> PlayFixture::callArgs(const std::string& method) const {
-    std::vector<std::vector<std::string>> out;
-    for (const HostCall& call : host().callsOf(method)) {
-        std::vector<std::string> args;
-        for (const HostArg& a : call.args) args.push_back(hostArgText(a));
-        out.push_back(args);
-    }
-    return out;
+int PlayFixture::checks() const {
+    return static_cast<int>(std::count(events.begin(), events.end(), Key::kCheckEvent));
 }

@@ -9,17 +9,6 @@
 #include "game/play/GameScene.h"
 #include "tests/play/PlayFixture.h"
 
-namespace {
-std::vector<std::string> cachedPictures() {
-    std::vector<std::string> out;
-    for (const std::string& k : eng::TextureCache::getInstance()->getCachedKeys()) {
-        if (k.rfind("images/", 0) == 0) out.push_back(k);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-}  // namespace
-
 class PlayRun : public PlayFixture {
 protected:
     bool useFixtureCatalogue() const override { return false; }

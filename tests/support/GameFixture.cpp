@@ -225,6 +225,16 @@ RecordingHost& GameFixture::host() const {
     return *m_host;
 }
 
+std::vector<std::vector<std::string>> GameFixture::callArgs(const std::string& method) const {
+    std::vector<std::vector<std::string>> out;
+    for (const HostCall& call : m_host->callsOf(method)) {
+        std::vector<std::string> args;
+        for (const HostArg& a : call.args) args.push_back(hostArgText(a));
+        out.push_back(args);
+    }
+    return out;
+}
+
 std::vector<eng::FakeWebView*> GameFixture::webViews() const {
     return liveWebViews();
 }

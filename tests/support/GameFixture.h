@@ -88,6 +88,8 @@ protected:
 
     eng::KeyValueStore& store() const;
     RecordingHost& host() const;
+    // The recorded host calls of one method, oldest first, as the texts of their arguments.
+    std::vector<std::vector<std::string>> callArgs(const std::string& method) const;
     // The sound files played since the last call.
     std::vector<std::string> takeSounds();
     // The web views the game has made that are still alive, oldest first.

@@ -42,18 +42,24 @@ eng::Texture* makeSpriteTexture() {
     return eng::Texture::createWithSurface(s, "bench-sprite");
 }
 
+// A root node holding n sprites of `tex` at their placements.
+eng::Node* spriteTree(eng::Texture* tex, int n) {
+    eng::Node* root = eng::Node::create();
+    for (const Placement& p : placements(n)) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(tex);
+        s->setPosition(p.x, p.y);
+        root->addChild(s);
+    }
+    return root;
+}
+
 void BM_SceneGraphSprites(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     eng::Director::getInstance()->setFrameSize({kFrameW, kFrameH});
     eng::Director::getInstance()->setDesignResolutionSize(kFrameW, kFrameH);
     eng::OffscreenRenderer off(kFrameW, kFrameH);
     eng::RefPtr<eng::Texture> tex(makeSpriteTexture());
-    eng::RefPtr<eng::Node> root(eng::Node::create());
-    for (const Placement& p : placements(n)) {
-        eng::Sprite* s = eng::Sprite::createWithTexture(tex);
-        s->setPosition(p.x, p.y);
-        root->addChild(s);
-    }
+    eng::RefPtr<eng::Node> root(spriteTree(tex, n));
     for (auto _ : state) off.renderNode(root, eng::Size(kFrameW, kFrameH));
     state.counters["drawCalls"] = off.renderer().drawCallCount();
     root.reset();
@@ -75,12 +81,7 @@ public:
 void BM_SceneGraphTraversalOnly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     eng::RefPtr<eng::Texture> tex(makeSpriteTexture());
-    eng::RefPtr<eng::Node> root(eng::Node::create());
-    for (const Placement& p : placements(n)) {
-        eng::Sprite* s = eng::Sprite::createWithTexture(tex);
-        s->setPosition(p.x, p.y);
-        root->addChild(s);
-    }
+    eng::RefPtr<eng::Node> root(spriteTree(tex, n));
     DiscardingRenderer sink;
     for (auto _ : state) root->visit(sink, eng::AffineTransform::identity());
     root.reset();

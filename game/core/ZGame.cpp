@@ -1,5 +1,7 @@
 #include "game/core/ZGame.h"
 
+#include <limits>
+
 #include <sstream>
 
 #include "engine/audio/AudioEngine.h"
@@ -114,6 +116,22 @@ void ZGame::setCoins(int value, bool withSound) {
     scheduleStoreFlush();
     sendCustomEvent("EVENT_COINS_UPDATED");
     if (withSound) playSound("sounds/BuyItem.mp3");
+}
+
+void ZGame::addCoins(int amount, bool withSound) {
+    if (amount < 0) {
+        ENG_LOGW(TAG, "a credit of %d coins ignored", amount);
+        return;
+    }
+    int balance = coins;
+    if (balance > std::numeric_limits<int>::max() - amount) {
+        if (!balanceCapLogged) ENG_LOGW(TAG, "the balance stops at %d coins", std::numeric_limits<int>::max());
+        balanceCapLogged = true;
+        balance = std::numeric_limits<int>::max();
+    } else {
+        balance += amount;
+    }
+    setCoins(balance, withSound);
 }
 
 void ZGame::setIndex(int value) {

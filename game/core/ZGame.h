@@ -45,6 +45,9 @@ public:
     // No bounds: callers check the balance before spending. Sends "EVENT_COINS_UPDATED"; with
     // `playSound` (and sound on) plays the purchase sound.
     void setCoins(int value, bool playSound);
+    // Credits `amount` (>= 0) coins through setCoins. The balance saturates at the largest int instead
+    // of wrapping negative; the first saturation of the run is logged.
+    void addCoins(int amount, bool playSound);
     int getIndex() const { return index; }
     // No bounds check.
     void setIndex(int value);
@@ -131,6 +134,7 @@ private:
     bool fbShared = false;
     bool tweeted = false;
     bool puzzleShared = false;
+    bool balanceCapLogged = false;
     int coins = 0;
     int index = 0;
     // The engine services last used (re-fetched on every use).

@@ -257,7 +257,7 @@ void GameScene::cleanup() {
     coinsInFlight = 0;
     if (owed > 0) {
         ENG_LOGI(kTag, "leaving with %d earned coins still in the air: credited at once", owed);
-        game->setCoins(game->getCoins() + owed, false);
+        game->addCoins(owed, false);
     }
 }
 
@@ -699,7 +699,7 @@ void GameScene::launchFlyingCoins() {
             eng::CallFunc::create([this] {
                 --coinsInFlight;
                 game->playSound(kCoinSound);
-                game->setCoins(game->getCoins() + 1, false);
+                game->addCoins(1, false);
                 PCHapticFeedback(1);
             }),
             eng::RemoveSelf::create(),

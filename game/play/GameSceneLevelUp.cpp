@@ -33,6 +33,7 @@ struct LevelUpLayout {
 
     // The level-up screen.
     float titleY, titleSize;
+    eng::Color3B titleColour;
     ScaleStep titlePop[2];
     float barY, barDelay;
     float levelNumberX, levelNumberY;  // fractions of the bar's size
@@ -72,6 +73,8 @@ constexpr LevelUpLayout kLevelUp = {
 
     .titleY = 0.85f,
     .titleSize = 80,
+    // The purple of the level bar: white would vanish into the light background.
+    .titleColour = {91, 46, 158},
     .titlePop = {{0.25f, 1.1f}, {0.05f, 1.0f}},
     .barY = 0.65f,
     .barDelay = 0.03f,
@@ -221,6 +224,7 @@ void GameScene::showLevelUpScreen() {
     }
 
     ZLabel* title = ZLabel::create("Level Up!", L.titleSize, true);
+    title->setColor(L.titleColour);
     title->setPosition(400, L.titleY * H);
     title->setScale(0);
     title->runAction(scaleSteps(L.titlePop));

@@ -325,6 +325,7 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
 void DesktopSession::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    eng::OffscreenRenderer::releaseScreenshotRenderer();
     eng::Director::destroyInstance();
     m_app.reset();
     eng::Application::setView(nullptr);

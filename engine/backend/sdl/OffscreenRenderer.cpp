@@ -1,9 +1,11 @@
 #include "engine/backend/sdl/OffscreenRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -15,6 +17,38 @@ namespace eng {
 
 namespace {
 const char* const kTag = "Offscreen";
+
+std::unique_ptr<OffscreenRenderer> s_screenshotRenderer;
+
+// libpng reports errors by longjmp; nothing with a destructor may live between setjmp and the calls.
+bool writePng(std::FILE* file, const SDL_Surface* surface, std::string& error) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "libpng failed";
+        return false;
+    }
+    png_init_io(png, file);
+    // Level 1 with the "sub" filter: a fifth of the default level's time for a slightly larger file.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = static_cast<png_bytep>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 }  // namespace
 
 OffscreenRenderer::OffscreenRenderer(int widthPx, int heightPx) {
@@ -76,11 +110,20 @@ Color4B OffscreenRenderer::pixelAtDesign(const Vec2& p, const Size& designSize) 
 
 bool OffscreenRenderer::savePng(const std::string& path) const {
     if (!m_surface) return false;
-    if (IMG_SavePNG(m_surface, path.c_str()) != 0) {
-        ENG_LOGE(kTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
+    // The surface is RGBA32: its bytes are in PNG's order on every machine.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        ENG_LOGE(kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    return true;
+    std::string error;
+    bool ok = writePng(file, m_surface, error);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) ENG_LOGE(kTag, "cannot write %s: %s", path.c_str(), error.c_str());
+    return ok;
 }
 
 bool OffscreenRenderer::saveScreenshot(const std::string& path) {
@@ -91,10 +134,22 @@ bool OffscreenRenderer::saveScreenshot(const std::string& path) {
         return false;
     }
     const Size frame = d->getFrameSize();
-    OffscreenRenderer off(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
-    if (!off.valid()) return false;
+    const int w = static_cast<int>(std::lround(frame.width)), h = static_cast<int>(std::lround(frame.height));
+    if (!s_screenshotRenderer || s_screenshotRenderer->width() != w || s_screenshotRenderer->height() != h) {
+        s_screenshotRenderer.reset();
+        s_screenshotRenderer = std::make_unique<OffscreenRenderer>(w, h);
+    }
+    OffscreenRenderer& off = *s_screenshotRenderer;
+    if (!off.valid()) {
+        s_screenshotRenderer.reset();
+        return false;
+    }
     off.renderNode(scene, d->getDesignResolutionSize());
     return off.savePng(path);
+}
+
+void OffscreenRenderer::releaseScreenshotRenderer() {
+    s_screenshotRenderer.reset();
 }
 
 }  // namespace eng

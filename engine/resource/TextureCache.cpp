@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
-#include "engine/resource/AssetSource.h"
+#include <algorithm>
+#include <atomic>
 
 #include "engine/platform/Log.h"
+#include "engine/resource/AssetSource.h"
 #include "engine/resource/FileUtils.h"
 
 namespace eng {
@@ -75,6 +77,57 @@ Texture* TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     return insert(name, t);
+}
+
+void TextureCache::addImages(const std::vector<std::string>& names, unsigned threads) {
+    struct Item {
+        const std::string* name = nullptr;
+        FileUtils::Located file;
+        SDL_Surface* surface = nullptr;
+        std::string error;
+        bool found = false;
+    };
+    std::vector<Item> items;
+    items.reserve(names.size());
+    for (const std::string& name : names) {
+        // A name twice in the list, or already cached, is decoded once at most.
+        bool seen = getTextureForKey(name) != nullptr;
+        for (const Item& it : items) seen |= *it.name == name;
+        if (seen) continue;
+        Item item;
+        item.name = &name;
+        item.found = FileUtils::getInstance()->locate(name, item.file);
+        items.push_back(std::move(item));
+    }
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(items.size()));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < items.size();) {
+            Item& it = items[i];
+            if (!it.found) continue;
+            std::string bytes;
+            if (!readFile(it.file, bytes)) {
+                it.error = "cannot read the file";
+                continue;
+            }
+            it.surface = Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), it.error);
+        }
+    };
+    std::vector<std::thread> pool;
+    // The calling thread decodes too: with one thread nothing is started.
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Item& it : items) {
+        if (!it.found) {
+            logMissing(*it.name);
+        } else if (Texture* t = it.surface ? Texture::createWithSurface(it.surface, *it.name) : nullptr) {
+            insert(*it.name, t);
+        } else {
+            logUndecodable(*it.name, it.error);
+        }
+    }
 }
 
 void TextureCache::startWorker() {

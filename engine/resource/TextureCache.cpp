@@ -1,6 +1,7 @@
 #include "engine/resource/TextureCache.h"
 
 #include <SDL.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,15 @@ constexpr const char* kTag = "TextureCache";
 // Safe on the worker thread: sources allow concurrent reads.
 bool readFile(const FileUtils::Located& file, std::string& out) {
     return readAll(file.source->open(file.name), out);
+}
+
+// The cores this process may run on (a pinned process is not given the machine's count).
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void logMissing(const std::string& name) {
@@ -82,10 +92,11 @@ Texture* TextureCache::addImage(const std::string& name) {
 void TextureCache::addImages(const std::vector<std::string>& names, unsigned threads) {
     struct Item {
         const std::string* name = nullptr;
+        bool found = false;
         FileUtils::Located file;
+        Sint64 size = 0;
         SDL_Surface* surface = nullptr;
         std::string error;
-        bool found = false;
     };
     std::vector<Item> items;
     items.reserve(names.size());
@@ -97,14 +108,25 @@ void TextureCache::addImages(const std::vector<std::string>& names, unsigned thr
         Item item;
         item.name = &name;
         item.found = FileUtils::getInstance()->locate(name, item.file);
+        if (item.found) {
+            if (SDL_RWops* rw = item.file.source->open(item.file.name)) {
+                item.size = SDL_RWsize(rw);
+                SDL_RWclose(rw);
+            }
+        }
         items.push_back(std::move(item));
     }
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(items.size()));
+    // Largest first, so that the longest decode does not start last. Each file is read only when its
+    // decode starts, so the compressed bytes of the whole list are never held at once.
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].size > items[b].size; });
+    if (threads == 0) threads = std::min(usableCores(), 8u);
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(items.size())));
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < items.size();) {
-            Item& it = items[i];
+        for (size_t k; (k = next++) < order.size();) {
+            Item& it = items[order[k]];
             if (!it.found) continue;
             std::string bytes;
             if (!readFile(it.file, bytes)) {

@@ -41,24 +41,30 @@ add_custom_command(
   VERBATIM)
 add_custom_target(picturo_dist ALL DEPENDS ${picturo_gen}/picturo.6.gz ${picturo_gen}/changelog.gz)
 
-install(TARGETS picturo RUNTIME DESTINATION ${PICTURO_INSTALL_BINDIR})
+# Two components, which the Debian packaging makes two packages of, as a game with much data is
+# usually shipped: "game" (the binary and what the desktop needs, per architecture) and "data" (the
+# assets, the same on every architecture).
+install(TARGETS picturo RUNTIME DESTINATION ${PICTURO_INSTALL_BINDIR} COMPONENT game)
 
 # The assets are built by scripts/build-assets, outside CMake; say so instead of a bare copy error.
 install(CODE "
   if(NOT EXISTS \"${PICTURO_ASSETS_DIR}/levels.json\" OR NOT EXISTS \"${PICTURO_ASSETS_DIR}/icons/hicolor\")
     message(FATAL_ERROR \"no built assets in ${PICTURO_ASSETS_DIR}: run scripts/build-assets first\")
-  endif()")
+  endif()" COMPONENT data)
 # The icons and the licence texts have their own places; everything else is what the game loads.
-install(DIRECTORY ${PICTURO_ASSETS_DIR}/ DESTINATION share/picturo
+install(DIRECTORY ${PICTURO_ASSETS_DIR}/ DESTINATION share/picturo COMPONENT data
   PATTERN icons EXCLUDE
   PATTERN LICENSES EXCLUDE
   PATTERN CREDITS.md EXCLUDE)
 # The engine demo's pictures (--demo); its fonts come from the assets' own ttf/.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/app/desktop/assets/w800 ${CMAKE_SOURCE_DIR}/app/desktop/assets/w1600
-  DESTINATION share/picturo)
-install(DIRECTORY ${PICTURO_ASSETS_DIR}/icons/hicolor DESTINATION share/icons)
-install(FILES ${picturo_dist}/picturo.desktop DESTINATION share/applications)
-install(FILES ${picturo_gen}/picturo.6.gz DESTINATION share/man/man6)
+  DESTINATION share/picturo COMPONENT data)
+install(DIRECTORY ${PICTURO_ASSETS_DIR}/icons/hicolor DESTINATION share/icons COMPONENT game)
+install(FILES ${picturo_dist}/picturo.desktop DESTINATION share/applications COMPONENT game)
+install(FILES ${picturo_gen}/picturo.6.gz DESTINATION share/man/man6 COMPONENT game)
 install(FILES ${picturo_dist}/copyright ${PICTURO_ASSETS_DIR}/CREDITS.md ${picturo_gen}/changelog.gz
-  DESTINATION share/doc/picturo)
-install(DIRECTORY ${PICTURO_ASSETS_DIR}/LICENSES DESTINATION share/doc/picturo)
+  DESTINATION share/doc/picturo COMPONENT game)
+install(DIRECTORY ${PICTURO_ASSETS_DIR}/LICENSES DESTINATION share/doc/picturo COMPONENT game)
+# Every Debian package carries its own copyright and changelog; a plain install has them once.
+install(FILES ${picturo_dist}/copyright ${picturo_gen}/changelog.gz
+  DESTINATION share/doc/picturo-data COMPONENT data EXCLUDE_FROM_ALL)

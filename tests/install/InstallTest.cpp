@@ -17,6 +17,7 @@
 
 #include <rapidjson/document.h>
 
+#include "app/desktop/CommandLine.h"
 #include "tests/e2e/PicturoProcess.h"
 
 extern char** environ;
@@ -246,4 +247,30 @@ TEST_F(InstalledGame, AssetsOptionStillOverridesTheInstalledAssets) {
     p.command("quit");
     EXPECT_EQ(p.wait(), 0);
     EXPECT_NE(p.log().find(std::string("assets ") + PICTURO_ASSETS_DIR + ","), std::string::npos) << p.log();
+}
+
+TEST(InstalledAssets, AreTakenOnlyFromAPrefixWithACatalogue) {
+    const fs::path root = fs::temp_directory_path() / ("picturo-installed-assets-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    auto touch = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "[]";
+    };
+    touch(root / "real/share/picturo/levels.json");
+    fs::create_directories(root / "stray/share/picturo");  // a share/picturo beside a build tree, no catalogue
+    touch(root / "file/share/picturo");                    // not even a directory
+    struct Case {
+        const char* binary;
+        std::string expected;
+    } cases[] = {
+        {"real/bin/picturo", (root / "real/share/picturo").string()},
+        {"real/games/picturo", (root / "real/share/picturo").string()},
+        {"stray/bin/picturo", ""},
+        {"file/bin/picturo", ""},
+        {"real/bin/nested/picturo", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandLine::installedAssetsDirFor((root / c.binary).string()), c.expected) << c.binary;
+    }
+    fs::remove_all(root);
 }

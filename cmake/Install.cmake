@@ -4,7 +4,8 @@
 #   <prefix>/share/applications/picturo.desktop    the menu entry
 #   <prefix>/share/icons/hicolor/*/apps/           the icon at the theme's sizes
 #   <prefix>/share/man/man6/picturo.6.gz           the man page, made from --help at build time
-#   <prefix>/share/doc/picturo/                    copyright, CREDITS.md, LICENSES/, changelog
+#   <prefix>/share/doc/picturo/                    copyright, CREDITS.md, LICENSES/, changelog,
+#                                                  automation.md
 # The binary finds its assets at ../share/picturo from its own directory, so <bin> must be one level
 # below the prefix ("bin", or "games" for the Debian package), and a moved prefix keeps working.
 
@@ -62,7 +63,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/app/desktop/assets/w800 ${CMAKE_SOURCE_DIR
 install(DIRECTORY ${PICTURO_ASSETS_DIR}/icons/hicolor DESTINATION share/icons COMPONENT game)
 install(FILES ${picturo_dist}/picturo.desktop DESTINATION share/applications COMPONENT game)
 install(FILES ${picturo_gen}/picturo.6.gz DESTINATION share/man/man6 COMPONENT game)
+# automation.md is the protocol that --help and the man page point to for headless runs.
 install(FILES ${picturo_dist}/copyright ${PICTURO_ASSETS_DIR}/CREDITS.md ${picturo_gen}/changelog.gz
+  ${CMAKE_SOURCE_DIR}/docs/automation.md
   DESTINATION share/doc/picturo COMPONENT game)
 install(DIRECTORY ${PICTURO_ASSETS_DIR}/LICENSES DESTINATION share/doc/picturo COMPONENT game)
 # Every Debian package carries its own copyright and changelog; a plain install has them once.

@@ -79,6 +79,10 @@ The game's pictures, sounds, fonts and puzzle catalogue, found beside the
 binary (\\fB../share/picturo\\fR from the directory the binary is in), so a
 moved installation still finds them.
 .TP
+\\fIprefix\\fB/share/doc/picturo/automation.md\\fR
+The automation protocol (the docs/automation.md of the sources): every command
+of \\fB\\-\\-automation\\fR and its answer.
+.TP
 \\fB$XDG_DATA_HOME/picturo/store.sqlite\\fR
 The saved game (\\fB~/.local/share/picturo/store.sqlite\\fR when
 \\fBXDG_DATA_HOME\\fR is unset), or \\fIDIR\\fB/store.sqlite\\fR with

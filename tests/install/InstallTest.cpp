@@ -148,7 +148,8 @@ TEST_F(InstalledGame, LaysOutTheFilesADesktopLooksFor) {
                              "share/picturo/ttf/Roboto-Bold.ttf", "share/applications/picturo.desktop",
                              "share/icons/hicolor/scalable/apps/picturo.svg", "share/man/man6/picturo.6.gz",
                              "share/doc/picturo/copyright", "share/doc/picturo/CREDITS.md",
-                             "share/doc/picturo/changelog.gz", "share/doc/picturo/LICENSES/Roboto.txt",
+                             "share/doc/picturo/changelog.gz", "share/doc/picturo/automation.md",
+                             "share/doc/picturo/LICENSES/Roboto.txt",
                              "share/doc/picturo/LICENSES/Twemoji-graphics-CC-BY-4.0.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     }

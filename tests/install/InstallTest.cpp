@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +17,12 @@
 
 #include "app/desktop/CommandLine.h"
 #include "tests/e2e/PicturoProcess.h"
+#include "tests/play/automation/AutomationPlay.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
+using namespace play_automation;
 
 namespace {
 
@@ -74,43 +74,6 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
         return v;
     };
     return {be32(16), be32(20)};
-}
-
-// The first puzzle's answer as the keys spell it.
-std::string firstAnswer(const fs::path& assets) {
-    rapidjson::Document doc;
-    doc.Parse(slurp(assets / "levels.json").c_str());
-    if (!doc.IsArray() || doc.Empty() || !doc[0].IsObject() || !doc[0].HasMember("w") || !doc[0]["w"].IsString())
-        return "";
-    std::string a;
-    for (const char* c = doc[0]["w"].GetString(); *c; ++c) {
-        if (*c != ' ' && *c != '^') a += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    }
-    return a;
-}
-
-struct Centre {
-    float x, y;
-};
-
-std::vector<Centre> centres(const rapidjson::Document& answer) {
-    std::vector<Centre> out;
-    if (!answer.IsObject() || !answer.HasMember("nodes")) return out;
-    for (const auto& n : answer["nodes"].GetArray())
-        out.push_back({n["x"].GetFloat() + n["w"].GetFloat() / 2, n["y"].GetFloat() + n["h"].GetFloat() / 2});
-    return out;
-}
-
-std::string tapAt(Centre c) {
-    std::ostringstream cmd;
-    cmd << "tap " << c.x << " " << c.y;
-    return cmd.str();
-}
-
-int storeInt(PicturoProcess& p, const char* key) {
-    rapidjson::Document d = p.command("store");
-    if (!d.IsObject() || !d.HasMember("store") || !d["store"].HasMember(key) || !d["store"][key].IsInt()) return -1;
-    return d["store"][key].GetInt();
 }
 
 class InstalledGame : public ::testing::Test {
@@ -184,15 +147,16 @@ TEST_F(InstalledGame, LaysOutTheFilesADesktopLooksFor) {
 }
 
 TEST_F(InstalledGame, MovedPrefixPlaysAPuzzleFromAnotherDirectoryAndSavesUnderXdg) {
-    // A prefix moved after the install: only the binary's own location can lead to the assets.
+    // The prefix copied elsewhere after the install: only the binary's own location leads to the assets.
     const fs::path moved = s_root / "moved";
     fs::remove_all(moved);
     fs::copy(s_root / "prefix", moved, fs::copy_options::recursive);
     const fs::path elsewhere = s_root / "elsewhere", xdg = s_root / "xdg", home = s_root / "home";
     fs::create_directories(elsewhere);
     fs::create_directories(home);
-    const std::string answer = firstAnswer(moved / "share/picturo");
-    ASSERT_FALSE(answer.empty());
+    // The installed catalogue is the built one.
+    const std::vector<std::string> answers = catalogueAnswers();
+    ASSERT_FALSE(answers.empty());
     const auto before = snapshot(moved);
     {
         PicturoProcess p({"--headless", "--seed", "7"},
@@ -206,26 +170,11 @@ TEST_F(InstalledGame, MovedPrefixPlaysAPuzzleFromAnotherDirectoryAndSavesUnderXd
         EXPECT_NE(p.log().find("assets " + (moved / "share/picturo").string()), std::string::npos) << p.log();
         p.command("advance 0.5");
 
-        // Type the answer on the keys that carry its letters, as a player finds them on the screen.
-        const std::vector<Centre> homes = centres(p.command("find type=Key,visible=true"));
-        ASSERT_EQ(homes.size(), 20u) << p.log();
-        std::vector<bool> used(homes.size(), false);
-        for (char c : answer) {
-            bool tapped = false;
-            for (const Centre& l : centres(p.command(std::string("find text=") + c + ",visible=true"))) {
-                for (std::size_t h = 0; h < homes.size() && !tapped; ++h) {
-                    if (used[h] || std::fabs(l.x - homes[h].x) >= 1 || std::fabs(l.y - homes[h].y) >= 1) continue;
-                    used[h] = tapped = true;
-                    p.command(tapAt(l));
-                }
-                if (tapped) break;
-            }
-            ASSERT_TRUE(tapped) << "no key at home carries " << c;
-        }
-        p.command("advance 0.35");
-        const std::vector<Centre> cont = centres(p.command("find image=yac_continue.png,visible=true"));
+        ASSERT_EQ(find(p, "type=Key,visible=true").size(), 20u) << p.log();
+        ASSERT_TRUE(typeAnswer(p, answers[0])) << p.log();
+        const std::vector<Box> cont = find(p, "image=yac_continue.png,visible=true");
         ASSERT_EQ(cont.size(), 1u) << "no completion overlay: the puzzle was not solved";
-        p.command(tapAt(cont[0]));
+        tap(p, cont[0]);
         p.command("advance 1");
         EXPECT_EQ(storeInt(p, "pos"), 1);
         p.command("quit");

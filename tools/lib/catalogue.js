@@ -87,9 +87,12 @@ const UNFIT = new Set(['pile of poo', 'middle finger', 'cigarette', 'bomb', 'pis
   'khanda', 'prayer beads', 'ballot box with ballot', 'no one under eighteen', 'transgender symbol',
   'transgender flag', 'pirate flag', 'face vomiting', 'nazar amulet', 'hamsa', 'pill', 'breast-feeding']);
 
-// Colour, size and shade words: the same object in two colours or sizes is one concept.
+// Colour, size, state and direction words: the same object in two colours, sizes or
+// directions (a red and a green book, an open and a closed folder, the fast-forward and the
+// fast-reverse button) is one concept.
 const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'brown', 'black', 'white', 'grey',
-  'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy']);
+  'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy', 'open', 'closed', 'up', 'down', 'left',
+  'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand']);
 // People words: the man, the woman and the person doing one thing are one concept.
 const ROLE = { man: 'P', woman: 'P', person: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
@@ -172,6 +175,10 @@ function conceptKeys(code, name) {
   const colon = n.indexOf(':');
   if (colon >= 0 && n.slice(colon + 1).split(/[\s,]+/).filter(Boolean).every((w) => VARIANT_WORDS.has(w))) n = n.slice(0, colon);
   if (/o'clock|thirty$/.test(n)) n = 'clock face';
+  // The phases of the moon, and the globe seen from three sides, are one picture each.
+  if (/moon$/.test(n)) n = 'moon';
+  if (/moon face$/.test(n)) n = 'moon face';
+  if (/^globe showing/.test(n)) n = 'globe';
   n = n.replace(/\bold (man|woman)\b|\bolder person\b/g, 'O');
   const words = n.split(/[\s:,]+/).filter((w) => w && !SHADES.has(w)).map((w) => ROLE[w] || w);
   return ['c:' + byCode, 'n:' + (words.join(' ') || name)];
@@ -261,11 +268,11 @@ function singular(word, known) {
   return tries.find((t) => t && t.length >= MIN_LETTERS && known.has(t)) || word;
 }
 
-// The base of a verb form that `known` holds ("cooking" -> "cook", "running" -> "run",
-// "dancing" -> "dance", "smiled" -> "smile"), or the word itself: a picture of a person
-// cooking carries "cook" too.
+// The base of an -ing form that `known` holds ("cooking" -> "cook", "running" -> "run",
+// "dancing" -> "dance"), or the word itself: a picture of a person cooking carries "cook"
+// too. Not -ed: a "billed cap" is no bill, a "snow-capped mountain" no cap.
 function baseForm(word, known) {
-  const m = /^(.+?)(ing|ed)$/.exec(word);
+  const m = /^(.+?)(ing)$/.exec(word);
   if (!m || word.includes(' ')) return word;
   const stem = m[1];
   const tries = [stem, stem + 'e'];

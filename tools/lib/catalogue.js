@@ -24,6 +24,9 @@ const EASY_COUNT = 100;
 const EASY_MAX_LETTERS = 5;
 const EASY_MIN_ZIPF = 3.5;
 const EASY_MIN_STRENGTH = 0.75;
+// ... and at least two of the four pictures named by the word ("CAR": racing car, police car).
+const EASY_MIN_NAMED = 2;
+const NAMED = 0.85;
 const CLEAR_COUNT = 200;
 const MAX_AMBIGUOUS = Math.floor(PUZZLES * 0.02);
 // Words rarer than this (about one in 10 million words of film subtitles) are not answers.
@@ -74,7 +77,7 @@ const BLOCK = new Set(['shit', 'crap', 'poo', 'poop', 'damn', 'sex', 'sexy', 'nu
   'prayer', 'church', 'mosque', 'synagogue', 'shinto', 'shrine', 'crucifix', 'menorah', 'dharma', 'atheist',
   'disease', 'covid', 'hangover', 'addict', 'dumb', 'loser', 'moron', 'jerk', 'bitch', 'bastard', 'whore',
   'slut', 'cock', 'dick', 'pussy', 'horny', 'erotic', 'porn', 'kinky', 'fetish', 'lust', 'seduce', 'seductive',
-  'hooker', 'stripper', 'lgbt', 'lgbtq', 'queer', 'dope', 'cocaine', 'heroin', 'meth', 'crack', 'hooters', 'strip', 'trash', 'loo']);
+  'hooker', 'stripper', 'lgbt', 'lgbtq', 'queer', 'dope', 'cocaine', 'heroin', 'meth', 'hooters']);
 
 // Pictures left out altogether (by their name, without what follows a colon): unfit for a
 // family game however they are asked for.
@@ -85,14 +88,15 @@ const UNFIT = new Set(['pile of poo', 'middle finger', 'cigarette', 'bomb', 'pis
   'mosque', 'synagogue', 'hindu temple', 'shinto shrine', 'place of worship', 'latin cross', 'orthodox cross',
   'star and crescent', 'star of david', "dotted six-pointed star", 'menorah', 'om', 'wheel of dharma', 'yin yang',
   'khanda', 'prayer beads', 'ballot box with ballot', 'no one under eighteen', 'transgender symbol',
-  'transgender flag', 'pirate flag', 'face vomiting', 'nazar amulet', 'hamsa', 'pill', 'breast-feeding']);
+  'transgender flag', 'pirate flag', 'face vomiting', 'nazar amulet', 'hamsa', 'breast-feeding']);
 
 // Colour, size, state and direction words: the same object in two colours, sizes or
 // directions (a red and a green book, an open and a closed folder, the fast-forward and the
 // fast-reverse button) is one concept.
 const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'brown', 'black', 'white', 'grey',
   'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy', 'open', 'closed', 'up', 'down', 'left',
-  'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand']);
+  'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand', 'next',
+  'last', 'previous']);
 // People words: the man, the woman and the person doing one thing are one concept.
 const ROLE = { man: 'P', woman: 'P', person: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
@@ -107,6 +111,16 @@ const PERSON_CODES = { '1f9d1': 'P', '1f468': 'P', '1f469': 'P', '1f466': 'C', '
   '1f936': 'claus', '1f57a': 'dancer', '1f483': 'dancer', '1f930': 'expecting', '1fac3': 'expecting',
   '1fac4': 'expecting', '1f46b': 'P-1f91d-P', '1f46c': 'P-1f91d-P', '1f46d': 'P-1f91d-P', '1f491': 'P-2764-P',
   '1f48f': 'P-2764-1f48b-P', '1f46a': 'family', '1f46f': 'bunny' };
+// Words that look like a plural or an -ing form of another and are not (or not for a
+// picture): "news" is not "new", "boxing" gloves are no box, "clothing" is not "cloth".
+const NOT_FORMS = new Set(['news', 'clothing', 'biting', 'fries', 'heading', 'opening', 'bowing', 'boxing',
+  'shipping', 'dating', 'kidding', 'lighting', 'springs', 'customs', 'biceps', 'gymnastics', 'athletics',
+  'billiards', 'mcdonalds', 'greens', 'blues', 'shades', 'flats', 'thongs', 'pounds', 'waxing', 'glasses',
+  'sunglasses', 'mans', 'mens', 'womans', 'womens', 'filing', 'crossing', 'cooling', 'tracking', 'savoring',
+  'flavoring', 'seeing', 'taking', 'passing', 'busts', 'equals', 'scales', 'pumps', 'chips', 'prints', 'nuts',
+  'flops', 'crops', 'rays', 'dashing', 'evening', 'morning', 'wedding', 'ceiling', 'pudding', 'thing',
+  'something', 'nothing', 'everything', 'icing', 'stuffing', 'showing', 'points', 'lines', 'links']);
+
 // Irregular plurals: a word and its plural count as one answer for the repeat rules.
 const PLURALS = { men: 'man', women: 'woman', people: 'person', children: 'child', mice: 'mouse', geese: 'goose',
   feet: 'foot', teeth: 'tooth', leaves: 'leaf', knives: 'knife', wolves: 'wolf', dice: 'die' };
@@ -261,6 +275,7 @@ function concepts(pics) {
 // The singular of a plural that `known` holds ("flowers" -> "flower", "men" -> "man"), or
 // the word itself.
 function singular(word, known) {
+  if (NOT_FORMS.has(word)) return word;
   const tries = [PLURALS[word]];
   if (word.endsWith('ies')) tries.push(word.slice(0, -3) + 'y');
   if (/(s|x|z|ch|sh|o)es$/.test(word)) tries.push(word.slice(0, -2));
@@ -273,7 +288,7 @@ function singular(word, known) {
 // too. Not -ed: a "billed cap" is no bill, a "snow-capped mountain" no cap.
 function baseForm(word, known) {
   const m = /^(.+?)(ing)$/.exec(word);
-  if (!m || word.includes(' ')) return word;
+  if (!m || word.includes(' ') || NOT_FORMS.has(word)) return word;
   const stem = m[1];
   const tries = [stem, stem + 'e'];
   if (/([b-df-hj-np-tv-z])\1$/.test(stem)) tries.push(stem.slice(0, -1));
@@ -332,7 +347,7 @@ function rivals(index, word, codes, need, among) {
 // one in at least one concept, and each concept shown before costs it, so a repeat shows as
 // many new pictures as the word has; a set that no choice keeps free of rivals is kept,
 // marked with its rivals.
-const SEARCH_WIDTHS = [12, 24];
+const SEARCH_WIDTHS = [12, 24, 48];
 const SHARED_COST = 0.4;
 // The best set of four among the `width` most valuable pictures of the pool that is not an
 // earlier set again: the best free of rivals, else the best of all with its rivals.
@@ -389,6 +404,7 @@ function pictureSets(index, word, rivalsOf) {
       codes: pick.set.map((p) => p.code),
       mean: strengths.reduce((t, s) => t + s, 0) / 4,
       min: Math.min(...strengths),
+      named: strengths.filter((x) => x >= NAMED).length,
       shared: pick.set.filter((p) => p.shared).length,
       ambiguous: pick.amb,
     });
@@ -403,22 +419,28 @@ function pictureSets(index, word, rivalsOf) {
 
 // Difficulty, lower is easier: letter count; +2.5 for two words; 1.5 per Zipf point below
 // 5.5 (rarer words are harder); weak pictures (the mean and the weakest of the four
-// strengths, 4 each); +6 for the second showing of an answer and +12 for the third, so answers
-// repeat only where their later sets are still easier than the next new word.
-function difficulty(word, set, zipf, showing) {
+// strengths, 4 each; 0.75 for each picture whose name lacks the word); +8 for a set with a
+// rival. A word's later sets cost more again when the puzzles are put in order (schedule).
+function difficulty(word, set, zipf) {
   return (
     letterCount(word) +
     (word.includes(' ') ? 2.5 : 0) +
     1.5 * Math.max(0, 5.5 - zipf) +
     4 * (1 - set.mean) +
     4 * (1 - set.min) +
-    [0, 6, 12][showing] +
+    0.75 * (4 - set.named) +
     (set.ambiguous.length ? 8 : 0)
   );
 }
 
 function isEasy(c) {
-  return letterCount(c.word) <= EASY_MAX_LETTERS && !c.word.includes(' ') && c.zipf >= EASY_MIN_ZIPF && c.set.min >= EASY_MIN_STRENGTH;
+  return (
+    letterCount(c.word) <= EASY_MAX_LETTERS &&
+    !c.word.includes(' ') &&
+    c.zipf >= EASY_MIN_ZIPF &&
+    c.set.min >= EASY_MIN_STRENGTH &&
+    c.set.named >= EASY_MIN_NAMED
+  );
 }
 
 function conceptCount(index, word) {
@@ -431,10 +453,19 @@ function conceptCount(index, word) {
 // clean ones of its own ("MEN" goes and "MAN" is clear; "POSTBOX" goes and "MAILBOX" is).
 function chooseAnswers(index, data) {
   const words = [...index.carriers.keys()].filter((w) => zipfOf(w, data.counts) >= MIN_ZIPF && conceptCount(index, w) >= 4).sort();
-  const able = new Set(words);
+  // A word and its plural of the same length ("MAN", "MEN"; "FOOT", "FEET") cannot both be
+  // answers: the player could not tell them apart. The one more pictures carry stays.
+  const byShape = new Map();
+  for (const w of words) {
+    const key = `${familyOf(w, new Set(words))}/${letterCount(w)}`;
+    const other = byShape.get(key);
+    const better = (a, b) => conceptCount(index, a) - conceptCount(index, b) || zipfOf(a, data.counts) - zipfOf(b, data.counts);
+    if (!other || better(w, other) > 0) byShape.set(key, w);
+  }
+  const able = new Set([...byShape.values()].sort());
   const sets = new Map();
   const compute = (w) => sets.set(w, pictureSets(index, w, (codes) => rivals(index, w, codes, 4, able)));
-  for (const w of words) compute(w);
+  for (const w of able) compute(w);
   for (;;) {
     const blame = new Map();
     for (const ss of sets.values()) for (const s of ss) for (const r of s.ambiguous) blame.set(r, (blame.get(r) || 0) + 1);
@@ -455,32 +486,27 @@ function chooseAnswers(index, data) {
   return sets;
 }
 
-function build(data) {
-  const index = keywordIndex(data);
-  const sets = chooseAnswers(index, data);
-  const words = [...sets.keys()];
-  const answerable = new Set(words);
-  const candidates = [];
-  for (const word of words) {
-    const zipf = zipfOf(word, data.counts);
-    sets.get(word).forEach((set, showing) => candidates.push({ word, set, zipf, showing, score: difficulty(word, set, zipf, showing) }));
-  }
-  candidates.sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));
-  const family = new Map(words.map((w) => [w, familyOf(w, answerable)]));
-
-  // Fill the puzzles in order, each with the easiest candidate the rules allow there: an
-  // answer at most three times (it has no more sets), an answer family ("MAN", "MAN") never
-  // twice within 150 puzzles, a word's sets in their order, the opening easy, no ambiguity among the first 200 and little after.
+// Fill the puzzles in order, each with the easiest candidate the rules allow there: a word's
+// sets in their order (so an answer comes at most three times), an answer family ("CAT",
+// "CATS") never twice within 150 puzzles, the opening easy, no ambiguity among the first 200
+// and at most 2 % in all. A word's later sets cost `repeatCost` per earlier showing, so they
+// come later than its first. Returns null when the rules run out of candidates.
+function schedule(candidates, family, repeatCost) {
+  const order = candidates
+    .map((c) => ({ ...c, score: c.base + repeatCost * c.showing }))
+    .sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));
   const last = new Map();
   const shown = new Map();
-  const taken = new Set();
-  const puzzles = [];
+  const taken = new Uint8Array(order.length);
+  const out = [];
   let ambiguous = 0;
+  let first = 0;
   for (let k = 0; k < PUZZLES; k++) {
+    while (first < order.length && taken[first]) first++;
     let pick = -1;
-    for (let j = 0; j < candidates.length; j++) {
-      const c = candidates[j];
-      if (taken.has(j)) continue;
+    for (let j = first; j < order.length; j++) {
+      const c = order[j];
+      if (taken[j]) continue;
       const f = family.get(c.word);
       if ((shown.get(c.word) || 0) !== c.showing) continue;
       if (last.has(f) && k - last.get(f) < MIN_GAP) continue;
@@ -489,23 +515,42 @@ function build(data) {
       pick = j;
       break;
     }
-    if (pick < 0) throw new Error(`only ${k} puzzles could be made under the rules, ${PUZZLES} needed`);
-    const c = candidates[pick];
-    const f = family.get(c.word);
-    taken.add(pick);
-    last.set(f, k);
+    if (pick < 0) return null;
+    const c = order[pick];
+    taken[pick] = 1;
+    last.set(family.get(c.word), k);
     shown.set(c.word, c.showing + 1);
     if (c.set.ambiguous.length) ambiguous++;
-    puzzles.push({
-      w: c.word.toUpperCase(),
-      i: String(k + 1),
-      pictures: c.set.codes,
-      score: c.score,
-      zipf: c.zipf,
-      strengths: c.set.codes.map((code) => index.byCode.get(code).words.get(c.word)),
-    });
+    out.push(c);
   }
-  return puzzles;
+  return out;
+}
+
+// Repeats cost this much per earlier showing, first choice first; when the rules cannot fill
+// every puzzle so, repeats are let in earlier, which leaves more new words for the end.
+const REPEAT_COSTS = [6, 4, 2, 0];
+
+function build(data) {
+  const index = keywordIndex(data);
+  const sets = chooseAnswers(index, data);
+  const words = [...sets.keys()];
+  const answerable = new Set(words);
+  const candidates = [];
+  for (const word of words) {
+    const zipf = zipfOf(word, data.counts);
+    sets.get(word).forEach((set, showing) => candidates.push({ word, set, zipf, showing, base: difficulty(word, set, zipf) }));
+  }
+  const family = new Map(words.map((w) => [w, familyOf(w, answerable)]));
+  let chosen = null;
+  for (const cost of REPEAT_COSTS) if ((chosen = schedule(candidates, family, cost))) break;
+  if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers)`);
+  return chosen.map((c, k) => ({
+    w: c.word.toUpperCase(),
+    i: String(k + 1),
+    pictures: c.set.codes,
+    score: c.score,
+    zipf: c.zipf,
+  }));
 }
 
 // The figures of a catalogue, recomputed from the puzzles and the keyword data alone, and

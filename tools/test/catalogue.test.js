@@ -45,11 +45,13 @@ test('concepts: gender, skin, hair and colour variants are one; different things
 });
 
 test('word forms: plurals and verb forms fold onto a known word, others stay', () => {
-  const known = new Set(['man', 'box', 'glass', 'cherry', 'shoe', 'cook', 'run', 'dance', 'bus']);
-  const table = [['men', 'man'], ['boxes', 'box'], ['glasses', 'glass'], ['glass', 'glass'], ['cherries', 'cherry'],
-    ['shoes', 'shoe'], ['bus', 'bus'], ['news', 'news']];
+  const known = new Set(['man', 'box', 'glass', 'dress', 'cherry', 'shoe', 'cook', 'run', 'dance', 'bus', 'new', 'cloth']);
+  const table = [['men', 'man'], ['boxes', 'box'], ['dresses', 'dress'], ['glass', 'glass'], ['cherries', 'cherry'],
+    ['shoes', 'shoe'], ['bus', 'bus'], ['news', 'news'], ['glasses', 'glasses']];
   for (const [w, want] of table) assert.strictEqual(c.singular(w, known), want, w);
-  for (const [w, want] of [['cooking', 'cook'], ['running', 'run'], ['dancing', 'dance'], ['sing', 'sing'], ['red', 'red']])
+  const forms = [['cooking', 'cook'], ['running', 'run'], ['dancing', 'dance'], ['sing', 'sing'], ['red', 'red'],
+    ['clothing', 'clothing'], ['boxing', 'boxing']];
+  for (const [w, want] of forms)
     assert.strictEqual(c.baseForm(w, known), want, w);
   assert.strictEqual(c.familyOf('men', known), c.familyOf('man', known));
 });

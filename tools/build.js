@@ -224,6 +224,7 @@ class Build {
       `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
         `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest); ambiguous ${f.ambiguous} ` +
         `(${f.ambiguousEarly} in the first ${catalogue.CLEAR_COUNT}); variant pictures ${f.variants}; ` +
+        `${f.echoes} sets showing three pictures of one of the 150 before; ` +
         `${((Date.now() - started) / 1000).toFixed(1)} s`,
     );
     console.log(`  [catalogue] first 20: ${puzzles.slice(0, 20).map((p) => p.w).join(' ')}`);

@@ -450,7 +450,7 @@ function conceptCount(index, word) {
 // The answers and their picture sets. Every word that four concepts carry may be an answer;
 // ambiguity is judged against the other answers, so while it pays the answer that spoils the
 // most sets of others (as their rival) is dropped, when that frees more sets than it had
-// clean ones of its own ("MEN" goes and "MAN" is clear; "POSTBOX" goes and "MAILBOX" is).
+// clean ones of its own ("FACE" goes, which every picture of "GRIN" or "SICK" carries).
 function chooseAnswers(index, data) {
   const words = [...index.carriers.keys()].filter((w) => zipfOf(w, data.counts) >= MIN_ZIPF && conceptCount(index, w) >= 4).sort();
   // A word and its plural of the same length ("MAN", "MEN"; "FOOT", "FEET") cannot both be
@@ -491,7 +491,7 @@ function chooseAnswers(index, data) {
 // "CATS") never twice within 150 puzzles, the opening easy, no ambiguity among the first 200
 // and at most 2 % in all. A word's later sets cost `repeatCost` per earlier showing, so they
 // come later than its first. Returns null when the rules run out of candidates.
-function schedule(candidates, family, repeatCost) {
+function schedule(candidates, family, repeatCost, concept) {
   const order = candidates
     .map((c) => ({ ...c, score: c.base + repeatCost * c.showing }))
     .sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));
@@ -501,6 +501,13 @@ function schedule(candidates, family, repeatCost) {
   const out = [];
   let ambiguous = 0;
   let first = 0;
+  // The concepts of the puzzles within the gap: a set that shows three of one of them again
+  // ("MAN" then "PERSON", both a runner, a surfer and a swimmer) waits.
+  const recent = [];
+  const echoes = (c) => {
+    const ks = c.set.codes.map((code) => concept.get(code));
+    return recent.some((r) => ks.filter((x) => r.has(x)).length >= 3);
+  };
   for (let k = 0; k < PUZZLES; k++) {
     while (first < order.length && taken[first]) first++;
     let pick = -1;
@@ -512,6 +519,7 @@ function schedule(candidates, family, repeatCost) {
       if (last.has(f) && k - last.get(f) < MIN_GAP) continue;
       if (k < EASY_COUNT && !isEasy(c)) continue;
       if (c.set.ambiguous.length && (k < CLEAR_COUNT || ambiguous >= MAX_AMBIGUOUS)) continue;
+      if (k < ECHO_COUNT && echoes(c)) continue;
       pick = j;
       break;
     }
@@ -521,6 +529,8 @@ function schedule(candidates, family, repeatCost) {
     last.set(family.get(c.word), k);
     shown.set(c.word, c.showing + 1);
     if (c.set.ambiguous.length) ambiguous++;
+    recent.push(new Set(c.set.codes.map((code) => concept.get(code))));
+    if (recent.length > ECHO_GAP) recent.shift();
     out.push(c);
   }
   return out;
@@ -529,6 +539,9 @@ function schedule(candidates, family, repeatCost) {
 // Repeats cost this much per earlier showing, first choice first; when the rules cannot fill
 // every puzzle so, repeats are let in earlier, which leaves more new words for the end.
 const REPEAT_COSTS = [6, 4, 2, 0];
+// Through the first 1200 puzzles (all of them leave the rules too few candidates at the end).
+const ECHO_GAP = 150;
+const ECHO_COUNT = 1200;
 
 function build(data) {
   const index = keywordIndex(data);
@@ -542,7 +555,7 @@ function build(data) {
   }
   const family = new Map(words.map((w) => [w, familyOf(w, answerable)]));
   let chosen = null;
-  for (const cost of REPEAT_COSTS) if ((chosen = schedule(candidates, family, cost))) break;
+  for (const cost of REPEAT_COSTS) if ((chosen = schedule(candidates, family, cost, index.concept))) break;
   if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers)`);
   return chosen.map((c, k) => ({
     w: c.word.toUpperCase(),
@@ -572,6 +585,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     uncarried: 0,
     badAnswers: 0,
     easyMisses: 0,
+    echoes: 0,
   };
   if (puzzles.length !== PUZZLES) problems.push(`${puzzles.length} puzzles, ${PUZZLES} wanted`);
   const last = new Map();
@@ -592,7 +606,15 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       problems.push(`${where}: needs four known pictures`);
       return;
     }
-    if (new Set(p.pictures.map((c) => index.concept.get(c))).size !== 4) {
+    const ks = p.pictures.map((c) => index.concept.get(c));
+    for (let j = Math.max(0, k - ECHO_GAP); j < k; j++) {
+      const before = new Set(puzzles[j].pictures.map((c) => index.concept.get(c)));
+      if (ks.filter((x) => before.has(x)).length >= 3) {
+        f.echoes++;
+        break;
+      }
+    }
+    if (new Set(ks).size !== 4) {
       f.variants++;
       problems.push(`${where}: two pictures of one concept`);
     }
@@ -606,8 +628,10 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     }
     if (k < EASY_COUNT) {
       const zipf = zipfOf(w, data.counts);
-      const min = Math.min(...pics.map((x) => x.words.get(w) || 0));
-      if (letterCount(w) < MIN_LETTERS || letterCount(w) > EASY_MAX_LETTERS || zipf < EASY_MIN_ZIPF || min < EASY_MIN_STRENGTH) {
+      const strengths = pics.map((x) => x.words.get(w) || 0);
+      const named = strengths.filter((x) => x >= NAMED).length;
+      if (letterCount(w) < MIN_LETTERS || letterCount(w) > EASY_MAX_LETTERS || zipf < EASY_MIN_ZIPF ||
+          Math.min(...strengths) < EASY_MIN_STRENGTH || named < EASY_MIN_NAMED) {
         f.easyMisses++;
         problems.push(`${where}: too hard for the opening`);
       }

@@ -33,7 +33,7 @@ string(JOIN "\n" CPACK_DEBIAN_GAME_DESCRIPTION
   "Four pictures point to one answer; spell it on twenty letter keys."
   "Solved puzzles earn coins, and coins buy hints: expose a letter, remove"
   "the letters the answer does not use, or solve the puzzle outright."
-  "Over a thousand puzzles, played in order, with daily rewards and a coin store.")
+  "1600 puzzles, played in order, with daily rewards and a coin store.")
 
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME picturo-data)
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)

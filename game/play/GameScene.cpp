@@ -548,7 +548,7 @@ void GameScene::onNewCustomEvent(std::string name) {
     if (name == Key::kCheckEvent) {
         checkAnswer();
     } else if (name == "EVENT_COINS_UPDATED") {
-        coinLabel->setString(" " + std::to_string(game->getCoins()));
+        coinLabel->setString(std::string(1, ' ').append(std::to_string(game->getCoins())));
     } else if (name == "EVENT_EXPOSE_COINS" || name == "EVENT_EXPOSE_VIDEO" || name == "EVENT_REMOVE_COINS" ||
                name == "EVENT_REMOVE_VIDEO" || name == "EVENT_SOLVE_COINS") {
         scheduleHintFor(name);
@@ -636,7 +636,7 @@ void GameScene::buildCompletionOverlay() {
     eng::Sprite* coin = frameSprite("yac_coin.png");
     coin->setPosition(w / 2 + O::kCoinDx, O::kCoinY);
     overlay->addChild(coin);
-    ZLabel* award = ZLabel::create("+" + std::to_string(O::kAward), O::kAwardTextSize, true);
+    ZLabel* award = ZLabel::create(std::string(1, '+').append(std::to_string(O::kAward)), O::kAwardTextSize, true);
     award->setPosition(w / 2 + O::kAwardDx, O::kAwardY);
     award->setColor(O::kTextColor);
     overlay->addChild(award);

@@ -251,12 +251,15 @@ void GameScene::onExit() {
 
 void GameScene::cleanup() {
     // The screen is torn down for good (home, or the game-completed screen after the last puzzle): its
-    // actions stop, so coins still in the air would never reach the balance.
+    // actions stop, so coins still in the air, or the award of an overlay not yet continued, would
+    // never reach the balance; a puzzle solved within the overlay's first 0.1 s still advances.
     ZLayer::cleanup();
-    const int owed = coinsInFlight;
+    prepareContinue();
+    const int owed = coinsInFlight + (completionOverlay ? pendingCoins : 0);
     coinsInFlight = 0;
+    pendingCoins = 0;
     if (owed > 0) {
-        ENG_LOGI(kTag, "leaving with %d earned coins still in the air: credited at once", owed);
+        ENG_LOGI(kTag, "leaving with %d earned coins not yet in the balance: credited at once", owed);
         game->addCoins(owed, false);
     }
 }
@@ -677,7 +680,8 @@ void GameScene::prepareContinue() {
         const eng::ValueMap params = {{"Level", eng::Value((i + 1) / 10)}};
         PCTrackEvent("Level Up", game->valueMapToJSONString(params).c_str());
     }
-    if (i + 1 == kRateAppIndex) openDialog("rate-app", PlayLinks::get().rateAppDialog);
+    // Not on a screen that is being torn down (the advance made on leaving).
+    if (i + 1 == kRateAppIndex && isRunning()) openDialog("rate-app", PlayLinks::get().rateAppDialog);
 }
 
 void GameScene::launchFlyingCoins() {

@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/resource/SpriteFrameCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/resource/TextureCache.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -78,6 +79,8 @@ GameFixture::Options PlayFixture::options() const {
 }
 
 GameScene* PlayFixture::openPuzzle(int index) {
+    // The screen before goes first: what it credits or advances on leaving must not land on this one.
+    runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
     runScene(GameScene::createScene());
     return screen();

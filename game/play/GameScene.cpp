@@ -639,7 +639,8 @@ void GameScene::buildCompletionOverlay() {
     eng::Sprite* coin = frameSprite("yac_coin.png");
     coin->setPosition(w / 2 + O::kCoinDx, O::kCoinY);
     overlay->addChild(coin);
-    ZLabel* award = ZLabel::create(std::string(1, '+').append(std::to_string(O::kAward)), O::kAwardTextSize, true);
+    ZLabel* award =
+        ZLabel::create(std::string(1, '+').append(std::to_string(O::kAward)), O::kAwardTextSize, true);
     award->setPosition(w / 2 + O::kAwardDx, O::kAwardY);
     award->setColor(O::kTextColor);
     overlay->addChild(award);

@@ -10,8 +10,8 @@
 #include <rapidjson/document.h>
 
 #include "engine/resource/SpriteFrameCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"

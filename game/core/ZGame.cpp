@@ -13,6 +13,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 
@@ -91,11 +92,9 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     if (text.empty()) {
         ENG_LOGE(TAG, "catalogue \"levels.json\" is missing or empty: no puzzles");
     } else {
-        levels.Parse(text.c_str(), text.size());
-        if (levels.HasParseError()) {
-            ENG_LOGE(TAG, "catalogue \"levels.json\" is not valid JSON (error %d at offset %zu): no puzzles",
-                     static_cast<int>(levels.GetParseError()), levels.GetErrorOffset());
-            levels.SetNull();
+        std::string error;
+        if (!eng::parseJson(text, levels, error)) {
+            ENG_LOGE(TAG, "catalogue \"levels.json\" is damaged (%s): no puzzles", error.c_str());
         } else if (!levels.IsArray()) {
             ENG_LOGE(TAG, "catalogue \"levels.json\" is not a JSON array: no puzzles");
         } else {

@@ -325,7 +325,11 @@ TEST_F(ZGameTest, MissingOrMalformedCatalogueLeavesItEmptyAndStartUpGoesOn) {
                           {"trailing comma (strict parse)", R"([{"w":"A","i":"a"},])"},
                           {"an object, not an array", R"({"w":"A","i":"a"})"},
                           {"empty", ""}};
-    for (const Case& c : cases) {
+    // Nested 200,000 levels deep in 400 KB: a recursive reader runs out of stack on it.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"nested 200,000 levels deep", deep.c_str()});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(m_assets / "levels.json");
         if (c.content) writeAsset("levels.json", c.content);

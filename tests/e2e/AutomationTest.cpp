@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,72 @@ TEST(CommandLineOptions, GoodValuesAreAccepted) {
     ASSERT_TRUE(isOk(d)) << p.log();
     EXPECT_EQ(d["frame"][0].GetDouble(), 720);
     EXPECT_EQ(d["frame"][1].GetDouble(), 1280);
+}
+
+}  // namespace
+
+namespace {
+
+// An asset directory the game cannot use stops `picturo` before any window, with one line naming
+// what is missing or damaged; the built assets start.
+TEST(CommandLineOptions, UnusableAssetDirectoriesExitWithCodeOneAndOneLine) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    const fs::path built(PICTURO_ASSETS_DIR);
+    // A copy of the fonts, the catalogue and the splash sheets of the built assets, with one part spoilt.
+    const auto assets = [&](const char* name, const std::function<void(const fs::path&)>& spoil) {
+        const fs::path dir = fs::path(root.path()) / name;
+        fs::create_directories(dir / "ttf");
+        fs::create_directories(dir / "w1600");
+        fs::copy_file(built / "levels.json", dir / "levels.json");
+        for (const char* f : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf", "w1600/splash-screen.plist",
+                              "w1600/splash-screen.webp"})
+            fs::copy_file(built / f, dir / f);
+        spoil(dir);
+        return dir.string();
+    };
+    const auto write = [](const fs::path& file, const std::string& text) { std::ofstream(file) << text; };
+    const std::string empty = root.path() + "/empty";
+    fs::create_directories(empty);
+    struct Case {
+        const char* what;
+        std::string dir;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"an empty directory", empty, "levels.json is missing"},
+        {"a truncated catalogue",
+         assets("truncated", [&](const fs::path& d) { write(d / "levels.json", R"([{"w":"GAME","i":"ga)"); }),
+         "levels.json is damaged"},
+        {"a catalogue nested 200,000 levels deep",
+         assets("deep",
+                [&](const fs::path& d) {
+                    write(d / "levels.json", std::string(200000, '[') + std::string(200000, ']'));
+                }),
+         "levels.json is damaged"},
+        {"a catalogue without a puzzle",
+         assets("none", [&](const fs::path& d) { write(d / "levels.json", "[]"); }),
+         "levels.json holds no puzzle"},
+        {"no fonts", assets("nofonts", [](const fs::path& d) { fs::remove_all(d / "ttf"); }),
+         "ttf/Roboto-Light.ttf is missing"},
+        {"no splash sheet",
+         assets("nosplash", [](const fs::path& d) { fs::remove(d / "w1600/splash-screen.webp"); }),
+         "w1600/splash-screen.webp is missing"},
+    };
+    TempDir data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out, err;
+        EXPECT_EQ(
+            PicturoProcess::runToEnd({"--headless", "--data", data.path(), "--assets", c.dir}, out, err), 1);
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    std::string out, err;
+    EXPECT_EQ(PicturoProcess::runToEnd({"--headless", "--data", data.path(), "--assets", PICTURO_ASSETS_DIR},
+                                       out, err),
+              0)
+        << err;
 }
 
 }  // namespace

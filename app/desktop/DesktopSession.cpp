@@ -175,11 +175,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             error = "no scene is running";
             return false;
         }
-        if (!eng::OffscreenRenderer::saveScreenshot(path)) {
-            error = "cannot write '" + path + "'";
-            return false;
-        }
-        return true;
+        return eng::OffscreenRenderer::saveScreenshot(path, &error);
     };
     hooks.flushStore = [] { eng::KeyValueStore::getInstance()->flush(); };
     if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {

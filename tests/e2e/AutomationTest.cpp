@@ -204,6 +204,43 @@ TEST_F(Automation, ScreenshotHasTheFramePixelSize) {
     EXPECT_FALSE(isOk(bad));
 }
 
+// A screenshot replaces only a PNG, through a file renamed into place; anything else at the path stays
+// as it was, and nothing is left beside it.
+TEST_F(Automation, ScreenshotReplacesOnlyAPng) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(m_data.path()) / "shots";
+    fs::create_directories(dir / "a directory");
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(dir / "notes.txt") << "my notes\n";
+    std::ofstream(dir / "short") << "\x89PN";
+    fs::create_symlink(dir / "notes.txt", dir / "link.png");
+    for (const char* name : {"notes.txt", "short", "link.png", "a directory"}) {
+        SCOPED_TRACE(name);
+        Document d = cmd("screenshot " + (dir / name).string());
+        EXPECT_FALSE(isOk(d));
+        EXPECT_NE(std::string(d["error"].GetString()).find("not replaced"), std::string::npos);
+    }
+    EXPECT_EQ(read(dir / "notes.txt"), "my notes\n");
+    EXPECT_EQ(read(dir / "short"), "\x89PN");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(fs::is_directory(dir / "a directory"));
+
+    // An existing PNG (here a picture of another size) is replaced by the screenshot.
+    fs::copy_file(PICTURO_FIXTURES_DIR "/red.png", dir / "old.png");
+    ASSERT_TRUE(isOk(cmd("screenshot " + (dir / "old.png").string())));
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize((dir / "old.png").string(), w, h));
+    EXPECT_EQ(w, 1080u);
+    EXPECT_EQ(h, 1920u);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        entries += e.path().filename().string()[0] == '.' ? 100 : 1;
+    EXPECT_EQ(entries, 5) << "a temporary file was left behind";
+}
+
 TEST(AutomationFrame, ScreenshotFollowsAnotherFrame) {
     TempDir data;
     PicturoProcess p({"--headless", "--demo", "--frame", "540x720", "--data", data.path()});

@@ -146,22 +146,24 @@ bool GameScene::init() {
 
     float barY = H - topBarHeight * layerScale / 2;
     if (screenType == 0) barY -= M::kBarButtonDropType0;
-    auto barButton = [&](const char* frame, float x, int tag) {
+    // Buttons carry a name that says what they are, for tests and tools (docs/automation.md).
+    auto barButton = [&](const char* frame, float x, int tag, const char* name) {
         eng::Sprite* b = frameSprite(frame);
         b->setPosition(x, barY);
         b->setScale(layerScale);
         b->setTag(tag);
+        b->setName(name);
         rootLayer->addChild(b);
         clickables.push_back(b);
         return b;
     };
-    barButton("back.png", M::kBackX, kBackTag);
-    eng::Sprite* coinsBar = barButton("coins-bar.png", M::kCoinsBarX, kCoinsTag);
+    barButton("back.png", M::kBackX, kBackTag, "back");
+    eng::Sprite* coinsBar = barButton("coins-bar.png", M::kCoinsBarX, kCoinsTag, "coins");
     coinLabel = ZLabel::create("", M::kCoinLabelSize * layerScale, true);
     coinLabel->setColor(eng::Color3B::BLACK);
     coinLabel->setPosition(M::kCoinLabelX, coinsBar->getPositionY());
     rootLayer->addChild(coinLabel);
-    barButton("menu.png", M::kMenuX, kMenuTag);
+    barButton("menu.png", M::kMenuX, kMenuTag, "menu");
 
     board = eng::Layer::create();
     board->setContentSize({800, P});
@@ -190,11 +192,13 @@ bool GameScene::init() {
 
     const char* hintFrames[3] = {"btn_expose.png", "btn_remove.png", "btn_solve.png"};
     const int hintTags[3] = {kExposeTag, kRemoveTag, kSolveTag};
+    const char* hintNames[3] = {"hint_expose", "hint_remove", "hint_solve"};
     eng::Sprite** hintFields[3] = {&exposeButton, &removeButton, &solveButton};
     for (int i = 0; i < 3; ++i) {
         eng::Sprite* b = frameSprite(hintFrames[i]);
         b->setPosition(M::kHintButtonX[i], layout.hintRowY * P);
         b->setTag(hintTags[i]);
+        b->setName(hintNames[i]);
         board->addChild(b);
         *hintFields[i] = b;
         hintButtons.push_back(b);
@@ -623,12 +627,14 @@ void GameScene::buildCompletionOverlay() {
     eng::Sprite* cont = frameSprite("yac_continue.png");
     cont->setPosition(w / 2, O::kContinueY);
     cont->setTag(kContinueTag);
+    cont->setName("continue");
     overlay->addChild(cont);
 
     if (!PCIsAdCapped(kRewardedKind, kVideoPlacement)) {
         eng::Sprite* video = frameSprite("yac_video.png");
         video->setPosition(w / 2, O::kVideoY);
         video->setTag(kVideoTag);
+        video->setName("watch_video");
         overlay->addChild(video);
         ZLabel* offer = ZLabel::create("Watch a video ad for 10 more coins?", O::kOfferTextSize, true);
         offer->setPosition(w / 2, O::kOfferY);

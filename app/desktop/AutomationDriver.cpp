@@ -356,7 +356,11 @@ std::string AutomationDriver::clock(const Args& a) {
     if (a.size() != 1) return usageError("clock T | clock +S");
     bool relative = !a[0].empty() && (a[0][0] == '+' || a[0][0] == '-');
     long long n = 0;
-    if (!parseInteger(a[0], n)) return JsonLine::error("clock: bad number of seconds '" + a[0] + "'");
+    // "+S" moves the clock on: the "+" is the command's, the number after it plain decimal digits.
+    const bool forward = !a[0].empty() && a[0][0] == '+';
+    const std::string digits = forward ? a[0].substr(1) : a[0];
+    if ((forward && (digits.empty() || digits[0] < '0' || digits[0] > '9')) || !parseInteger(digits, n))
+        return JsonLine::error("clock: bad number of seconds '" + a[0] + "'");
     if (!m_hooks.setClock || !m_hooks.clockNow) return notAvailable("clock: the wall clock is");
     long long target = n;
     if (relative && __builtin_add_overflow(static_cast<long long>(m_hooks.clockNow()), n, &target))

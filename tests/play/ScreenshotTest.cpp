@@ -33,6 +33,11 @@ std::string keptDir() {
 class Screenshots : public PlayFixture {
 protected:
     bool useFixtureCatalogue() const override { return false; }
+    // The kept directory, else the fixture's own temporary root (removed at the end of the test).
+    std::string outputDir() const {
+        return keptDir().empty() ? (fs::path(dataDir()).parent_path().parent_path() / "shots").string()
+                                 : keptDir();
+    }
 };
 
 TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
@@ -45,9 +50,7 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         {"completion-overlay-type0.png", {1080, 2340}, 0, true},
         {"completion-overlay-type4.png", {1536, 2048}, 4, true},
     };
-    // The fixture's own temporary root (removed at the end) unless the pictures are to be kept.
-    const std::string dir =
-        keptDir().empty() ? (fs::path(dataDir()).parent_path().parent_path() / "shots").string() : keptDir();
+    const std::string dir = outputDir();
     fs::create_directories(dir);
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);

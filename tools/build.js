@@ -12,6 +12,7 @@ const png = require('./lib/png');
 const { pack } = require('./lib/packer');
 const { writeSheetPlist } = require('./lib/plist');
 const catalogue = require('./lib/catalogue');
+const { reportHtml } = require('./lib/catalogue-report');
 
 const ROOT = path.resolve(__dirname, '..');
 const SRC = path.join(ROOT, 'assets-src');
@@ -20,6 +21,9 @@ const VARIANTS = [
   { name: 'w800', scale: 1 },
   { name: 'w1600', scale: 2 },
 ];
+
+// The application icon's sizes in the desktop's hicolor theme, in pixels.
+const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
 
 const FONT_DIR = '/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF';
 const FONTS = ['Roboto-Light.ttf', 'Roboto-Bold.ttf'];
@@ -210,10 +214,28 @@ class Build {
   }
 
   async catalogue() {
+    const started = Date.now();
     const data = catalogue.load();
     const puzzles = catalogue.build(data);
+    // The figures are counted again from the finished puzzles, apart from how they were chosen.
+    const index = catalogue.keywordIndex(data);
+    const { figures: f, problems } = catalogue.audit(puzzles, data, index);
+    const report = path.join(path.dirname(this.out), 'catalogue-report.html');
+    const imagesHref = path.relative(path.dirname(report), path.join(this.out, 'images')).split(path.sep).join('/');
+    writeIfChanged(report, reportHtml(catalogue.describe(puzzles, data, index), f, imagesHref));
+    console.log(
+      `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
+        `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest); ambiguous ${f.ambiguous} ` +
+        `(${f.ambiguousEarly} in the first ${catalogue.CLEAR_COUNT}); variant pictures ${f.variants}; ` +
+        `${f.echoes} sets showing three pictures of one of the 150 before; ` +
+        `${((Date.now() - started) / 1000).toFixed(1)} s`,
+    );
+    console.log(`  [catalogue] first 20: ${puzzles.slice(0, 20).map((p) => p.w).join(' ')}`);
+    console.log(`  [catalogue] report ${path.relative(ROOT, report)}`);
+    if (problems.length) {
+      throw new Error(`the catalogue falls short:\n    ${problems.slice(0, 20).join('\n    ')}`);
+    }
     writeIfChanged(path.join(this.out, 'levels.json'), catalogue.levelsText(puzzles));
-    console.log(`  [catalogue] ${puzzles.length} puzzles, ${new Set(puzzles.map((p) => p.w)).size} distinct answers`);
 
     const codes = [...new Set(puzzles.flatMap((p) => p.pictures))].sort();
     const cardKey = (code) => Runner.hash(catalogue.cardSvg(data, code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86-sharp-yuv');
@@ -238,6 +260,27 @@ class Build {
     for (const d of fs.readdirSync(imagesDir)) {
       if (!keep.has(d)) fs.rmSync(path.join(imagesDir, d), { recursive: true, force: true });
     }
+  }
+
+  // The desktop's application icon at the hicolor theme's sizes, and the scalable source itself;
+  // installed under share/icons/, not with the game's assets.
+  async icons() {
+    const svg = path.join(SRC, 'icon', 'picturo.svg');
+    const dir = path.join(this.out, 'icons', 'hicolor');
+    const jobs = ICON_SIZES.map((s) => [s, path.join(dir, `${s}x${s}`, 'apps', 'picturo.png')]);
+    await this.each('icons', jobs, ([s, out]) =>
+      this.r.make(out, Runner.hash(this.r.fileHash(svg), s, this.versions['rsvg-convert']), async () => {
+        fs.mkdirSync(path.dirname(out), { recursive: true });
+        await run('rsvg-convert', ['-w', String(s), '-h', String(s), '-f', 'png', '-o', out, svg]);
+      }),
+    );
+    const scalable = path.join(dir, 'scalable', 'apps', 'picturo.svg');
+    await this.each('icons scalable', [scalable], (out) =>
+      this.r.make(out, this.r.fileHash(svg), async () => {
+        fs.mkdirSync(path.dirname(out), { recursive: true });
+        fs.copyFileSync(svg, out);
+      }),
+    );
   }
 
   // Every frame and texture at w1600 on one labelled page, for people to look at.
@@ -295,6 +338,7 @@ async function main() {
       await b.contactSheet();
     }],
     ['particles', () => b.particles()],
+    ['icons', () => b.icons()],
     ['catalogue', () => b.catalogue()],
   ];
   for (const [name, fn] of stages) {

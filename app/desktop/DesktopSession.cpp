@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/desktop/AssetCheck.h"
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
@@ -35,9 +36,9 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/RecordingHost.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace {
@@ -45,8 +46,14 @@ namespace {
 constexpr const char* kTag = "picturo";
 
 // Files only the desktop build carries: the engine demo's pictures, and the Roboto faces of the system's font
-// package for asset directories that have no "ttf/" of their own. Searched after the assets.
+// package for asset directories that have no "ttf/" of their own. Searched after the assets. An installed
+// binary has them in its own installed assets (the install puts the demo's pictures there).
 constexpr const char* kDesktopAssets = PICTURO_DESKTOP_ASSETS_DIR;
+
+std::string desktopAssetsDir() {
+    std::string installed = CommandLine::installedAssetsDir();
+    return installed.empty() ? kDesktopAssets : installed;
+}
 
 void writeCall(JsonLine& out, const HostCall& call) {
     out.beginObject()
@@ -131,7 +138,7 @@ bool DesktopSession::answer(const std::string& line) {
 void DesktopSession::setUpServices() {
     auto* fu = eng::FileUtils::getInstance();
     std::string assets = m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
-    fu->setSearchPaths({assets, kDesktopAssets});
+    fu->setSearchPaths({assets, desktopAssetsDir()});
     if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
     ENG_LOGI(kTag, "assets %s, data %s", assets.c_str(), fu->getWritablePath().c_str());
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
@@ -174,11 +181,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             error = "no scene is running";
             return false;
         }
-        if (!eng::OffscreenRenderer::saveScreenshot(path)) {
-            error = "cannot write '" + path + "'";
-            return false;
-        }
-        return true;
+        return eng::OffscreenRenderer::saveScreenshot(path, &error);
     };
     hooks.flushStore = [] { eng::KeyValueStore::getInstance()->flush(); };
     if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {
@@ -237,6 +240,14 @@ int DesktopSession::run() {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         // A reader that goes away must end the session normally (store flushed), not kill it.
         std::signal(SIGPIPE, SIG_IGN);
+    }
+    if (!m_options.demo) {
+        const std::string assets =
+            m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
+        if (const std::string problem = checkGameAssets(assets, m_options.frame); !problem.empty()) {
+            std::fprintf(stderr, "picturo: %s\n", problem.c_str());
+            return 1;
+        }
     }
     setUpServices();
 

@@ -90,6 +90,12 @@ Texture* TextureCache::addImage(const std::string& name) {
 }
 
 void TextureCache::addImages(const std::vector<std::string>& names, unsigned threads) {
+    if (threads == 0) threads = std::min(usableCores(), 8u);
+    if (threads == 1) {
+        // Nothing to share the work with: one after another, as addImage does, holds the least memory.
+        for (const std::string& name : names) addImage(name);
+        return;
+    }
     struct Item {
         const std::string* name = nullptr;
         bool found = false;
@@ -121,7 +127,6 @@ void TextureCache::addImages(const std::vector<std::string>& names, unsigned thr
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].size > items[b].size; });
-    if (threads == 0) threads = std::min(usableCores(), 8u);
     threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(items.size())));
     std::atomic<size_t> next{0};
     auto work = [&] {

@@ -12,7 +12,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Application.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/Clock.h"
@@ -56,7 +58,7 @@ long peakResidentKiB() { return statusField("VmHWM:"); }
 
 std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
 
-BenchGame::BenchGame(eng::Size frame) {
+BenchGame::BenchGame(eng::Size frame, bool window) {
     eng::setLogLevel(eng::LogLevel::Error);
     std::string tmpl = (fs::temp_directory_path() / "picturo-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
@@ -68,8 +70,15 @@ BenchGame::BenchGame(eng::Size frame) {
     setHost(s_host.get());
     eng::AudioEngine::setBackend(std::make_unique<eng::RecordingAudio>());
     eng::Clock::setFixed(1'750'000'000);
-    eng::Application::setView(std::make_unique<eng::View>("picturo-bench", frame));
-    eng::Director::getInstance()->setWaitForPictureDecodes(true);
+    if (window) {
+        eng::Application::setViewFactory([frame](const std::string& name) -> std::unique_ptr<eng::View> {
+            std::string error;
+            return eng::SdlWindow::create(name, frame, error);
+        });
+    } else {
+        eng::Application::setView(std::make_unique<eng::View>("picturo-bench", frame));
+        eng::Director::getInstance()->setWaitForPictureDecodes(true);
+    }
     s_app = std::make_unique<AppDelegate>();
     m_ok = s_app->launch();
     eng::HeadlessRunner().frames(1);
@@ -79,6 +88,7 @@ BenchGame::~BenchGame() {
     eng::Director::destroyInstance();
     s_app.reset();
     eng::Application::setView(nullptr);
+    eng::Application::setViewFactory({});
     ZGame::destroyInstance();
     eng::KeyValueStore::destroyInstance();
     eng::SpriteFrameCache::destroyInstance();
@@ -158,6 +168,54 @@ eng::Node* findNamed(eng::Node* root, const std::string& name) {
     return nullptr;
 }
 }  // namespace
+
+int BenchGame::playStep() {
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    if (m_touchDown) {
+        dispatcher->dispatchTouch(eng::TouchPhase::Ended, m_touchAt);
+        m_touchDown = false;
+        return m_played;
+    }
+    auto press = [&](const eng::Node* node) {
+        if (!node) return;
+        const eng::Rect box = worldBox(node);
+        m_touchAt = eng::Vec2(box.getMidX(), box.getMidY());
+        m_touchDown = dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt) || true;
+    };
+    GameScene* s = puzzle();
+    if (!s) return m_played;
+    if (eng::Node* levelUp = s->getLevelUpLayer()) {
+        m_solvedSeen = true;
+        if (eng::Node* get = findNamed(levelUp, GameScene::kGetRewardsName)) return press(get), m_played;
+        if (eng::Node* cont = findNamed(levelUp, GameScene::kContinueName)) press(cont);
+        return m_played;
+    }
+    if (eng::Node* overlay = s->getCompletionOverlay()) {
+        m_solvedSeen = true;
+        press(overlay->getChildByTag(GameScene::kContinueTag));
+        return m_played;
+    }
+    if (m_solvedSeen) {  // the next puzzle is set up
+        m_solvedSeen = false;
+        ++m_played;
+    }
+    std::string letters;
+    for (char c : s->getAnswer()) {
+        if (c != ' ' && c != '^') letters += c;
+    }
+    const auto& slots = s->getSlots();
+    for (size_t i = 0; i < slots.size() && i < letters.size(); ++i) {
+        if (!slots[i]->getName().empty()) continue;
+        for (const auto& key : s->getKeys()) {
+            if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, letters[i])) {
+                press(key.get());
+                break;
+            }
+        }
+        break;
+    }
+    return m_played;
+}
 
 bool BenchGame::continueToNext() {
     GameScene* s = puzzle();

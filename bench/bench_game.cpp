@@ -12,12 +12,19 @@
 #include "bench/BenchGame.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlFrameLoop.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/Texture.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "game/bridge/HostCallbacks.h"
+#include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 
@@ -28,9 +35,7 @@ constexpr int kW = 1080, kH = 1920;
 void renderFrames(benchmark::State& state, eng::OffscreenRenderer& off) {
     auto* d = eng::Director::getInstance();
     for (auto _ : state) off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["copies"] = off.renderer().copyCount();
 }
 
 // The puzzle screen with its four pictures.
@@ -65,8 +70,8 @@ void BM_Screenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The busiest update: the overlay's continue with its coins flying into the balance, one frame at a
-// time (no drawing: the update alone).
+// The busiest update: a watched video on the completion overlay sends 13 coins flying into the balance;
+// the frames of their flight, one at a time (the update alone, no drawing).
 void BM_UpdateWithCoinsInFlight(benchmark::State& state) {
     BenchGame game;
     if (!game.ok() || !game.openPuzzle()) return state.SkipWithError("no puzzle screen");
@@ -75,16 +80,18 @@ void BM_UpdateWithCoinsInFlight(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         game.solve();
+        while (game.puzzle() && game.puzzle()->getLevelUpLayer()) {  // every tenth: not this screen
+            game.continueToNext();
+            game.solve();
+        }
         GameScene* s = game.puzzle();
-        eng::Node* cont = s ? s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag) : nullptr;
-        if (!cont) return state.SkipWithError("no continue button");
-        game.tapNode(cont);
-        game.advance(0.4);  // the first coins are on their way
+        if (!s || !s->getCompletionOverlay()) return state.SkipWithError("no completion overlay");
+        PCShowRewardVideo("10_MORE_COINS");
+        handleVideoCompleted();  // 3 + 10 coins take off, one after another
         state.ResumeTiming();
-        eng::HeadlessRunner().frames(60);
+        eng::HeadlessRunner().frames(120);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 60 / 1e6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_per_iteration"] = 120;
 }
 BENCHMARK(BM_UpdateWithCoinsInFlight)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
@@ -182,6 +189,47 @@ void BM_ResidentOverTheWholeGame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResidentOverTheWholeGame)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The window's frame loop over 100 puzzles played at a player's pace (one touch every 15 frames),
+// unpaced so it does not take real minutes: the longest the main thread spent on one frame's update
+// (input, timers, actions, pictures handed over) and on its drawing. The next puzzle's pictures arrive
+// from the decoder thread while the frames go on. SDL's dummy video driver: software drawing.
+void BM_WindowLoopStalls(benchmark::State& state) {
+    const int puzzles = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        BenchGame game(eng::Size(kW, kH), true);
+        auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
+        if (!game.ok() || !window) return state.SkipWithError("no window");
+        eng::Director::getInstance()->replaceScene(GameScene::createScene());
+        eng::SdlInput input(*window);
+        eng::SdlFrameLoop loop(*window, input);
+        loop.setPaced(false);
+        uint64_t frame = 0;
+        loop.run([&] {
+            if (++frame % 15 == 0 || frame % 15 == 1) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const int played = frame > 30 ? game.playStep() : 0;
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                // BENCH_TRACE=1 names the touches whose handling (set-ups) took the longest.
+                if (std::getenv("BENCH_TRACE") && ms > 2) {
+                    GameScene* s = game.puzzle();
+                    std::fprintf(stderr, "frame %llu: touch handled in %.2f ms, index %d, level-up %d, overlay %d\n",
+                                 static_cast<unsigned long long>(frame), ms, ZGame::getInstance()->getIndex(),
+                                 s && s->getLevelUpLayer(), s && s->getCompletionOverlay());
+                }
+                if (played >= puzzles) return false;
+            }
+            return frame < 2'000'000;
+        });
+        const auto& st = loop.stats();
+        state.counters["frames"] = static_cast<double>(st.frames);
+        state.counters["longest_update_ms"] = st.longestUpdateMs;
+        state.counters["updates_over_4ms"] = static_cast<double>(st.updatesOver4Ms);
+        state.counters["longest_draw_ms"] = st.longestDrawMs;
+        state.counters["longest_frame_ms"] = st.longestFrameMs;
+    }
+}
+BENCHMARK(BM_WindowLoopStalls)->Arg(10)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The preload alone: every shared picture and sheet texture decoded one by one (threads 1), and on the
 // pool (0: one thread per usable core, at most 8).

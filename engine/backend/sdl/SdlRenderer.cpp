@@ -73,6 +73,13 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::forget(const Texture* tex) {
     m_bound.erase(tex);
+    if (m_modEngineTexture == tex) {
+        // Its SDL texture is gone already: nothing to give back.
+        m_modTexture = nullptr;
+        m_modEngineTexture = nullptr;
+        m_modColor = Color4B(255, 255, 255, 255);
+        m_modBlend = SDL_BLENDMODE_BLEND;
+    }
     if (m_batchTexture == tex) {
         // A texture cannot die between submission and flush while its node holds it, but a caller that
         // drops it mid-frame must not leave a dangling SDL texture in the batch.
@@ -320,23 +327,46 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
     flush();  // what came before is drawn first
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     const Color4B& c = v[0].color;
-    SDL_SetTextureColorMod(sdlTex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(sdlTex, c.a);
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
-    SDL_SetTextureBlendMode(sdlTex, replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend));
+    const SDL_BlendMode blend = replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend);
+    if (sdlTex != m_modTexture) {
+        restoreModulatedTexture();
+        m_modTexture = sdlTex;
+        m_modEngineTexture = tex;
+    }
+    if (!(c == m_modColor)) {
+        SDL_SetTextureColorMod(sdlTex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(sdlTex, c.a);
+        m_modColor = c;
+    }
+    if (blend != m_modBlend) {
+        SDL_SetTextureBlendMode(sdlTex, blend);
+        m_modBlend = blend;
+    }
     const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &src, &dst, 0, nullptr,
                                             static_cast<SDL_RendererFlip>(flip))
                         : SDL_RenderCopyF(m_renderer, sdlTex, &src, &dst);
     if (rc != 0) logOnce(LogLevel::Warn, kTag, "copy", "SDL_RenderCopy failed: %s", SDL_GetError());
-    // Geometry takes its colour from the vertices; the texture must not tint it afterwards.
-    SDL_SetTextureColorMod(sdlTex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdlTex, 255);
     ++m_drawCalls;
     ++m_copies;
     m_triangles += 2;
     return true;
+}
+
+// Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.
+void SdlRenderer::restoreModulatedTexture() {
+    if (!m_modTexture) return;
+    if (!(m_modColor == Color4B(255, 255, 255, 255))) {
+        SDL_SetTextureColorMod(m_modTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(m_modTexture, 255);
+    }
+    if (m_modBlend != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(m_modTexture, SDL_BLENDMODE_BLEND);
+    m_modTexture = nullptr;
+    m_modEngineTexture = nullptr;
+    m_modColor = Color4B(255, 255, 255, 255);
+    m_modBlend = SDL_BLENDMODE_BLEND;
 }
 
 void SdlRenderer::flush() {
@@ -344,6 +374,7 @@ void SdlRenderer::flush() {
         m_vertices.clear();
         return;
     }
+    if (m_batchSdlTexture && m_batchSdlTexture == m_modTexture) restoreModulatedTexture();
     if (m_batchSdlTexture) {
         SDL_SetTextureBlendMode(m_batchSdlTexture, sdlBlend(m_batchBlend));
     } else {

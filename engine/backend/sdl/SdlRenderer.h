@@ -86,6 +86,14 @@ private:
     int m_triangles = 0;
     int m_copies = 0;
     bool m_quadCopies = true;
+    // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
+    // only when they change, and given back to white and opaque before that texture is drawn as geometry
+    // or another texture is copied.
+    SDL_Texture* m_modTexture = nullptr;
+    const Texture* m_modEngineTexture = nullptr;
+    Color4B m_modColor{255, 255, 255, 255};
+    SDL_BlendMode m_modBlend = SDL_BLENDMODE_BLEND;
+    void restoreModulatedTexture();
     bool m_smooth = true;
 };
 

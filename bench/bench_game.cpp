@@ -232,7 +232,7 @@ void BM_WindowLoopStalls(benchmark::State& state) {
 BENCHMARK(BM_WindowLoopStalls)->Arg(10)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The preload alone: every shared picture and sheet texture decoded one by one (threads 1), and on the
-// pool (0: one thread per usable core, at most 8).
+// pool (0: one thread per usable core, at most 4).
 void BM_PreloadPictures(benchmark::State& state) {
     const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
                                             "iap-screen.png", "background.webp", "img-border.png", "white-button.png",

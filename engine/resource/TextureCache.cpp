@@ -90,7 +90,9 @@ Texture* TextureCache::addImage(const std::string& name) {
 }
 
 void TextureCache::addImages(const std::vector<std::string>& names, unsigned threads) {
-    if (threads == 0) threads = std::min(usableCores(), 8u);
+    // Four are enough: the longest single decode is then about as long as a quarter of them all, and
+    // each more thread holds another picture's buffers at the start-up peak.
+    if (threads == 0) threads = std::min(usableCores(), 4u);
     if (threads == 1) {
         // Nothing to share the work with: one after another, as addImage does, holds the least memory.
         for (const std::string& name : names) addImage(name);

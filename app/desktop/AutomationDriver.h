@@ -57,6 +57,8 @@ private:
     std::string touch(const std::string& cmd, const Args& a);
     std::string tapNode(const std::string& rest);
     std::string key(const Args& a);
+    // Each character's key pressed and released, in order (letters, digits, spaces).
+    std::string type(const std::string& text);
     std::string find(const std::string& filter);
     std::string tree(const Args& a);
     std::string info(const Args& a);

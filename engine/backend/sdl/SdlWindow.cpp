@@ -126,14 +126,19 @@ Vec2 SdlWindow::windowToFrame(int x, int y) const {
     const Size& frame = getFrameSize();
     const Rect r = SdlRenderer::letterboxRect(frame, static_cast<float>(w), static_cast<float>(h));
     if (r.size.width <= 0 || r.size.height <= 0) return {0, 0};
-    return {(static_cast<float>(x) - r.origin.x) * frame.width / r.size.width,
-            (static_cast<float>(y) - r.origin.y) * frame.height / r.size.height};
+    // A drag that leaves the picture goes on along its edge.
+    return {std::clamp((static_cast<float>(x) - r.origin.x) * frame.width / r.size.width, 0.0f, frame.width),
+            std::clamp((static_cast<float>(y) - r.origin.y) * frame.height / r.size.height, 0.0f, frame.height)};
 }
 
 bool SdlWindow::isOnPicture(int x, int y) const {
-    const Vec2 p = windowToFrame(x, y);
-    const Size& frame = getFrameSize();
-    return p.x >= 0 && p.y >= 0 && p.x < frame.width && p.y < frame.height;
+    int w = m_windowW, h = m_windowH;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    const Rect r = SdlRenderer::letterboxRect(getFrameSize(), static_cast<float>(w), static_cast<float>(h));
+    // Bars thinner than a pixel (a window whose size rounds the frame's aspect) are no bars.
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    return fx > r.origin.x - 1 && fy > r.origin.y - 1 && fx < r.origin.x + r.size.width + 1 &&
+           fy < r.origin.y + r.size.height + 1;
 }
 
 void SdlWindow::setFullscreen(bool on) {

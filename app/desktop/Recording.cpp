@@ -54,6 +54,13 @@ void writeStore(JsonLine& out, const std::vector<Entry>& store) {
 
 // ---- reading ----
 
+// A text from the file as an error message may show it: printable ASCII, at most 40 characters.
+std::string shown(const std::string& s) {
+    std::string out;
+    for (char c : s.substr(0, 40)) out += c >= 0x20 && c < 0x7f ? c : '?';
+    return s.size() > 40 ? out + "..." : out;
+}
+
 // The first reason a line is refused; the parse helpers return false after setting it.
 struct LineReader {
     const rapidjson::Value& v;
@@ -97,7 +104,7 @@ struct LineReader {
                 return true;
             }
         }
-        return fail(std::string("unknown ") + name + " '" + s + "'");
+        return fail(std::string("unknown ") + name + " '" + shown(s) + "'");
     }
 };
 
@@ -111,7 +118,7 @@ bool readStore(LineReader& r, std::vector<Entry>& out) {
         std::string type;
         if (!e.string("key", entry.key) || !e.string("type", type)) return false;
         const rapidjson::Value* value = e.member("value");
-        if (!value) return r.fail("the store entry '" + entry.key + "' has no value");
+        if (!value) return r.fail("the store entry '" + shown(entry.key) + "' has no value");
         if (type == "int" && value->IsInt()) {
             entry.type = Type::Integer, entry.value = eng::Value(value->GetInt());
         } else if (type == "bool" && value->IsBool()) {
@@ -123,7 +130,7 @@ bool readStore(LineReader& r, std::vector<Entry>& out) {
             entry.type = Type::String,
             entry.value = eng::Value(std::string(value->GetString(), value->GetStringLength()));
         } else {
-            return r.fail("the store entry '" + entry.key + "' has a bad type or value");
+            return r.fail("the store entry '" + shown(entry.key) + "' has a bad type or value");
         }
         out.push_back(std::move(entry));
     }
@@ -144,7 +151,7 @@ bool readStart(LineReader& r, Recording& out) {
         return r.fail("\"frame\" must be [W,H] in pixels, each 1 to 16384");
     std::string host;
     if (!r.string("host", host)) return false;
-    if (host != "desktop" && host != "recording") return r.fail("unknown host '" + host + "'");
+    if (host != "desktop" && host != "recording") return r.fail("unknown host '" + shown(host) + "'");
     out.seed = static_cast<uint32_t>(seed);
     out.clock = clock;
     out.frame = eng::Size(static_cast<float>((*frame)[0].GetInt()), static_cast<float>((*frame)[1].GetInt()));
@@ -174,7 +181,7 @@ bool readEvent(LineReader& r, const std::string& kind, RecordedEvent& e) {
         e.kind = RecordedEvent::Kind::Input;
         e.input.kind = phase == 0 ? InputEvent::Kind::KeyPressed : InputEvent::Kind::KeyReleased;
         e.input.key = eng::keyCodeNamed(name);
-        if (e.input.key == eng::KeyCode::None) return r.fail("unknown key '" + name + "'");
+        if (e.input.key == eng::KeyCode::None) return r.fail("unknown key '" + shown(name) + "'");
     } else if (kind == "window") {
         static const char* const kWhat[] = {"background", "foreground"};
         int what = 0;
@@ -217,7 +224,7 @@ bool readEvent(LineReader& r, const std::string& kind, RecordedEvent& e) {
                 return r.fail("a call argument must be an integer or a text");
         }
     } else {
-        return r.fail("unknown event '" + kind + "'");
+        return r.fail("unknown event '" + shown(kind) + "'");
     }
     return true;
 }

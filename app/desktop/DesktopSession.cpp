@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/desktop/AssetCheck.h"
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
@@ -42,9 +43,9 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/RecordingHost.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace {
@@ -290,11 +291,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             error = "no scene is running";
             return false;
         }
-        if (!eng::OffscreenRenderer::saveScreenshot(path)) {
-            error = "cannot write '" + path + "'";
-            return false;
-        }
-        return true;
+        return eng::OffscreenRenderer::saveScreenshot(path, &error);
     };
     hooks.flushStore = [] { eng::KeyValueStore::getInstance()->flush(); };
     if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {
@@ -313,6 +310,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             for (const HostCall& c : host->takeCalls()) writeCall(out, c);
             out.endArray();
         };
+        hooks.takeDroppedCalls = [host] { return host->takeDropped(); };
         hooks.answer = [host](const std::string& method, const std::vector<std::string>& args,
                               const std::string& value, std::string& error) {
             std::optional<int> v = RecordingHost::parseAnswerValue(value);
@@ -330,12 +328,14 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             for (const auto& p : audio->takePlayed()) paths.push_back(p.path);
             return paths;
         };
+        hooks.takeDroppedSounds = [audio] { return audio->takeDropped(); };
     } else if (RecordedAudio* recorded = m_recordedAudio) {
         hooks.takeSounds = [recorded] {
             std::vector<std::string> paths;
             for (const auto& p : recorded->takePlayed()) paths.push_back(p.path);
             return paths;
         };
+        hooks.takeDroppedSounds = [recorded] { return recorded->takeDropped(); };
     }
     return std::make_unique<AutomationDriver>(std::move(hooks));
 }
@@ -362,6 +362,14 @@ int DesktopSession::run() {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         // A reader that goes away must end the session normally (store flushed), not kill it.
         std::signal(SIGPIPE, SIG_IGN);
+    }
+    if (!m_options.demo) {
+        const std::string assets =
+            m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
+        if (const std::string problem = checkGameAssets(assets, m_options.frame); !problem.empty()) {
+            std::fprintf(stderr, "picturo: %s\n", problem.c_str());
+            return 1;
+        }
     }
     if (!setUpServices()) {
         shutDown();
@@ -473,6 +481,7 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
 void DesktopSession::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    eng::OffscreenRenderer::releaseScreenshotRenderer();
     eng::Director::destroyInstance();
     m_app.reset();
     eng::Application::setView(nullptr);

@@ -239,7 +239,8 @@ std::string AutomationDriver::type(const std::string& text) {
         eng::KeyCode code = c == ' ' ? eng::KeyCode::Space : eng::keyCodeForLetter(c);
         if (code == eng::KeyCode::None) code = eng::keyCodeForDigit(c);
         if (code == eng::KeyCode::None)
-            return JsonLine::error(std::string("type: no key types '") + c + "' (letters, digits and spaces)");
+            return JsonLine::error(std::string("type: no key types '") + c +
+                                   "' (letters, digits and spaces)");
         codes.push_back(code);
     }
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();

@@ -124,9 +124,10 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
     }
     if (!replayFile.empty()) {
         // The recording brings its own frame, seed and inputs.
-        for (const auto& [given, what] : {std::pair{!recordFile.empty(), "--record"},
-                                          std::pair{automation, "--automation"}, std::pair{demo, "--demo"},
-                                          std::pair{seed.has_value(), "--seed"}, std::pair{frameGiven, "--frame"}}) {
+        for (const auto& [given, what] :
+             {std::pair{!recordFile.empty(), "--record"}, std::pair{automation, "--automation"},
+              std::pair{demo, "--demo"}, std::pair{seed.has_value(), "--seed"},
+              std::pair{frameGiven, "--frame"}}) {
             if (given) {
                 error = std::string("--replay takes no ") + what + " (the recording holds what it needs)";
                 return false;

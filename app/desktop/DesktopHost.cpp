@@ -84,7 +84,9 @@ void DesktopHost::showBanner() {
     }
     m_bannerShown = true;
     // An advert network reports every banner it loads, so the screen asking for it lays its bar.
-    later([] { fireHostCallback(HostCallbackEvent("banner", 0, 0, kBannerHeightPx), HostCallbackSource::Desktop); });
+    later([] {
+        fireHostCallback(HostCallbackEvent("banner", 0, 0, kBannerHeightPx), HostCallbackSource::Desktop);
+    });
 }
 
 void DesktopHost::hideBanner() {
@@ -104,7 +106,9 @@ int DesktopHost::call(const HostCall& c) {
         DesktopOverlay::show(
             "Rewarded video", "A simulated video for \"" + placement + "\".",
             {{"Watch to the end",
-              [this] { later([] { fireHostCallback(HostCallbackEvent("video"), HostCallbackSource::Desktop); }); }},
+              [this] {
+                  later([] { fireHostCallback(HostCallbackEvent("video"), HostCallbackSource::Desktop); });
+              }},
              {"Skip", {}}});
         return 0;
     }

@@ -9,9 +9,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "app/desktop/AssetCheck.h"
@@ -100,17 +100,19 @@ eng::WindowPlacement loadPlacement(eng::Size frame) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return p;
     long v[6] = {};
-    const bool read = std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6;
+    const bool read =
+        std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6;
     std::fclose(f);
     const auto inRange = [](long n, long lo, long hi) { return n >= lo && n <= hi; };
-    if (!read || !inRange(v[0], -100000, 100000) || !inRange(v[1], -100000, 100000) || !inRange(v[2], 1, 100000) ||
-        !inRange(v[3], 1, 100000)) {
+    if (!read || !inRange(v[0], -100000, 100000) || !inRange(v[1], -100000, 100000) ||
+        !inRange(v[2], 1, 100000) || !inRange(v[3], 1, 100000)) {
         ENG_LOGW(kTag, "ignoring the unreadable window placement in %s", path.c_str());
         return p;
     }
     // The placement belongs to the frame it was chosen for; another frame opens where it fits.
     if (v[4] != static_cast<long>(frame.width) || v[5] != static_cast<long>(frame.height)) return p;
-    p.x = static_cast<int>(v[0]), p.y = static_cast<int>(v[1]), p.w = static_cast<int>(v[2]), p.h = static_cast<int>(v[3]);
+    p.x = static_cast<int>(v[0]), p.y = static_cast<int>(v[1]), p.w = static_cast<int>(v[2]),
+    p.h = static_cast<int>(v[3]);
     return p;
 }
 
@@ -230,8 +232,10 @@ bool DesktopSession::setUpServices() {
     }
     if (m_replay) {
         if (!eng::KeyValueStore::getInstance()->allEntries().empty()) {
-            std::fprintf(stderr, "picturo: the data directory %s already holds a saved game; a replay starts "
-                                 "from the recorded store in an empty one\n", fu->getWritablePath().c_str());
+            std::fprintf(stderr,
+                         "picturo: the data directory %s already holds a saved game; a replay starts "
+                         "from the recorded store in an empty one\n",
+                         fu->getWritablePath().c_str());
             return false;
         }
         std::string error;

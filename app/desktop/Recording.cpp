@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/NodeQuery.h"
@@ -45,7 +45,10 @@ void writeEntryValue(JsonLine& out, const Entry& e) {
 void writeStore(JsonLine& out, const std::vector<Entry>& store) {
     out.key("store").beginArray();
     for (const Entry& e : store) {
-        out.beginObject().field("key", e.key).field("type", eng::KeyValueStore::typeName(e.type)).key("value");
+        out.beginObject()
+            .field("key", e.key)
+            .field("type", eng::KeyValueStore::typeName(e.type))
+            .key("value");
         writeEntryValue(out, e);
         out.endObject();
     }
@@ -83,8 +86,8 @@ struct LineReader {
     bool integer(const char* name, int64_t lo, int64_t hi, int64_t& out) {
         const rapidjson::Value* m = member(name);
         if (!m || !m->IsInt64() || m->GetInt64() < lo || m->GetInt64() > hi)
-            return fail(std::string("\"") + name + "\" must be an integer from " + std::to_string(lo) + " to " +
-                        std::to_string(hi));
+            return fail(std::string("\"") + name + "\" must be an integer from " + std::to_string(lo) +
+                        " to " + std::to_string(hi));
         out = m->GetInt64();
         return true;
     }
@@ -191,7 +194,8 @@ bool readEvent(LineReader& r, const std::string& kind, RecordedEvent& e) {
     } else if (kind == "host") {
         static const char* const kSources[] = {"desktop", "automation"};
         int callback = 0, source = 0;
-        if (!r.oneOf("callback", kCallbacks, 4, callback) || !r.oneOf("source", kSources, 2, source)) return false;
+        if (!r.oneOf("callback", kCallbacks, 4, callback) || !r.oneOf("source", kSources, 2, source))
+            return false;
         e.kind = RecordedEvent::Kind::Host;
         e.callback.what = kCallbacks[callback];
         e.source = source == 0 ? HostCallbackSource::Desktop : HostCallbackSource::Automation;
@@ -265,7 +269,11 @@ std::string Recording::startLine(uint32_t seed, eng::Size frame, int64_t clock, 
                                  const std::vector<Entry>& store) {
     JsonLine j;
     j.beginObject().field("event", "start").field("version", kVersion).field("seed", seed);
-    j.key("frame").beginArray().value(static_cast<int>(frame.width)).value(static_cast<int>(frame.height)).endArray();
+    j.key("frame")
+        .beginArray()
+        .value(static_cast<int>(frame.width))
+        .value(static_cast<int>(frame.height))
+        .endArray();
     j.field("clock", static_cast<long long>(clock)).field("host", desktopHost ? "desktop" : "recording");
     writeStore(j, store);
     j.endObject();
@@ -291,7 +299,8 @@ std::string Recording::eventLine(const RecordedEvent& e) {
                 case InputEvent::Kind::Background:
                 case InputEvent::Kind::Foreground:
                     j.field("event", "window")
-                        .field("what", e.input.kind == InputEvent::Kind::Background ? "background" : "foreground");
+                        .field("what",
+                               e.input.kind == InputEvent::Kind::Background ? "background" : "foreground");
                     break;
             }
             break;
@@ -395,12 +404,14 @@ bool Recording::parse(std::istream& in, Recording& out, std::string& error) {
         if (startFlag && !startFlag->IsBool()) return refuse("\"start\" must be true or false");
         const bool atStart = startFlag && startFlag->GetBool();
         const uint64_t position = static_cast<uint64_t>(frame) * 2 + (atStart ? 0 : 1);
-        if (position < lastPosition) return refuse("frame " + std::to_string(frame) + " comes after a later one");
+        if (position < lastPosition)
+            return refuse("frame " + std::to_string(frame) + " comes after a later one");
         lastPosition = position;
         if (kind == "end") {
             if (atStart) return refuse("the end line lies between frames");
             const rapidjson::Value* tree = r.member("tree");
-            if (!tree || !(tree->IsObject() || tree->IsNull())) return refuse("\"tree\" must be an object or null");
+            if (!tree || !(tree->IsObject() || tree->IsNull()))
+                return refuse("\"tree\" must be an object or null");
             if (depthOf(*tree) > kMaxTreeDepth)
                 return refuse("\"tree\" nests deeper than " + std::to_string(kMaxTreeDepth) + " levels");
             if (!readStore(r, out.endStore)) return refuse(why);
@@ -421,7 +432,8 @@ bool Recording::parse(std::istream& in, Recording& out, std::string& error) {
         return false;
     }
     if (!ended) {
-        error = "line " + std::to_string(lineNo + 1) + ": the recording ends without its end line (cut short?)";
+        error =
+            "line " + std::to_string(lineNo + 1) + ": the recording ends without its end line (cut short?)";
         return false;
     }
     return true;

@@ -32,7 +32,8 @@ SessionRecorder::~SessionRecorder() {
 }
 
 int64_t SessionRecorder::systemSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -53,7 +54,8 @@ void SessionRecorder::begin(uint32_t seed, eng::Size frame, bool desktopHost) {
     m_clock = systemSeconds();
     m_clockOffset = 0;
     eng::Clock::setFixed(m_clock);
-    writeLine(Recording::startLine(seed, frame, m_clock, desktopHost, eng::KeyValueStore::getInstance()->allEntries()));
+    writeLine(Recording::startLine(seed, frame, m_clock, desktopHost,
+                                   eng::KeyValueStore::getInstance()->allEntries()));
     m_recording = true;
 
     eng::Director* d = eng::Director::getInstance();

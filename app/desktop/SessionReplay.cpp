@@ -43,8 +43,10 @@ std::string jsonText(const rapidjson::Value& v) {
 
 std::string nodeLabel(const rapidjson::Value& node) {
     std::string label = "?";
-    if (node.IsObject() && node.HasMember("type") && node["type"].IsString()) label = node["type"].GetString();
-    if (node.IsObject() && node.HasMember("name") && node["name"].IsString() && node["name"].GetStringLength())
+    if (node.IsObject() && node.HasMember("type") && node["type"].IsString())
+        label = node["type"].GetString();
+    if (node.IsObject() && node.HasMember("name") && node["name"].IsString() &&
+        node["name"].GetStringLength())
         label += " \"" + std::string(node["name"].GetString()) + "\"";
     return label;
 }
@@ -72,11 +74,13 @@ std::string treeDifference(const rapidjson::Value& a, const rapidjson::Value& b,
     const auto& kb = b["children"];
     const rapidjson::SizeType n = std::min(ka.Size(), kb.Size());
     for (rapidjson::SizeType i = 0; i < n; ++i) {
-        std::string d = treeDifference(ka[i], kb[i], here + " > " + nodeLabel(ka[i]) + " [" + std::to_string(i) + "]");
+        std::string d =
+            treeDifference(ka[i], kb[i], here + " > " + nodeLabel(ka[i]) + " [" + std::to_string(i) + "]");
         if (!d.empty()) return d;
     }
     if (ka.Size() != kb.Size())
-        return here + ": " + std::to_string(ka.Size()) + " children in the recording, " + std::to_string(kb.Size()) +
+        return here + ": " + std::to_string(ka.Size()) + " children in the recording, " +
+               std::to_string(kb.Size()) +
                " in the replay (first extra: " + nodeLabel(ka.Size() > n ? ka[n] : kb[n]) + ")";
     return "";
 }
@@ -143,16 +147,17 @@ bool SessionReplay::prepare(std::string& error) {
         // The automation's callbacks come from the recording itself; the simulated host's must match.
         if (source != HostCallbackSource::Desktop || !m_difference.empty()) return;
         if (m_nextCallback >= m_callbacks.size()) {
-            differ("the simulated host delivered '" + callbackText(callback) + "', which the recording does not have");
+            differ("the simulated host delivered '" + callbackText(callback) +
+                   "', which the recording does not have");
             return;
         }
         const RecordedEvent& want = *m_callbacks[m_nextCallback++];
         if (want.callback.what != callback.what || want.callback.product != callback.product ||
             want.callback.passThrough != callback.passThrough || want.callback.height != callback.height ||
             want.frame != d->getFrameCount())
-            differ("host callback (line " + std::to_string(want.line) + ") is '" + callbackText(want.callback) +
-                   "' at frame " + std::to_string(want.frame) + " in the recording, '" + callbackText(callback) +
-                   "' in the replay");
+            differ("host callback (line " + std::to_string(want.line) + ") is '" +
+                   callbackText(want.callback) + "' at frame " + std::to_string(want.frame) +
+                   " in the recording, '" + callbackText(callback) + "' in the replay");
     });
     return true;
 }
@@ -251,21 +256,24 @@ bool SessionReplay::run(std::string& report) {
         return false;
     }
     report = "the same end state after " + std::to_string(d->getFrameCount()) + " frames, " +
-             std::to_string(m_inputs.size()) + " events and " + std::to_string(m_calls.size()) + " host calls";
+             std::to_string(m_inputs.size()) + " events and " + std::to_string(m_calls.size()) +
+             " host calls";
     return true;
 }
 
 bool SessionReplay::checkEnd() {
     if (m_nextCall < m_calls.size()) {
         const RecordedEvent& want = *m_calls[m_nextCall];
-        differ("the recording calls the host " + callText(want.call) + " at frame " + std::to_string(want.frame) +
-               " (line " + std::to_string(want.line) + "); the replay never did");
+        differ("the recording calls the host " + callText(want.call) + " at frame " +
+               std::to_string(want.frame) + " (line " + std::to_string(want.line) +
+               "); the replay never did");
         return false;
     }
     if (m_nextCallback < m_callbacks.size()) {
         const RecordedEvent& want = *m_callbacks[m_nextCallback];
         differ("the recording's simulated host delivered '" + callbackText(want.callback) + "' at frame " +
-               std::to_string(want.frame) + " (line " + std::to_string(want.line) + "); the replay's never did");
+               std::to_string(want.frame) + " (line " + std::to_string(want.line) +
+               "); the replay's never did");
         return false;
     }
     std::map<std::string, const Entry*> recorded, replayed;
@@ -281,7 +289,8 @@ bool SessionReplay::checkEnd() {
         }
         const std::string gotText = Recording::valueText(*it->second);
         if (it->second->type != want->type || gotText != wantText) {
-            differ("store key '" + key + "' is " + wantText + " in the recording, " + gotText + " in the replay");
+            differ("store key '" + key + "' is " + wantText + " in the recording, " + gotText +
+                   " in the replay");
             return false;
         }
     }

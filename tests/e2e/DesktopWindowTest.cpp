@@ -194,9 +194,9 @@ TEST_F(DesktopWindow, EscapeIsTheBackKeyAndLettersDigitsEnterBackspaceAreTheirKe
     shortcut.key.keysym.mod = KMOD_LCTRL;
     m_input->handle(shortcut);
     m_input->handle(key(SDL_KEYUP, SDLK_F1));  // no key of the game
-    EXPECT_EQ(m_app->released, (std::vector<eng::KeyCode>{eng::keyCodeForLetter('a'), eng::KeyCode::Back,
-                                                           eng::KeyCode::Enter, eng::keyCodeForDigit('3'),
-                                                           eng::KeyCode::Backspace}));
+    EXPECT_EQ(m_app->released,
+              (std::vector<eng::KeyCode>{eng::keyCodeForLetter('a'), eng::KeyCode::Back, eng::KeyCode::Enter,
+                                         eng::keyCodeForDigit('3'), eng::KeyCode::Backspace}));
 }
 
 TEST_F(DesktopWindow, AWindowOfAnotherShapeShowsTheFrameLetterboxed) {

@@ -120,8 +120,9 @@ TEST_F(KeyboardPlay, KeysWithNothingToDoDoNothing) {
     const char wrong = wrongLetterOnAKey();
     typeKeys(std::string("GAEM") + wrong);
     EXPECT_EQ(typed(*s), "GAEM");
-    EXPECT_EQ(std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }),
-              4);
+    EXPECT_EQ(
+        std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }),
+        4);
 }
 
 TEST_F(KeyboardPlay, DigitsOpenTheHintDialogsAndKeysWaitUnderThem) {

@@ -436,14 +436,15 @@ TEST_F(LevelUp, KeysWaitUnderTheRollAndEnterIsTheAwardsContinue) {
     EXPECT_TRUE(s->getLevelUpLayer());
     eng::Random::shared().seed(seedDrawing(34));
     ASSERT_TRUE(tapNode(named(GameScene::kGetRewardsName)));
-    const int moved = static_cast<int>(std::count_if(s->getKeys().begin(), s->getKeys().end(),
-                                                     [](const auto& k) { return k->isMoved(); }));
+    const int moved = static_cast<int>(
+        std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }));
     press(eng::keyCodeForLetter('A'));
     press(eng::KeyCode::Backspace);
     press(eng::keyCodeForDigit('1'));
     press(eng::KeyCode::Enter);
-    EXPECT_EQ(std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }),
-              moved);
+    EXPECT_EQ(
+        std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }),
+        moved);
     EXPECT_EQ(s->getDialogHost()->getChildrenCount(), 0u);
     EXPECT_TRUE(s->getLevelUpLayer());
     advance(GameScene::rollDuration(34) + 1);

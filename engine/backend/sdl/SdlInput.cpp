@@ -16,7 +16,8 @@ KeyCode engineKey(const SDL_Keysym& k) {
     if (k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return KeyCode::None;
     if (sym >= SDLK_a && sym <= SDLK_z) return keyCodeForLetter(static_cast<char>('a' + (sym - SDLK_a)));
     if (sym >= SDLK_0 && sym <= SDLK_9) return keyCodeForDigit(static_cast<char>('0' + (sym - SDLK_0)));
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return keyCodeForDigit(static_cast<char>('1' + (sym - SDLK_KP_1)));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return keyCodeForDigit(static_cast<char>('1' + (sym - SDLK_KP_1)));
     switch (sym) {
         case SDLK_KP_0:
             return KeyCode::Num0;

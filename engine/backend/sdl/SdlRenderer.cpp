@@ -129,7 +129,8 @@ void SdlRenderer::beginFrame() {
     m_output = Size(static_cast<float>(w), static_cast<float>(h));
     if (m_letterbox.width > 0 && m_letterbox.height > 0) {
         const Rect r = letterboxRect(m_letterbox, static_cast<float>(w), static_cast<float>(h));
-        const SDL_Rect view{static_cast<int>(std::lround(r.origin.x)), static_cast<int>(std::lround(r.origin.y)),
+        const SDL_Rect view{static_cast<int>(std::lround(r.origin.x)),
+                            static_cast<int>(std::lround(r.origin.y)),
                             std::max(1, static_cast<int>(std::lround(r.size.width))),
                             std::max(1, static_cast<int>(std::lround(r.size.height)))};
         // The whole output black (a clear ignores the viewport), then the picture's own rectangle.

@@ -127,8 +127,9 @@ Vec2 SdlWindow::windowToFrame(int x, int y) const {
     const Rect r = SdlRenderer::letterboxRect(frame, static_cast<float>(w), static_cast<float>(h));
     if (r.size.width <= 0 || r.size.height <= 0) return {0, 0};
     // A drag that leaves the picture goes on along its edge.
-    return {std::clamp((static_cast<float>(x) - r.origin.x) * frame.width / r.size.width, 0.0f, frame.width),
-            std::clamp((static_cast<float>(y) - r.origin.y) * frame.height / r.size.height, 0.0f, frame.height)};
+    return {
+        std::clamp((static_cast<float>(x) - r.origin.x) * frame.width / r.size.width, 0.0f, frame.width),
+        std::clamp((static_cast<float>(y) - r.origin.y) * frame.height / r.size.height, 0.0f, frame.height)};
 }
 
 bool SdlWindow::isOnPicture(int x, int y) const {
@@ -148,14 +149,15 @@ void SdlWindow::setFullscreen(bool on) {
 }
 
 bool SdlWindow::isFullscreen() const {
-    return m_window && (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    return m_window &&
+           (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
 void SdlWindow::placementChanged() {
     if (!m_window) return;
     const Uint32 flags = SDL_GetWindowFlags(m_window);
-    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
-                 SDL_WINDOW_MINIMIZED))
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
         return;
     Placement p;
     SDL_GetWindowPosition(m_window, &p.x, &p.y);

@@ -67,7 +67,8 @@ TEST(PlayAutomation, APuzzleTypedOnTheKeyboardOnly) {
     const fs::path data = fs::temp_directory_path() / ("picturo-type-e2e-" + std::to_string(getpid()));
     fs::create_directories(data);
     {
-        PicturoProcess p({"--headless", "--seed", "7", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
+        PicturoProcess p(
+            {"--headless", "--seed", "7", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
         ASSERT_TRUE(p.started());
         p.command("advance 0.5");
         // Lower case, as a player types; no tap anywhere.

@@ -156,13 +156,18 @@ TEST_F(RecordReplay, DamagedRecordingsAreRefusedWithTheirLine) {
         std::string text;
         std::string expected;
     } cases[] = {
-        {"cut inside a line", whole.substr(0, whole.size() - 20), numbered(lines.size()) + "the last line has no"},
-        {"cut after a line", lines[0] + "\n" + lines[1] + "\n", numbered(3) + "the recording ends without its end"},
+        {"cut inside a line", whole.substr(0, whole.size() - 20),
+         numbered(lines.size()) + "the last line has no"},
+        {"cut after a line", lines[0] + "\n" + lines[1] + "\n",
+         numbered(3) + "the recording ends without its end"},
         {"empty", "", numbered(1) + "the recording is empty"},
         {"not JSON", lines[0] + "\n{\"frame\":1,\n" + whole, numbered(2) + "not JSON"},
-        {"unknown key", lines[0] + "\n{\"frame\":1,\"event\":\"key\",\"phase\":\"pressed\",\"key\":\"f13\"}\n",
+        {"unknown key",
+         lines[0] + "\n{\"frame\":1,\"event\":\"key\",\"phase\":\"pressed\",\"key\":\"f13\"}\n",
          numbered(2) + "unknown key 'f13'"},
-        {"frames backwards", lines[0] + "\n{\"frame\":9,\"event\":\"clock\",\"t\":5}\n{\"frame\":8,\"event\":\"clock\",\"t\":5}\n",
+        {"frames backwards",
+         lines[0] +
+             "\n{\"frame\":9,\"event\":\"clock\",\"t\":5}\n{\"frame\":8,\"event\":\"clock\",\"t\":5}\n",
          numbered(3) + "frame 8 comes after a later one"},
         {"no start", lines[1] + "\n", numbered(1) + "a recording begins with its start line"},
         {"after the end", whole + lines[1] + "\n", numbered(lines.size() + 1) + "text after the end line"},

@@ -81,8 +81,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (placement.valid() && onSomeDisplay(placement)) {
         x = placement.x, y = placement.y;
-        w->m_windowW = std::max(kMinWindowSide, placement.w);
-        w->m_windowH = std::max(kMinWindowSide, placement.h);
+        // A size kept from a larger screen is cut down to this one's.
+        w->m_windowW = std::max(kMinWindowSide, usable.w > 0 ? std::min(placement.w, usable.w) : placement.w);
+        w->m_windowH = std::max(kMinWindowSide, usable.h > 0 ? std::min(placement.h, usable.h) : placement.h);
     }
     w->m_window = SDL_CreateWindow(title.c_str(), x, y, w->m_windowW, w->m_windowH,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);

@@ -300,8 +300,14 @@ std::string AutomationDriver::info(const Args& a) {
     j.field("variant", variant)
         .field("contentScale", d->getContentScaleFactor())
         .field("scene", screenName(d->getRunningScene()))
-        .field("time", roundedTime())
-        .endObject();
+        .field("time", roundedTime());
+    int placement[4] = {};
+    j.key("window");
+    if (m_hooks.window && m_hooks.window(placement))
+        j.beginArray().value(placement[0]).value(placement[1]).value(placement[2]).value(placement[3]).endArray();
+    else
+        j.null();
+    j.endObject();
     return j.str();
 }
 

@@ -36,6 +36,8 @@ public:
         // The wall clock the game reads, in seconds since 1970.
         std::function<int64_t()> clockNow;
         std::function<void(int64_t seconds)> setClock;
+        // The window's place and size on the desktop (x, y, w, h); false without a window.
+        std::function<bool(int placement[4])> window;
         // Commits the key-value store (on `quit` and at the end of input).
         std::function<void()> flushStore;
     };

@@ -302,6 +302,13 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
         hooks.screenType = [game] { return game->getClassification().screenType; };
         hooks.variant = [game] { return std::string(game->getClassification().variant); };
     }
+    hooks.window = [](int placement[4]) {
+        auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
+        if (!window || !window->sdlWindow()) return false;
+        SDL_GetWindowPosition(window->sdlWindow(), &placement[0], &placement[1]);
+        SDL_GetWindowSize(window->sdlWindow(), &placement[2], &placement[3]);
+        return true;
+    };
     hooks.clockNow = [] { return eng::Clock::nowSeconds64(); };
     if (SessionRecorder* recorder = m_recorder.get())
         hooks.setClock = [recorder](int64_t seconds) { recorder->setClock(seconds); };

@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +35,11 @@ void quietLogs() {
     static bool done = false;
     if (done) return;
     done = true;
+    // SDL keeps its error text in thread-local storage made at the first error of a thread: make the
+    // main thread's before any input runs (an input must not seem to leak it) and free it at exit.
+    SDL_SetError("fuzz start");
+    SDL_ClearError();
+    std::atexit(SDL_TLSCleanup);
     if (const char* keep = std::getenv("PICTURO_FUZZ_LOG"); keep && *keep == '1') return;
     eng::setLogSink([](eng::LogLevel, const std::string&, const std::string&) {});
 }

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -43,7 +44,9 @@
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "tests/support/FaultyDisk.h"
 #include "tests/support/PuzzleFixture.h"
+#include <sqlite3.h>
 
 namespace {
 
@@ -76,6 +79,9 @@ protected:
     const uint32_t seed = static_cast<uint32_t>(envNumber("PICTURO_MONKEY_SEED", 20261224));
     const long events = envNumber("PICTURO_MONKEY_EVENTS", 20000);
     std::mt19937 rng{seed};
+    // Installed before the launch, so that every connection to the store goes through it.
+    test::FaultyDisk disk;
+    bool diskFailing = false;
 
     Options options() const override {
         Options o;
@@ -147,6 +153,8 @@ protected:
 
     void start() {
         eng::setLogSink([this](eng::LogLevel level, const std::string& tag, const std::string& line) {
+            // A failing disk is provoked on purpose: the store says so (once per failure).
+            if (diskFailing && tag == "KeyValueStore") return;
             if (level == eng::LogLevel::Error && !provoking) errors.push_back(tag + ": " + line);
         });
         for (int s = 0; s < 200; ++s) rollPrizes.insert(GameScene::rollPrizeFor(s));
@@ -441,6 +449,21 @@ protected:
             note("clock " + std::to_string(jump));
             moveClock(jump);
             runFrames(1);
+        } else if (roll < 780) {
+            // The disk fills up, turns read-only, or works again.
+            const int what = uniform(0, 2);
+            note(what == 0 ? "disk full" : what == 1 ? "disk read-only" : "disk works");
+            disk.setSpaceLeft(what == 0 ? uniform(0, 20000) : -1);
+            disk.setReadOnly(what == 1);
+            if (what == 2) {
+                // The store says it commits again at the next flush; until then its lines are expected.
+                runFrames(uniform(1, 200));
+                store().flush();
+                diskFailing = false;
+            } else {
+                diskFailing = true;
+                runFrames(1);
+            }
         } else if (roll < 790) {
             note("background and foreground");
             eng::Application::getInstance()->applicationDidEnterBackground();
@@ -511,16 +534,42 @@ protected:
             takeSounds();
         }
         --eventIndex;
+        // The disk works again: everything the game holds is committed, as another connection sees.
+        disk.setSpaceLeft(-1);
+        disk.setReadOnly(false);
+        store().flush();
+        diskFailing = false;
+        if (failure.empty()) checkCommitted();
         finish();
+    }
+
+    void checkCommitted() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(store().path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return fail("cannot read the store file back");
+        std::map<std::string, long long> values;
+        sqlite3_exec(
+            db, "SELECT key, value FROM kv WHERE key IN ('coins', 'pos')",
+            [](void* out, int, char** cols, char**) {
+                (*static_cast<std::map<std::string, long long>*>(out))[cols[0]] = cols[1] ? std::atoll(cols[1]) : -1;
+                return 0;
+            },
+            &values, nullptr);
+        sqlite3_close(db);
+        ZGame* game = ZGame::getInstance();
+        if (values["coins"] != game->getCoins() || values["pos"] != game->getIndex())
+            fail("the committed store holds " + std::to_string(values["coins"]) + " coins at pos " +
+                 std::to_string(values["pos"]) + ", the game " + std::to_string(game->getCoins()) + " at " +
+                 std::to_string(game->getIndex()));
     }
 };
 
 TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
     run();
     EXPECT_TRUE(failure.empty()) << failure;
-    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins\n", seed, eventIndex + 1,
-                static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
-                ZGame::getInstance()->getCoins());
+    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes\n", seed,
+                eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
+                ZGame::getInstance()->getCoins(), disk.failures());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
+#include "engine/core/KeyCode.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -418,11 +419,16 @@ protected:
             pressBack();
             runFrames(uniform(1, 3));
         } else if (roll < 600) {
+            // Letters (what a desktop player types), digits, and the other keys a keyboard sends.
             static constexpr eng::KeyCode kKeys[] = {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Backspace,
                                                      eng::KeyCode::Left,  eng::KeyCode::Right, eng::KeyCode::Up,
-                                                     eng::KeyCode::Down,  eng::KeyCode::Menu,  eng::KeyCode::None};
-            const eng::KeyCode k = kKeys[uniform(0, 8)];
-            note("key " + std::to_string(int(k)));
+                                                     eng::KeyCode::Down,  eng::KeyCode::Menu,  eng::KeyCode::None,
+                                                     eng::KeyCode::F11};
+            const int pick = uniform(0, 9);
+            const eng::KeyCode k = pick < 6   ? eng::KeyCode(int(eng::KeyCode::A) + uniform(0, 25))
+                                   : pick < 7 ? eng::KeyCode(int(eng::KeyCode::Num0) + uniform(0, 9))
+                                              : kKeys[uniform(0, 9)];
+            note("key '" + eng::keyCodeName(k) + "'");
             dispatcher->dispatchKeyPressed(k);
             runFrames(1);
             dispatcher->dispatchKeyReleased(k);

@@ -137,6 +137,7 @@ protected:
     eng::Scene* lastScene = nullptr;
     std::size_t lastStack = 0;
     std::vector<eng::RefPtr<eng::Scene>> leftScenes;
+    int leftChecked = 0;
 
     eng::RefPtr<eng::EventListenerCustom> channel;
 
@@ -232,6 +233,17 @@ protected:
         }
 
         GameScene* gs = puzzleScreen();
+        if (traceFrom >= 0 && eventIndex >= traceFrom)
+            std::printf("  frame %llu: coins %d owed %d index %d scene %p gs %p pending %d overlay %d\n",
+                        static_cast<unsigned long long>(framesRun), game->getCoins(), owed, game->getIndex(),
+                        static_cast<void*>(runningScene()), static_cast<void*>(gs), gs ? gs->getPendingCoins() : -1,
+                        gs && gs->getCompletionOverlay());
+        if (traceFrom >= 0 && eventIndex >= traceFrom && gs) {
+            std::string sp;
+            for (const auto& slot : gs->getSlots()) sp += slot->getName().empty() ? "_" : slot->getName();
+            std::printf("    answer '%s' slots '%s' moved %d moving %d levelup %d\n", gs->getAnswer().c_str(), sp.c_str(),
+                        Key::s_NoOfMoved, Key::s_NoOfMoving, gs->getLevelUpLayer() != nullptr);
+        }
         if (gs) {
             // Awards the ledger learns from the screen: the completion overlay's 3 coins, the roll's prize.
             if (gs->getCompletionOverlay() && !overlaySeen) {
@@ -315,6 +327,7 @@ protected:
                     break;
                 }
             }
+            ++leftChecked;
             if (left->getReferenceCount() != 1)
                 fail("a left screen's scene is still held " + std::to_string(left->getReferenceCount() - 1) + " times");
         }
@@ -374,7 +387,15 @@ protected:
         return chance(0.7) ? eng::Vec2(box.getMidX(), box.getMidY()) : eng::Vec2(fx(rng), fy(rng));
     }
 
+    const long traceFrom = envNumber("PICTURO_MONKEY_TRACE", -1);
     void note(const std::string& what) {
+        if (traceFrom >= 0 && eventIndex >= traceFrom) {
+            GameScene* gs = puzzleScreen();
+            std::printf("event %ld: %s | coins %d owed %d index %d | %s pending %d overlay %d levelup %d prize %d again %d\n",
+                        eventIndex, what.c_str(), ZGame::getInstance()->getCoins(), owed, ZGame::getInstance()->getIndex(),
+                        gs ? "puzzle" : "-", gs ? gs->getPendingCoins() : -1, gs && gs->getCompletionOverlay(),
+                        gs && gs->getLevelUpLayer(), gs ? gs->getRollPrize() : -1, gs && gs->isRollAgainUsed());
+        }
         eventName = what;
         recent.push_back(std::to_string(eventIndex) + ": " + what);
         if (recent.size() > 12) recent.pop_front();
@@ -442,7 +463,13 @@ protected:
             if (chance(0.3) && !answer.empty()) answer.resize(uniform(1, int(answer.size())));
             note("type '" + answer + "'");
             for (char c : answer) {
-                if (Key* key = freeKey(c)) tapNode(key);
+                // Down, one checked frame, up: the fixture's tap would run its frame unchecked.
+                if (Key* key = freeKey(c)) {
+                    const eng::Rect box = worldBox(key);
+                    touchDown({box.getMidX(), box.getMidY()});
+                    runFrames(1);
+                    touchUp({box.getMidX(), box.getMidY()});
+                }
                 runFrames(1);
                 if (!failure.empty()) return;
             }
@@ -470,6 +497,12 @@ protected:
                 diskFailing = true;
                 runFrames(1);
             }
+        } else if (roll < 785) {
+            // The puzzle screen made anew over the running one, as the way back into play does: the
+            // screen left must go with its scene.
+            note("new puzzle screen");
+            eng::Director::getInstance()->replaceScene(GameScene::createScene());
+            runFrames(uniform(1, 5));
         } else if (roll < 790) {
             note("background and foreground");
             eng::Application::getInstance()->applicationDidEnterBackground();
@@ -573,9 +606,9 @@ protected:
 TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
     run();
     EXPECT_TRUE(failure.empty()) << failure;
-    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes\n", seed,
+    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens\n", seed,
                 eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
-                ZGame::getInstance()->getCoins(), disk.failures());
+                ZGame::getInstance()->getCoins(), disk.failures(), leftChecked);
 }
 
 }  // namespace

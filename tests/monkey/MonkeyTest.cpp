@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <random>
@@ -138,6 +139,7 @@ protected:
     std::size_t lastStack = 0;
     std::vector<eng::RefPtr<eng::Scene>> leftScenes;
     int leftChecked = 0;
+    int relaunches = 0;
 
     eng::RefPtr<eng::EventListenerCustom> channel;
 
@@ -497,6 +499,8 @@ protected:
                 diskFailing = true;
                 runFrames(1);
             }
+        } else if (roll < 782 || (ZGame::getInstance()->isGameOvered() && chance(0.01))) {
+            relaunch();
         } else if (roll < 785) {
             // The puzzle screen made anew over the running one, as the way back into play does: the
             // screen left must go with its scene.
@@ -582,19 +586,68 @@ protected:
         finish();
     }
 
-    void checkCommitted() {
+    // The process ends (as a kill would: nothing uncommitted is kept) and the game starts again on the
+    // same store: it must resume from the last commit. After the catalogue's end the store is given a
+    // new starting puzzle, so long runs keep playing.
+    void relaunch() {
+        note("relaunch");
+        disk.setSpaceLeft(-1);
+        disk.setReadOnly(false);
+        diskFailing = false;
+        if (chance(0.5)) store().flush();  // else the last deferred flush is what survives
+        const std::string oldStore = store().path();
+        finish();
+        shutdown();
+        long long coins = -1, pos = -1;
+        readCommitted(oldStore, coins, pos);
+        const int restart = pos > ZGame::LAST_PUZZLE_INDEX ? uniform(0, ZGame::LAST_PUZZLE_INDEX) : -1;
+        Options o = options();
+        o.clockSeconds = 1'750'000'000 + uniform(0, 400'000'000);
+        o.beforeLaunch = [oldStore, restart](const std::string& dataDir) {
+            std::filesystem::copy_file(oldStore, dataDir + "store.sqlite");
+            if (restart < 0) return;
+            auto* kv = eng::KeyValueStore::getInstance();
+            kv->open(dataDir + "store.sqlite");
+            kv->setIntegerForKey("pos", restart);
+            kv->flush();
+            eng::KeyValueStore::destroyInstance();
+        };
+        launch(o);
+        ZGame* game = ZGame::getInstance();
+        if (game->getCoins() != coins || game->getIndex() != (restart >= 0 ? restart : pos))
+            fail("relaunched with " + std::to_string(game->getCoins()) + " coins at " + std::to_string(game->getIndex()) +
+                 "; the store had committed " + std::to_string(coins) + " at " + std::to_string(pos));
+        owed = charges15 = charges30 = 0;
+        overlaySeen = tenAwarded = false;
+        rollsCounted = 0;
+        solvedSeen = false;
+        leftScenes.clear();
+        start();
+        ++relaunches;
+        runFrames(1);
+    }
+
+    static void readCommitted(const std::string& path, long long& coins, long long& pos) {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(store().path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            return fail("cannot read the store file back");
         std::map<std::string, long long> values;
-        sqlite3_exec(
-            db, "SELECT key, value FROM kv WHERE key IN ('coins', 'pos')",
-            [](void* out, int, char** cols, char**) {
-                (*static_cast<std::map<std::string, long long>*>(out))[cols[0]] = cols[1] ? std::atoll(cols[1]) : -1;
-                return 0;
-            },
-            &values, nullptr);
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "SELECT key, value FROM kv WHERE key IN ('coins', 'pos')",
+                [](void* out, int, char** cols, char**) {
+                    (*static_cast<std::map<std::string, long long>*>(out))[cols[0]] = cols[1] ? std::atoll(cols[1]) : -1;
+                    return 0;
+                },
+                &values, nullptr);
+        }
         sqlite3_close(db);
+        coins = values.count("coins") ? values["coins"] : -1;
+        pos = values.count("pos") ? values["pos"] : -1;
+    }
+
+    void checkCommitted() {
+        long long coins = -1, pos = -1;
+        readCommitted(store().path(), coins, pos);
+        std::map<std::string, long long> values{{"coins", coins}, {"pos", pos}};
         ZGame* game = ZGame::getInstance();
         if (values["coins"] != game->getCoins() || values["pos"] != game->getIndex())
             fail("the committed store holds " + std::to_string(values["coins"]) + " coins at pos " +
@@ -606,9 +659,9 @@ protected:
 TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
     run();
     EXPECT_TRUE(failure.empty()) << failure;
-    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens\n", seed,
+    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens, %d relaunches\n", seed,
                 eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
-                ZGame::getInstance()->getCoins(), disk.failures(), leftChecked);
+                ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches);
 }
 
 }  // namespace

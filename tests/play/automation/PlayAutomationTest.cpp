@@ -71,9 +71,7 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
     PicturoProcess p({"--headless", "--automation", "--frame", "1080x1920", "--seed", "7", "--assets",
                       PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
-    rapidjson::Document info = p.command("info");
-    ASSERT_TRUE(info.IsObject() && info["ok"].GetBool()) << p.log();
-    ASSERT_STREQ(info["scene"].GetString(), "GameScene") << "the game does not open on the puzzle screen";
+    ASSERT_TRUE(p.playFromLaunch()) << "the game does not reach the puzzle screen\n" << p.log();
     p.command("advance 0.5");
 
     int coins = storeInt(p, "coins");

@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "engine/scene/Layer.h"
+
+namespace eng {
+class Scene;
+}
+
+// The first screen of every launch. While it is built it loads, synchronously and in a fixed order, the
+// pictures and sprite sheets the other screens take from the engine's caches, asks the audio engine to
+// preload the sound effects, starts the daily-reward schedule and reports a new player once per
+// installation. It shows the maker's logo with turning gears for 3 s, then hands over to the terms
+// screen (when consent is due) or the home screen.
+class SplashScene : public eng::LayerColor {
+public:
+    static constexpr float kHandOverDelay = 3.0f;
+    static constexpr const char* kHandOverKey = "handleGameStart";
+    static constexpr const char* kNewPlayerKey = "new_user_event_tracked";
+    static constexpr const char* kShowTermsKey = "show_terms";
+    static constexpr const char* kAvatarsDir = "avatars/";
+
+    // Every sound effect the game plays from the puzzle loop and its screens, in preload order.
+    static constexpr std::array<const char*, 19> PRELOADED_SOUNDS = {
+        "sounds/Correct.mp3",          "sounds/Power_SolveQuestion.mp3",  "sounds/LettersAppear.mp3",
+        "sounds/BuyItem.mp3",          "sounds/Guess_Window_Appear.mp3",  "sounds/Power_RemoveLetters.mp3",
+        "sounds/Power_ExposeLetter.mp3", "sounds/Incorrect.mp3",          "sounds/CoinFly.mp3",
+        "sounds/Window_Disappear.mp3", "sounds/Letter_Add.mp3",           "sounds/Letter_Remove.mp3",
+        "sounds/Click.mp3",            "sounds/TabSwitch.mp3",            "sounds/HintMenu_Close.mp3",
+        "sounds/HintMenu_Open.mp3",    "sounds/SolveWithHint.mp3",        "sounds/SideBar_Close.mp3",
+        "sounds/SideBar_Open.mp3"};
+
+    // A scene holding a new splash (the scene alone if the splash cannot be built: then nothing hands over).
+    static eng::Scene* createScene();
+
+    bool init() override;
+    std::string getDescription() const override { return "SplashScene"; }
+
+    void preloadSounds();
+    // Replaces the splash by the terms screen or the home screen.
+    void handleGameStart();
+
+protected:
+    SplashScene() = default;
+    ~SplashScene() override = default;
+
+private:
+    void buildComposition(const eng::Size& visible);
+    static void preloadPicturesAndSheets();
+    static void prepareAvatarsDirectory();
+    static void reportNewPlayer();
+};

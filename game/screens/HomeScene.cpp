@@ -68,7 +68,8 @@ constexpr int kHapticLevel = 1;
 
 // Whether the daily-rewards ladder has a reward to claim now.
 bool rewardClaimable() {
-    eng::logOnce(eng::LogLevel::Warn, kTag, "home:daily-rewards", "daily rewards are not built yet: no badge");
+    eng::logOnce(eng::LogLevel::Warn, kTag, "home:daily-rewards",
+                 "daily rewards are not built yet: no badge");
     return false;
 }
 
@@ -144,10 +145,13 @@ bool HomeScene::init() {
         .iconX = M::kIconX - k, .textX = M::kTextX - k, .hitX = M::kHitX - k, .hitWidth = M::kHitWidth - k};
     const float dailyY = M::kDailyRewardsY * h;
     homeButtons.add(
-        MenuRows::add(content, row, "menu-daily-rewards.png", "Daily Rewards", dailyY, kDailyRewardsTag).hitArea);
-    homeButtons.add(MenuRows::add(content, row, "menu-rate-app.png", "Rate The App", M::kRateY * h, kRateTag).hitArea);
+        MenuRows::add(content, row, "menu-daily-rewards.png", "Daily Rewards", dailyY, kDailyRewardsTag)
+            .hitArea);
     homeButtons.add(
-        MenuRows::add(content, row, "menu-moreapp.png", "More Apps", M::kMoreAppsY * h, kMoreAppsTag).hitArea);
+        MenuRows::add(content, row, "menu-rate-app.png", "Rate The App", M::kRateY * h, kRateTag).hitArea);
+    homeButtons.add(
+        MenuRows::add(content, row, "menu-moreapp.png", "More Apps", M::kMoreAppsY * h, kMoreAppsTag)
+            .hitArea);
     const bool soundOn = game->isSoundEnabled();
     const MenuRows::Row sound = MenuRows::add(content, row, MenuRows::soundIconFrame(soundOn),
                                               MenuRows::soundText(soundOn), M::kSoundY * h, kSoundTag);

@@ -19,7 +19,14 @@ class ZLabel;
 // once, and shows a badge on the daily-rewards row while a reward can be claimed. Back ends the game.
 class HomeScene : public ZLayer {
 public:
-    enum Tag { kPlayTag = 1, kStoreTag = 2, kMoreAppsTag = 3, kSoundTag = 5, kDailyRewardsTag = 6, kRateTag = 9 };
+    enum Tag {
+        kPlayTag = 1,
+        kStoreTag = 2,
+        kMoreAppsTag = 3,
+        kSoundTag = 5,
+        kDailyRewardsTag = 6,
+        kRateTag = 9
+    };
     static constexpr float kPrepareDelay = 0.3f;
     static constexpr float kTransitionTime = 0.2f;
     static constexpr int kTouchPriority = 19;

@@ -16,7 +16,8 @@ eng::Sprite* frameSprite(const char* frame) {
 
 }  // namespace
 
-Row add(eng::Node* parent, const Geometry& g, const char* iconFrame, const std::string& text, float y, int tag) {
+Row add(eng::Node* parent, const Geometry& g, const char* iconFrame, const std::string& text, float y,
+        int tag) {
     Row row;
     row.icon = frameSprite(iconFrame);
     row.icon->setPosition(g.iconX, y);

@@ -121,7 +121,8 @@ bool SideMenu::init(eng::Layer* parent) {
     items.add(close);
 
     for (const Item& item : {kBuyCoins, kDailyRewards, kRate, kMoreApps}) {
-        items.add(MenuRows::add(this, Layout::kRow, item.icon, item.text, T - item.belowTop, item.tag).hitArea);
+        items.add(
+            MenuRows::add(this, Layout::kRow, item.icon, item.text, T - item.belowTop, item.tag).hitArea);
     }
     const bool soundOn = game->isSoundEnabled();
     const MenuRows::Row sound = MenuRows::add(this, Layout::kRow, MenuRows::soundIconFrame(soundOn),

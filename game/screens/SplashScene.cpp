@@ -40,6 +40,18 @@ constexpr Sheet kSheets[] = {{"rgba4_pack1.plist", "rgba4_pack1.webp"},
                              {"rgba8_pack2.plist", "rgba8_pack2.png"},
                              {"consent.plist", "consent.png"}};
 
+// Every sound effect of the puzzle loop and its screens, in preload order.
+// clang-format off
+constexpr const char* kPreloadedSounds[] = {
+    "sounds/Correct.mp3",            "sounds/Power_SolveQuestion.mp3", "sounds/LettersAppear.mp3",
+    "sounds/BuyItem.mp3",            "sounds/Guess_Window_Appear.mp3", "sounds/Power_RemoveLetters.mp3",
+    "sounds/Power_ExposeLetter.mp3", "sounds/Incorrect.mp3",           "sounds/CoinFly.mp3",
+    "sounds/Window_Disappear.mp3",   "sounds/Letter_Add.mp3",          "sounds/Letter_Remove.mp3",
+    "sounds/Click.mp3",              "sounds/TabSwitch.mp3",           "sounds/HintMenu_Close.mp3",
+    "sounds/HintMenu_Open.mp3",      "sounds/SolveWithHint.mp3",       "sounds/SideBar_Close.mp3",
+    "sounds/SideBar_Open.mp3"};
+// clang-format on
+
 // The gears: where they sit on the brain (fractions of its size) and how fast they turn.
 struct Gear {
     const char* frame;
@@ -125,7 +137,7 @@ void SplashScene::prepareAvatarsDirectory() {
 
 void SplashScene::preloadSounds() {
     eng::AudioEngine* audio = eng::AudioEngine::get();
-    for (const char* sound : PRELOADED_SOUNDS) audio->preload(sound);
+    for (const char* sound : kPreloadedSounds) audio->preload(sound);
 }
 
 void SplashScene::reportNewPlayer() {

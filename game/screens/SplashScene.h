@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <string>
 
 #include "engine/scene/Layer.h"
@@ -20,16 +19,6 @@ public:
     static constexpr const char* kNewPlayerKey = "new_user_event_tracked";
     static constexpr const char* kShowTermsKey = "show_terms";
     static constexpr const char* kAvatarsDir = "avatars/";
-
-    // Every sound effect the game plays from the puzzle loop and its screens, in preload order.
-    static constexpr std::array<const char*, 19> PRELOADED_SOUNDS = {
-        "sounds/Correct.mp3",          "sounds/Power_SolveQuestion.mp3",  "sounds/LettersAppear.mp3",
-        "sounds/BuyItem.mp3",          "sounds/Guess_Window_Appear.mp3",  "sounds/Power_RemoveLetters.mp3",
-        "sounds/Power_ExposeLetter.mp3", "sounds/Incorrect.mp3",          "sounds/CoinFly.mp3",
-        "sounds/Window_Disappear.mp3", "sounds/Letter_Add.mp3",           "sounds/Letter_Remove.mp3",
-        "sounds/Click.mp3",            "sounds/TabSwitch.mp3",            "sounds/HintMenu_Close.mp3",
-        "sounds/HintMenu_Open.mp3",    "sounds/SolveWithHint.mp3",        "sounds/SideBar_Close.mp3",
-        "sounds/SideBar_Open.mp3"};
 
     // A scene holding a new splash (the scene alone if the splash cannot be built: then nothing hands over).
     static eng::Scene* createScene();

@@ -45,7 +45,8 @@ std::string answerAt(rapidjson::SizeType k) {
 
 int storeInt(PicturoProcess& p, const char* key) {
     Document d = p.command("store");
-    if (!d.IsObject() || !d.HasMember("store") || !d["store"].HasMember(key) || !d["store"][key].IsInt()) return -1;
+    if (!d.IsObject() || !d.HasMember("store") || !d["store"].HasMember(key) || !d["store"][key].IsInt())
+        return -1;
     return d["store"][key].GetInt();
 }
 
@@ -78,8 +79,8 @@ TEST(NavigationSession, SplashHomePuzzleHomeAndPlayAgain) {
     if (answer.empty()) GTEST_SKIP() << "the built catalogue is missing";
     std::string pattern = (fs::temp_directory_path() / "picturo-e2e-nav-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::vector<std::string> args = {"--headless", "--frame", "1080x1920", "--seed", "3",
-                                           "--assets", PICTURO_ASSETS_DIR, "--data", pattern};
+    const std::vector<std::string> args = {"--headless", "--frame",          "1080x1920", "--seed", "3",
+                                           "--assets",   PICTURO_ASSETS_DIR, "--data",    pattern};
     {
         PicturoProcess p(args);
         ASSERT_TRUE(p.started());

@@ -18,7 +18,8 @@ protected:
         ASSERT_TRUE(moreApps());
         ASSERT_EQ(webViews().size(), 1u);
         page = webViews().front();
-        eng::setLogSink([this](eng::LogLevel, const std::string&, const std::string& line) { log.push_back(line); });
+        eng::setLogSink(
+            [this](eng::LogLevel, const std::string&, const std::string& line) { log.push_back(line); });
     }
     void TearDown() override {
         eng::setLogSink({});

@@ -74,7 +74,8 @@ TEST_F(Screenshots, SplashHomeAndTheOpenSideMenu) {
             case What::Home: {
                 // The play button is drawn where it is: a saturated yellow, not the pale background.
                 const eng::Rect play = worldBox(home()->getContent()->getChildByTag(HomeScene::kPlayTag));
-                const eng::Color4B p = r.pixelAtDesign({play.getMidX(), play.getMinY() + play.size.height / 4}, design);
+                const eng::Color4B p =
+                    r.pixelAtDesign({play.getMidX(), play.getMinY() + play.size.height / 4}, design);
                 EXPECT_GT(p.r, 200);
                 EXPECT_LT(p.b, 120);
                 break;

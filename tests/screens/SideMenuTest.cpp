@@ -139,8 +139,8 @@ TEST_F(SideMenuTest, ASecondShowOrHideDoesNothing) {
 TEST_F(SideMenuTest, DataSettingsRowAppearsOnlyAfterTheConsentPrompt) {
     ASSERT_TRUE(openPuzzleScreen());
     ASSERT_TRUE(openSideMenu());
-    EXPECT_EQ(texts(sideMenu()),
-              (std::vector<std::string>{"Buy Coins", "Daily Rewards", "Rate The App", "More Apps", "Disable Sound"}));
+    EXPECT_EQ(texts(sideMenu()), (std::vector<std::string>{"Buy Coins", "Daily Rewards", "Rate The App",
+                                                           "More Apps", "Disable Sound"}));
     EXPECT_EQ(sideMenu()->getItems().size(), 6u);
     pressBack();
     advance(SideMenu::kSlideTime);

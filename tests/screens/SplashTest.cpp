@@ -30,7 +30,8 @@ namespace {
 bool flagOnDisk(const std::string& dataDir, const char* key) {
     sqlite3* db = nullptr;
     bool value = false;
-    if (sqlite3_open_v2((dataDir + "store.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2((dataDir + "store.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
@@ -47,7 +48,8 @@ class DiskCheckingHost : public Host {
 public:
     DiskCheckingHost(Host& next, std::string dataDir) : m_next(next), m_dataDir(std::move(dataDir)) {}
     int call(const HostCall& c) override {
-        if (c.method == "trackFirebaseEvent") flagWrittenAtReport.push_back(flagOnDisk(m_dataDir, "new_user_event_tracked"));
+        if (c.method == "trackFirebaseEvent")
+            flagWrittenAtReport.push_back(flagOnDisk(m_dataDir, "new_user_event_tracked"));
         return m_next.call(c);
     }
     std::vector<bool> flagWrittenAtReport;
@@ -94,7 +96,8 @@ TEST_F(Splash, ShowsTheLogoUnderTheBrainWithTurningGears) {
     EXPECT_TRUE(logo->hasPicture());
     EXPECT_EQ(logo->getPosition(), eng::Vec2(w / 2, h / 2));
     EXPECT_EQ(brain->getImageName(), "brain.png");
-    EXPECT_EQ(brain->getPosition(), eng::Vec2(w / 2, std::trunc(h / 2 + 1.5f * logo->getContentSize().height)));
+    EXPECT_EQ(brain->getPosition(),
+              eng::Vec2(w / 2, std::trunc(h / 2 + 1.5f * logo->getContentSize().height)));
 
     ASSERT_EQ(brain->getChildrenCount(), 2u);
     auto* big = dynamic_cast<eng::Sprite*>(brain->getChildren()[0]);
@@ -117,32 +120,35 @@ TEST_F(Splash, LoadsPicturesAndSheetsInOrderAndPreloadsEverySound) {
     o.beforeLaunch = [&cached](const std::string&) {
         eng::TextureCache::destroyInstance();
         eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::getInstance()->setInsertObserver([&cached](const std::string& n) { cached.push_back(n); });
+        eng::TextureCache::getInstance()->setInsertObserver(
+            [&cached](const std::string& n) { cached.push_back(n); });
     };
     launch(o);
     eng::TextureCache::getInstance()->setInsertObserver({});
     const std::vector<std::string> expected = {
         "splash-screen.webp",  // the splash's own sheet, before anything is built
-        "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png", "iap-screen.png", "background.webp",
-        "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
+        "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png", "iap-screen.png",
+        "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
         // the sheets' textures, as each sheet loads
         "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
     EXPECT_EQ(cached, expected);
-    for (const char* sheet : {"splash-screen.plist", "rgba4_pack1.plist", "rgba4_pack2.plist", "rgba8_pack1.plist",
-                              "rgba8_pack2.plist", "consent.plist"}) {
+    for (const char* sheet : {"splash-screen.plist", "rgba4_pack1.plist", "rgba4_pack2.plist",
+                              "rgba8_pack1.plist", "rgba8_pack2.plist", "consent.plist"}) {
         EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
     }
 
     auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::get());
     ASSERT_TRUE(audio);
+    // clang-format off
     const std::vector<std::string> sounds = {
-        "sounds/Correct.mp3",       "sounds/Power_SolveQuestion.mp3", "sounds/LettersAppear.mp3",
-        "sounds/BuyItem.mp3",       "sounds/Guess_Window_Appear.mp3", "sounds/Power_RemoveLetters.mp3",
-        "sounds/Power_ExposeLetter.mp3", "sounds/Incorrect.mp3",     "sounds/CoinFly.mp3",
-        "sounds/Window_Disappear.mp3", "sounds/Letter_Add.mp3",       "sounds/Letter_Remove.mp3",
-        "sounds/Click.mp3",         "sounds/TabSwitch.mp3",           "sounds/HintMenu_Close.mp3",
-        "sounds/HintMenu_Open.mp3", "sounds/SolveWithHint.mp3",       "sounds/SideBar_Close.mp3",
+        "sounds/Correct.mp3",            "sounds/Power_SolveQuestion.mp3", "sounds/LettersAppear.mp3",
+        "sounds/BuyItem.mp3",            "sounds/Guess_Window_Appear.mp3", "sounds/Power_RemoveLetters.mp3",
+        "sounds/Power_ExposeLetter.mp3", "sounds/Incorrect.mp3",           "sounds/CoinFly.mp3",
+        "sounds/Window_Disappear.mp3",   "sounds/Letter_Add.mp3",          "sounds/Letter_Remove.mp3",
+        "sounds/Click.mp3",              "sounds/TabSwitch.mp3",           "sounds/HintMenu_Close.mp3",
+        "sounds/HintMenu_Open.mp3",      "sounds/SolveWithHint.mp3",       "sounds/SideBar_Close.mp3",
         "sounds/SideBar_Open.mp3"};
+    // clang-format on
     EXPECT_EQ(audio->preloaded(), sounds);
 }
 
@@ -183,10 +189,11 @@ TEST_F(Splash, HandsOverToHomeAtThreeSecondsAndOnlyThatRoadStartsTheGame) {
 TEST_F(Splash, ConsentDueAtTheHandOverLeavesTheGameNotStarted) {
     struct Case {
         const char* name;
-        bool promptDuringSplash;  // the host asks for consent while the splash shows
-        bool termsFromEarlierRun; // "show_terms" left true by an earlier run
+        bool promptDuringSplash;   // the host asks for consent while the splash shows
+        bool termsFromEarlierRun;  // "show_terms" left true by an earlier run
     };
-    for (const Case& c : {Case{"prompt during the splash", true, false}, Case{"terms from an earlier run", false, true}}) {
+    for (const Case& c :
+         {Case{"prompt during the splash", true, false}, Case{"terms from an earlier run", false, true}}) {
         SCOPED_TRACE(c.name);
         Options o = options();
         o.beforeLaunch = [&c](const std::string&) {

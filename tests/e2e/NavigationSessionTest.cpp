@@ -130,3 +130,29 @@ TEST(NavigationSession, SplashHomePuzzleHomeAndPlayAgain) {
     std::error_code ec;
     fs::remove_all(pattern, ec);
 }
+
+// In the window (SDL's dummy video driver here), back on the home screen closes the game the same way.
+TEST(NavigationSession, BackOnHomeEndsTheWindowedGameWithTheStoreSaved) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-nav-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::vector<std::string> args = {"--automation", "--frame", "1080x1920", "--data", pattern};
+    {
+        PicturoProcess p(args);
+        ASSERT_TRUE(p.started());
+        p.command("advance 3.2");
+        ASSERT_EQ(p.screen(), "HomeScene") << p.log();
+        ASSERT_TRUE(p.command("tapnode image=menu-sound-disable.png")["ok"].GetBool());  // sound off
+        p.command("key back");
+        EXPECT_EQ(p.wait(), 0) << p.log();
+    }
+    {
+        PicturoProcess again(args);
+        Document store = again.command("store");
+        ASSERT_TRUE(store.IsObject() && store["store"].HasMember("sound"));
+        EXPECT_FALSE(store["store"]["sound"].GetBool());
+    }
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}

@@ -132,29 +132,33 @@ bool HomeScene::init() {
     eng::Sprite* playButton = frameSprite("home-play-button.png");
     playButton->setPosition(M::kPlayX, M::kButtonsY * h);
     playButton->setTag(kPlayTag);
+    playButton->setName("play");
     content->addChild(playButton);
     homeButtons.add(playButton);
 
     eng::Sprite* storeButton = frameSprite("home-store-button.png");
     storeButton->setPosition(M::kStoreX, M::kButtonsY * h);
     storeButton->setTag(kStoreTag);
+    storeButton->setName("store");
     content->addChild(storeButton);
     homeButtons.add(storeButton);
 
     const MenuRows::Geometry row{
         .iconX = M::kIconX - k, .textX = M::kTextX - k, .hitX = M::kHitX - k, .hitWidth = M::kHitWidth - k};
     const float dailyY = M::kDailyRewardsY * h;
+    homeButtons.add(MenuRows::add(content, row, "menu-daily-rewards.png", "Daily Rewards", dailyY,
+                                  kDailyRewardsTag, "daily_rewards")
+                        .hitArea);
     homeButtons.add(
-        MenuRows::add(content, row, "menu-daily-rewards.png", "Daily Rewards", dailyY, kDailyRewardsTag)
+        MenuRows::add(content, row, "menu-rate-app.png", "Rate The App", M::kRateY * h, kRateTag, "rate")
             .hitArea);
-    homeButtons.add(
-        MenuRows::add(content, row, "menu-rate-app.png", "Rate The App", M::kRateY * h, kRateTag).hitArea);
-    homeButtons.add(
-        MenuRows::add(content, row, "menu-moreapp.png", "More Apps", M::kMoreAppsY * h, kMoreAppsTag)
-            .hitArea);
+    homeButtons.add(MenuRows::add(content, row, "menu-moreapp.png", "More Apps", M::kMoreAppsY * h,
+                                  kMoreAppsTag, "more_apps")
+                        .hitArea);
     const bool soundOn = game->isSoundEnabled();
-    const MenuRows::Row sound = MenuRows::add(content, row, MenuRows::soundIconFrame(soundOn),
-                                              MenuRows::soundText(soundOn), M::kSoundY * h, kSoundTag);
+    const MenuRows::Row sound =
+        MenuRows::add(content, row, MenuRows::soundIconFrame(soundOn), MenuRows::soundText(soundOn),
+                      M::kSoundY * h, kSoundTag, "sound");
     soundIcon = sound.icon;
     soundLabel = sound.label;
     homeButtons.add(sound.hitArea);

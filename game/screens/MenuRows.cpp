@@ -17,7 +17,7 @@ eng::Sprite* frameSprite(const char* frame) {
 }  // namespace
 
 Row add(eng::Node* parent, const Geometry& g, const char* iconFrame, const std::string& text, float y,
-        int tag) {
+        int tag, const char* name) {
     Row row;
     row.icon = frameSprite(iconFrame);
     row.icon->setPosition(g.iconX, y);
@@ -34,6 +34,7 @@ Row add(eng::Node* parent, const Geometry& g, const char* iconFrame, const std::
     row.hitArea->setPosition(g.hitX, y);
     row.hitArea->setContentSize({g.hitWidth, kRowHeight});
     row.hitArea->setTag(tag);
+    row.hitArea->setName(name);
     parent->addChild(row.hitArea);
     return row;
 }

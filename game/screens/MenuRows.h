@@ -34,9 +34,10 @@ struct Row {
     eng::Sprite* hitArea = nullptr;  // tagged with the row's tag
 };
 
-// Adds icon, text and hit area (in this order) to `parent`, all at height `y`.
+// Adds icon, text and hit area (in this order) to `parent`, all at height `y`. The hit area carries the
+// row's tag and `name` (the automation finds the row by it).
 Row add(eng::Node* parent, const Geometry& geometry, const char* iconFrame, const std::string& text, float y,
-        int tag);
+        int tag, const char* name);
 
 // The sound row's picture and text for the current setting: it offers the opposite.
 const char* soundIconFrame(bool soundOn);

@@ -37,13 +37,16 @@ struct Item {
     const char* icon;
     const char* text;
     float belowTop;
+    const char* name;  // for the automation
 };
-constexpr Item kBuyCoins{SideMenu::kBuyCoinsTag, "menu-buycoins.png", "Buy Coins", 100};
-constexpr Item kDailyRewards{SideMenu::kDailyRewardsTag, "menu-daily-rewards.png", "Daily Rewards", 205};
-constexpr Item kRate{SideMenu::kRateTag, "menu-rate-app.png", "Rate The App", 310};
-constexpr Item kMoreApps{SideMenu::kMoreAppsTag, "menu-moreapp.png", "More Apps", 415};
+constexpr Item kBuyCoins{SideMenu::kBuyCoinsTag, "menu-buycoins.png", "Buy Coins", 100, "buy_coins"};
+constexpr Item kDailyRewards{SideMenu::kDailyRewardsTag, "menu-daily-rewards.png", "Daily Rewards", 205,
+                             "daily_rewards"};
+constexpr Item kRate{SideMenu::kRateTag, "menu-rate-app.png", "Rate The App", 310, "rate"};
+constexpr Item kMoreApps{SideMenu::kMoreAppsTag, "menu-moreapp.png", "More Apps", 415, "more_apps"};
 constexpr float kSoundBelowTop = 520;
-constexpr Item kDataSettings{SideMenu::kDataSettingsTag, "data-settings.png", "Data Settings", 625};
+constexpr Item kDataSettings{SideMenu::kDataSettingsTag, "data-settings.png", "Data Settings", 625,
+                             "data_settings"};
 
 constexpr const char* kOpenSound = "sounds/SideBar_Open.mp3";
 constexpr const char* kCloseSound = "sounds/SideBar_Close.mp3";
@@ -117,16 +120,19 @@ bool SideMenu::init(eng::Layer* parent) {
     // the height of the screen's top-bar buttons, so it can be seen and tapped.
     close->setPosition(Layout::kCloseX, std::min(T + Layout::kCloseDy, menuHeight - Layout::kCloseBelowTop));
     close->setTag(kCloseTag);
+    close->setName("close");
     addChild(close);
     items.add(close);
 
     for (const Item& item : {kBuyCoins, kDailyRewards, kRate, kMoreApps}) {
         items.add(
-            MenuRows::add(this, Layout::kRow, item.icon, item.text, T - item.belowTop, item.tag).hitArea);
+            MenuRows::add(this, Layout::kRow, item.icon, item.text, T - item.belowTop, item.tag, item.name)
+                .hitArea);
     }
     const bool soundOn = game->isSoundEnabled();
-    const MenuRows::Row sound = MenuRows::add(this, Layout::kRow, MenuRows::soundIconFrame(soundOn),
-                                              MenuRows::soundText(soundOn), T - kSoundBelowTop, kSoundTag);
+    const MenuRows::Row sound =
+        MenuRows::add(this, Layout::kRow, MenuRows::soundIconFrame(soundOn), MenuRows::soundText(soundOn),
+                      T - kSoundBelowTop, kSoundTag, "sound");
     soundIcon = sound.icon;
     soundLabel = sound.label;
     items.add(sound.hitArea);
@@ -134,7 +140,7 @@ bool SideMenu::init(eng::Layer* parent) {
     // Offered once the host has asked the player for advertising consent on this device.
     if (eng::KeyValueStore::getInstance()->getBoolForKey(kConsentShownKey, false)) {
         const Item& d = kDataSettings;
-        items.add(MenuRows::add(this, Layout::kRow, d.icon, d.text, T - d.belowTop, d.tag).hitArea);
+        items.add(MenuRows::add(this, Layout::kRow, d.icon, d.text, T - d.belowTop, d.tag, d.name).hitArea);
     }
     return true;
 }

@@ -90,7 +90,7 @@ TEST(NavigationSession, SplashHomePuzzleHomeAndPlayAgain) {
         p.command("advance 0.2");
         ASSERT_EQ(p.screen(), "HomeScene") << p.log();
         p.command("advance 0.35");
-        p.command("tapnode image=home-play-button.png");
+        p.command("tapnode name=play");
         p.command("advance 0.3");
         ASSERT_EQ(p.screen(), "GameScene") << p.log();
 
@@ -101,11 +101,11 @@ TEST(NavigationSession, SplashHomePuzzleHomeAndPlayAgain) {
         EXPECT_EQ(storeInt(p, "pos"), 1);
         EXPECT_EQ(storeInt(p, "coins"), 53);
 
-        p.command("tapnode image=back.png");
+        p.command("tapnode name=back");
         p.command("advance 0.3");
         ASSERT_EQ(p.screen(), "HomeScene");
         p.command("advance 0.35");
-        p.command("tapnode image=home-play-button.png");
+        p.command("tapnode name=play");
         p.command("advance 0.3");
         ASSERT_EQ(p.screen(), "GameScene");
         // The next puzzle is set up: one slot per letter of its answer.
@@ -143,7 +143,7 @@ TEST(NavigationSession, BackOnHomeEndsTheWindowedGameWithTheStoreSaved) {
         ASSERT_TRUE(p.started());
         p.command("advance 3.2");
         ASSERT_EQ(p.screen(), "HomeScene") << p.log();
-        ASSERT_TRUE(p.command("tapnode image=menu-sound-disable.png")["ok"].GetBool());  // sound off
+        ASSERT_TRUE(p.command("tapnode name=sound")["ok"].GetBool());  // sound off
         p.command("key back");
         EXPECT_EQ(p.wait(), 0) << p.log();
     }

@@ -161,7 +161,7 @@ std::string PicturoProcess::screen() {
 bool PicturoProcess::playFromLaunch() {
     command("advance 3.4");  // the splash hands over at 3 s; home prepares the puzzle 0.3 s later
     if (screen() != "HomeScene") return false;
-    command("tapnode image=home-play-button.png");
+    command("tapnode name=play");
     command("advance 0.3");  // the 0.2 s slide
     return screen() == "GameScene";
 }

@@ -66,6 +66,7 @@ TEST(PlayAutomation, ButtonsAreFoundByTheirNames) {
     PicturoProcess p(
         {"--headless", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.playFromLaunch()) << p.log();
     p.command("advance 0.5");
     const auto count = [&p](const std::string& filter) {
         rapidjson::Document d = p.command("find " + filter + ",visible=true");

@@ -1,7 +1,10 @@
 #include "game/screens/SplashScene.h"
 
 #include <cmath>
+#include <iterator>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -121,9 +124,12 @@ void SplashScene::buildComposition(const eng::Size& visible) {
 }
 
 void SplashScene::preloadPicturesAndSheets() {
-    // Missing files are logged by the caches and simply do not show later.
-    eng::TextureCache* textures = eng::TextureCache::getInstance();
-    for (const char* picture : kPictures) textures->addImage(picture);
+    // Every picture and every sheet's texture is decoded on the cores at once and cached in this order;
+    // the sheets then find their textures cached. Missing files are logged by the caches and simply do
+    // not show later.
+    std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
+    for (const Sheet& sheet : kSheets) pictures.push_back(sheet.texture);
+    eng::TextureCache::getInstance()->addImages(pictures);
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     for (const Sheet& sheet : kSheets) frames->addSpriteFramesWithFile(sheet.plist, sheet.texture);
 }

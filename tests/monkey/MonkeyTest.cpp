@@ -140,6 +140,7 @@ protected:
     std::vector<eng::RefPtr<eng::Scene>> leftScenes;
     int leftChecked = 0;
     int relaunches = 0;
+    std::map<std::string, long> screenEvents;  // events seen by each screen, for the summary
 
     eng::RefPtr<eng::EventListenerCustom> channel;
 
@@ -403,7 +404,33 @@ protected:
         if (recent.size() > 12) recent.pop_front();
     }
 
+    std::string screenName() const {
+        eng::Scene* scene = runningScene();
+        if (!scene) return "none";
+        if (eng::Director::getInstance()->isInTransition()) return "transition";
+        for (eng::Node* c : scene->getChildren())
+            if (dynamic_cast<ZLayer*>(c)) return c->getDescription();
+        return scene->getDescription() + (scene->getChildren().empty() ? "" : "/" + scene->getChildren().front()->getDescription());
+    }
+
     void oneEvent() {
+        // The player left the game (the back key on the home screen ends the run): start it again.
+        if (!runningScene() || eng::Director::getInstance()->isEnded()) return relaunch();
+        const std::string screen = screenName();
+        ++screenEvents[screen];
+        // Every relaunch passes the splash; most events there only wait, so the run reaches the screens.
+        if (screen == "Scene/SplashScene" && chance(0.8)) return note("wait on the splash"), runFrames(uniform(5, 60));
+        // A player on the home screen mostly goes on playing.
+        if (screen == "HomeScene" && chance(0.25)) {
+            if (eng::Node* play = findNode([](eng::Node* n) { return n->getName() == "play"; }); play && isShown(play)) {
+                note("tap play");
+                const eng::Vec2 p = pointOn(play);
+                touchDown(p);
+                runFrames(1);
+                touchUp(p);
+                return runFrames(uniform(1, 30));
+            }
+        }
         const int roll = uniform(0, 999);
         auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
         if (roll < 380) {
@@ -437,7 +464,9 @@ protected:
             }
             touchUp(chance(0.5) ? p : randomPoint());
             runFrames(1);
-        } else if (roll < 570) {
+        } else if (roll < 570 && !(screen == "HomeScene" && chance(0.85))) {
+            // (Most back keys on the home screen are held back: each ends the run, and the run should
+            // spend its events on the screens rather than on relaunches.)
             note("back key");
             pressBack();
             runFrames(uniform(1, 3));
@@ -659,6 +688,9 @@ protected:
 TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
     run();
     EXPECT_TRUE(failure.empty()) << failure;
+    std::string screens;
+    for (const auto& [name, n] : screenEvents) screens += " " + name + " " + std::to_string(n);
+    std::printf("monkey events by screen:%s\n", screens.c_str());
     std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens, %d relaunches\n", seed,
                 eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
                 ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches);

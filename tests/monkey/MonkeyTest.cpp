@@ -631,7 +631,7 @@ protected:
         readCommitted(oldStore, coins, pos);
         const int restart = pos > ZGame::LAST_PUZZLE_INDEX ? uniform(0, ZGame::LAST_PUZZLE_INDEX) : -1;
         Options o = options();
-        o.clockSeconds = 1'750'000'000 + uniform(0, 400'000'000);
+        o.clockSeconds = int64_t{1'750'000'000} + uniform(0, 400'000'000);
         o.beforeLaunch = [oldStore, restart](const std::string& dataDir) {
             std::filesystem::copy_file(oldStore, dataDir + "store.sqlite");
             if (restart < 0) return;

@@ -101,6 +101,8 @@ void launchGameOnce(const std::string& extraRoot) {
         std::abort();
     }
     eng::HeadlessRunner().frames(1);
+    // The run ends with the process: its scenes, touches still down and pooled objects go with it.
+    std::atexit([] { eng::Director::destroyInstance(); });
 }
 
 }  // namespace fuzz

@@ -132,6 +132,7 @@ std::string AutomationDriver::execute(const std::string& line) {
     if (cmd == "store") return store(a);
     if (cmd == "calls") return calls(a);
     if (cmd == "sounds") return sounds(a);
+    if (cmd == "messages") return messages(a);
     if (cmd == "host") return host(a);
     if (cmd == "answer") return answer(a);
     if (cmd == "clock") return clock(a);
@@ -316,6 +317,16 @@ std::string AutomationDriver::sounds(const Args& a) {
     j.beginObject().field("ok", true).key("sounds").beginArray();
     for (const auto& s : m_hooks.takeSounds()) j.value(s);
     j.endArray().endObject();
+    return j.str();
+}
+
+std::string AutomationDriver::messages(const Args& a) {
+    if (!a.empty()) return usageError("messages");
+    if (!m_hooks.takeMessages) return notAvailable("messages: the recording message box is");
+    JsonLine j;
+    j.beginObject().field("ok", true).key("messages");
+    m_hooks.takeMessages(j);
+    j.endObject();
     return j.str();
 }
 

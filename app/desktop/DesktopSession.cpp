@@ -14,6 +14,7 @@
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/DesktopMessageBox.h"
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/RecordedAudio.h"
 #include "engine/audio/RecordingAudio.h"
@@ -137,6 +138,13 @@ void DesktopSession::setUpServices() {
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
 
     const bool headless = m_options.headless;
+    using Presentation = DesktopMessageBox::Presentation;
+    auto box = std::make_unique<DesktopMessageBox>(
+        headless ? Presentation::RecordOnly
+                 : (m_options.automation ? Presentation::InGameNotice : Presentation::SystemBox),
+        m_options.automation);
+    m_messageBox = box.get();
+    eng::MessageBox::setImplementation(std::move(box));
     // Headless runs land every picture on the same frame in every run.
     eng::Director::getInstance()->setWaitForPictureDecodes(headless);
 
@@ -188,6 +196,14 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
     hooks.clockNow = [] { return eng::Clock::nowSeconds64(); };
     hooks.setClock = [](int64_t seconds) { eng::Clock::setFixed(seconds); };
     hooks.hostCallback = fireHostCallback;
+    if (DesktopMessageBox* box = m_messageBox) {
+        hooks.takeMessages = [box](JsonLine& out) {
+            out.beginArray();
+            for (const auto& m : box->takeShown())
+                out.beginObject().field("title", m.title).field("text", m.text).endObject();
+            out.endArray();
+        };
+    }
     if (RecordingHost* host = m_recordingHost.get()) {
         hooks.takeCalls = [host](JsonLine& out) {
             out.beginArray();
@@ -335,6 +351,8 @@ void DesktopSession::shutDown() {
     eng::AudioEngine::setBackend(nullptr);
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
+    eng::MessageBox::setImplementation(nullptr);
+    m_messageBox = nullptr;
     setHost(nullptr);
     m_recordingHost.reset();
     m_desktopHost.reset();

@@ -9,6 +9,7 @@ class Application;
 }
 class AutomationDriver;
 class DesktopHost;
+class DesktopMessageBox;
 class RecordedAudio;
 class RecordingHost;
 namespace eng {
@@ -20,10 +21,12 @@ class RecordingAudio;
 // automation protocol, and shuts everything down in order (the store is flushed at every normal end).
 //
 // Services by mode:
-//   headless        recording host, silent recording audio, recording URL opener, fake web view
-//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener
+//   headless        recording host, silent recording audio, recording URL opener, fake web view,
+//                   recorded message boxes
+//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener, SDL's message box
 //   window + automation: as the window, but the host calls and sounds are recorded on their way
-//                   (answers set with `answer` take precedence over the simulation).
+//                   (answers set with `answer` take precedence over the simulation); message boxes
+//                   are recorded and shown as in-game notices.
 class DesktopSession {
 public:
     explicit DesktopSession(const CommandLine& options);
@@ -48,6 +51,7 @@ private:
     // The audio back end's recorder (owned by the audio engine), for `sounds`.
     eng::RecordingAudio* m_recordingAudio = nullptr;
     RecordedAudio* m_recordedAudio = nullptr;
+    DesktopMessageBox* m_messageBox = nullptr;  // owned by eng::MessageBox
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
 };

@@ -8,6 +8,7 @@
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 #include "game/play/SharedAssets.h"
+#include "game/privacy/Privacy.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
              static_cast<double>(m_classification.designSize.width),
              static_cast<double>(m_classification.designSize.height), m_classification.variant, m_platform);
 
+    installPrivacy();
     eng::Scene* first = createFirstScene();
     // A replaced application object launched again finds the previous run's scene still there.
     if (director->getRunningScene()) {

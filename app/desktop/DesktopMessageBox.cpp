@@ -1,0 +1,48 @@
+#include "app/desktop/DesktopMessageBox.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+#include "app/desktop/DesktopOverlay.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Application.h"
+#include "engine/platform/Log.h"
+
+namespace {
+constexpr const char* kTag = "MessageBox";
+}
+
+DesktopMessageBox::DesktopMessageBox(Presentation presentation, bool record)
+    : m_presentation(presentation), m_record(record) {}
+
+void DesktopMessageBox::show(const std::string& message, const std::string& title) {
+    ENG_LOGI(kTag, "%s: %s", title.c_str(), message.c_str());
+    if (m_record) m_shown.push_back({title, message});
+    switch (m_presentation) {
+        case Presentation::RecordOnly:
+            return;
+        case Presentation::SystemBox:
+            if (showSystemBox(message, title)) return;
+            [[fallthrough]];
+        case Presentation::InGameNotice:
+            if (!DesktopOverlay::show(title, message, {{"OK", {}}}))
+                ENG_LOGW(kTag, "no scene to show the message on");
+            return;
+    }
+}
+
+bool DesktopMessageBox::showSystemBox(const std::string& message, const std::string& title) {
+    auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
+    // Blocks until the player closes it, as a modal box does; the game's frames wait meanwhile.
+    const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION,
+                                            title.empty() ? kUntitledCaption : title.c_str(), message.c_str(),
+                                            window ? window->sdlWindow() : nullptr);
+    if (rc == 0) return true;
+    ENG_LOGW(kTag, "the system cannot show a message box (%s); shown in the game instead", SDL_GetError());
+    return false;
+}
+
+std::vector<DesktopMessageBox::Shown> DesktopMessageBox::takeShown() {
+    return std::exchange(m_shown, {});
+}

@@ -73,9 +73,8 @@ eng::Scene* PrivacyScene::createScene(bool consent) {
 }
 
 std::string PrivacyScene::pageUrl(const char* path) {
-    std::string host = PICTURO_DATA_REQUEST_HOST;
-    while (!host.empty() && host.back() == '/') host.pop_back();
-    return host + path;
+    // The build checks that the setting is a bare host name.
+    return std::string("https://") + PICTURO_DATA_REQUEST_HOST + path;
 }
 
 PrivacyScene::~PrivacyScene() = default;

@@ -22,7 +22,7 @@ public:
     // Run it with replaceScene (the splash, the data settings) or pushScene (a consent prompt in play).
     static eng::Scene* createScene(bool consent);
 
-    // The address of a page of the data-request host (a build setting), e.g. pageUrl("/license").
+    // The HTTPS address of a page of the data-request host (a build setting), e.g. pageUrl("/license").
     static std::string pageUrl(const char* path);
 
     static constexpr const char* kTermsPath = "/license";

@@ -35,9 +35,9 @@ void DesktopMessageBox::show(const std::string& message, const std::string& titl
 bool DesktopMessageBox::showSystemBox(const std::string& message, const std::string& title) {
     auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
     // Blocks until the player closes it, as a modal box does; the game's frames wait meanwhile.
-    const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION,
-                                            title.empty() ? kUntitledCaption : title.c_str(), message.c_str(),
-                                            window ? window->sdlWindow() : nullptr);
+    const int rc =
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.empty() ? kUntitledCaption : title.c_str(),
+                                 message.c_str(), window ? window->sdlWindow() : nullptr);
     if (rc == 0) return true;
     ENG_LOGW(kTag, "the system cannot show a message box (%s); shown in the game instead", SDL_GetError());
     return false;

@@ -60,8 +60,9 @@ bool DataSettingsDialog::init(eng::LayerColor* host) {
         clickables.emplace_back(sprite);
     }
 
-    eng::Label* title = eng::Label::createWithTTF(kTitle, "ttf/Roboto-Bold.ttf", L::kTitleSize, eng::Size::ZERO,
-                                                  eng::TextHAlignment::Center, eng::TextVAlignment::Center);
+    eng::Label* title =
+        eng::Label::createWithTTF(kTitle, "ttf/Roboto-Bold.ttf", L::kTitleSize, eng::Size::ZERO,
+                                  eng::TextHAlignment::Center, eng::TextVAlignment::Center);
     title->setAnchorPoint({0.5f, 0.5f});
     title->setColor(eng::Color3B::BLACK);
     title->setPosition(L::kCentreX, L::kTitleY);

@@ -8,6 +8,5 @@
 
 void installPrivacy() {
     ZLayer::setDialogFactory(ZLayer::HostedDialog::DataSettings, &DataSettingsDialog::createDialog);
-    setTermsScreenOpener(
-        [] { eng::Director::getInstance()->pushScene(PrivacyScene::createScene(false)); });
+    setTermsScreenOpener([] { eng::Director::getInstance()->pushScene(PrivacyScene::createScene(false)); });
 }

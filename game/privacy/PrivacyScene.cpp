@@ -28,7 +28,7 @@ struct PrivacyLayout {
     static constexpr float kTopBand = 0.1f, kBottomBand = 0.11f;
     static constexpr float kTitleInBand = 0.65f;  // the title's distance from the top, in top bands
     static constexpr float kTitleSize = 66, kTextSize = 23;
-    static constexpr float kTextAGap = 70;  // text A below the title
+    static constexpr float kTextAGap = 70;        // text A below the title
     static constexpr float kBottomTextY = 57.2f;  // above the bottom band
     static constexpr float kButtonYInBand = 0.5f;
     static constexpr float kDeclineX = 220, kAcceptX = 580;
@@ -109,8 +109,8 @@ void PrivacyScene::addWebView(const char* path, float height, bool terms) {
     webView->setScalesPageToFit(true);
     webView->setBackgroundTransparent(true);
     // Anchored at the middle of its bottom edge.
-    webView->setFrame(eng::Rect(L::kWebX - L::kWebWidth / 2, L::kBottomBand * H + L::kWebAboveBand,
-                                L::kWebWidth, height));
+    webView->setFrame(
+        eng::Rect(L::kWebX - L::kWebWidth / 2, L::kBottomBand * H + L::kWebAboveBand, L::kWebWidth, height));
     // Shown only while the screen runs: a screen pushed over this one must not have the page on top.
     webView->setVisible(isRunning());
     webView->setJavascriptInterfaceScheme(kLinkScheme);

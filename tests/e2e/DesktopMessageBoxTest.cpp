@@ -18,7 +18,8 @@ namespace {
 class DesktopMessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::FileUtils::getInstance()->setSearchPaths({PICTURO_ASSETS_DIR, PICTURO_SOURCE_DIR "/app/desktop/assets"});
+        eng::FileUtils::getInstance()->setSearchPaths(
+            {PICTURO_ASSETS_DIR, PICTURO_SOURCE_DIR "/app/desktop/assets"});
         auto* d = eng::Director::getInstance();
         d->setFrameSize(eng::Size(1080, 1920));
         d->setDesignResolutionSize(800, 1416);
@@ -64,15 +65,17 @@ TEST_F(DesktopMessageBoxTest, HeadlessOnlyRecordsAndMessagesAnswersWhatWasShownS
     AutomationDriver::Hooks hooks;
     hooks.takeMessages = [&box](JsonLine& out) {
         out.beginArray();
-        for (const auto& m : box.takeShown()) out.beginObject().field("title", m.title).field("text", m.text).endObject();
+        for (const auto& m : box.takeShown())
+            out.beginObject().field("title", m.title).field("text", m.text).endObject();
         out.endArray();
     };
     AutomationDriver driver(std::move(hooks));
     box.show("first \"quoted\"", "");
     box.show("second", "Title");
     EXPECT_EQ(notice(), nullptr);
-    EXPECT_EQ(driver.execute("messages"),
-              R"({"ok":true,"messages":[{"title":"","text":"first \"quoted\""},{"title":"Title","text":"second"}]})");
+    EXPECT_EQ(
+        driver.execute("messages"),
+        R"({"ok":true,"messages":[{"title":"","text":"first \"quoted\""},{"title":"Title","text":"second"}]})");
     EXPECT_EQ(driver.execute("messages"), R"({"ok":true,"messages":[]})");
     EXPECT_EQ(driver.execute("messages now"), R"({"ok":false,"error":"usage: messages"})");
     EXPECT_EQ(AutomationDriver({}).execute("messages"),

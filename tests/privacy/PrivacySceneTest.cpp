@@ -35,10 +35,10 @@ struct Page {
     const char* accept;
 };
 
-const Page kTermsPage = {false, P::kTermsTitle, nullptr, "/license", 0, P::kTextB, "terms_decline",
-                         "terms_accept"};
-const Page kConsentPage = {true, P::kConsentTitle, P::kTextA, "/ad_consent", 70, P::kTextC, "decline",
-                           "accept"};
+const Page kTermsPage = {false, P::kTermsTitle, nullptr,         "/license",
+                         0,     P::kTextB,      "terms_decline", "terms_accept"};
+const Page kConsentPage = {true, P::kConsentTitle, P::kTextA, "/ad_consent",
+                           70,   P::kTextC,        "decline", "accept"};
 
 struct Frame {
     const char* name;
@@ -103,8 +103,8 @@ protected:
             auto* button = dynamic_cast<eng::ImageButton*>(named(name));
             ASSERT_TRUE(button) << name;
             EXPECT_TRUE(button->isTouchEnabled());
-            EXPECT_EQ(button->getImageName(), std::string(name).ends_with("accept") ? "rounded_accept.png"
-                                                                                     : "decline.png");
+            EXPECT_EQ(button->getImageName(),
+                      std::string(name).ends_with("accept") ? "rounded_accept.png" : "decline.png");
             EXPECT_EQ(button->getPosition(), at) << name;
         }
     }

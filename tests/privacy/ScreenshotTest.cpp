@@ -41,8 +41,10 @@ class PrivacyScreenshots : public PrivacyFixture {};
 TEST_F(PrivacyScreenshots, BothPagesAndTheDataSettingsOnScreenTypes0And4) {
     if (builtAssetsDir().empty()) GTEST_SKIP() << "the built assets are missing";
     const Shot shots[] = {
-        {"terms-type0.png", {1080, 2340}, What::Terms},     {"terms-type4.png", {1536, 2048}, What::Terms},
-        {"consent-type0.png", {1080, 2340}, What::Consent}, {"consent-type4.png", {1536, 2048}, What::Consent},
+        {"terms-type0.png", {1080, 2340}, What::Terms},
+        {"terms-type4.png", {1536, 2048}, What::Terms},
+        {"consent-type0.png", {1080, 2340}, What::Consent},
+        {"consent-type4.png", {1536, 2048}, What::Consent},
         {"data-settings-type0.png", {1080, 2340}, What::Dialog},
         {"data-settings-type4.png", {1536, 2048}, What::Dialog},
     };

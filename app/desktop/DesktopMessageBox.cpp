@@ -1,12 +1,9 @@
 #include "app/desktop/DesktopMessageBox.h"
 
-#include <SDL.h>
-
 #include <utility>
 
 #include "app/desktop/DesktopOverlay.h"
-#include "engine/backend/sdl/SdlWindow.h"
-#include "engine/core/Application.h"
+#include "engine/backend/sdl/SdlMessageBox.h"
 #include "engine/platform/Log.h"
 
 namespace {
@@ -23,24 +20,14 @@ void DesktopMessageBox::show(const std::string& message, const std::string& titl
         case Presentation::RecordOnly:
             return;
         case Presentation::SystemBox:
-            if (showSystemBox(message, title)) return;
+            // Blocks until the player closes it, as a modal box does; the game's frames wait meanwhile.
+            if (eng::SdlMessageBox::showSystemBox(message, title)) return;
             [[fallthrough]];
         case Presentation::InGameNotice:
             if (!DesktopOverlay::show(title, message, {{"OK", {}}}))
                 ENG_LOGW(kTag, "no scene to show the message on");
             return;
     }
-}
-
-bool DesktopMessageBox::showSystemBox(const std::string& message, const std::string& title) {
-    auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
-    // Blocks until the player closes it, as a modal box does; the game's frames wait meanwhile.
-    const int rc =
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.empty() ? kUntitledCaption : title.c_str(),
-                                 message.c_str(), window ? window->sdlWindow() : nullptr);
-    if (rc == 0) return true;
-    ENG_LOGW(kTag, "the system cannot show a message box (%s); shown in the game instead", SDL_GetError());
-    return false;
 }
 
 std::vector<DesktopMessageBox::Shown> DesktopMessageBox::takeShown() {

@@ -23,11 +23,7 @@ public:
     // The messages shown since the last take, oldest first.
     std::vector<Shown> takeShown();
 
-    // The system box's caption for a message without a title.
-    static constexpr const char* kUntitledCaption = "Picturo";
-
 private:
-    bool showSystemBox(const std::string& message, const std::string& title);
     Presentation m_presentation;
     bool m_record;
     std::vector<Shown> m_shown;

@@ -2,6 +2,8 @@
 // as an in-game notice that OK closes, and only recorded headless.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DesktopMessageBox.h"
 #include "app/desktop/JsonLine.h"
@@ -58,6 +60,17 @@ TEST_F(DesktopMessageBoxTest, TheWindowShowsANoticeThatOkCloses) {
     EXPECT_EQ(shown[0].title, "");
     EXPECT_EQ(shown[0].text, "You cannot play without the terms.");
     EXPECT_TRUE(box.takeShown().empty()) << "a take empties the record";
+}
+
+TEST_F(DesktopMessageBoxTest, WhereTheSystemCannotShowItsBoxTheWindowShowsTheNotice) {
+    // No display to reach: the system box fails at once instead of waiting for a player.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    DesktopMessageBox box(DesktopMessageBox::Presentation::SystemBox, false);
+    box.show("No display here.", "");
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_TRUE(showsText("No display here."));
+    EXPECT_TRUE(box.takeShown().empty()) << "recorded only for the automation";
 }
 
 TEST_F(DesktopMessageBoxTest, HeadlessOnlyRecordsAndMessagesAnswersWhatWasShownSinceTheLastCall) {

@@ -324,6 +324,8 @@ std::string AutomationDriver::messages(const Args& a) {
     JsonLine j;
     j.beginObject().field("ok", true).key("messages");
     m_hooks.takeMessages(j);
+    j.field("dropped",
+            static_cast<unsigned long long>(m_hooks.takeDroppedMessages ? m_hooks.takeDroppedMessages() : 0));
     j.endObject();
     return j.str();
 }

@@ -30,6 +30,8 @@ public:
         std::function<bool(const std::vector<std::string>& args, std::string& error)> hostCallback;
         // Writes the message boxes shown since the last take, as a JSON array of {title, text}.
         std::function<void(JsonLine& out)> takeMessages;
+        // How many messages the record dropped since the last take (it keeps the newest 10,000).
+        std::function<std::size_t()> takeDroppedMessages;
         // The sound files played since the last take.
         std::function<std::vector<std::string>()> takeSounds;
         // How many calls / plays the records dropped since the last take (they keep the newest 10,000).

@@ -15,7 +15,13 @@ DesktopMessageBox::DesktopMessageBox(Presentation presentation, bool record)
 
 void DesktopMessageBox::show(const std::string& message, const std::string& title) {
     ENG_LOGI(kTag, "%s: %s", title.c_str(), message.c_str());
-    if (m_record) m_shown.push_back({title, message});
+    if (m_record) {
+        m_shown.push_back({title, message});
+        if (m_shown.size() > kKeptMessages) {
+            m_shown.pop_front();
+            ++m_dropped;
+        }
+    }
     switch (m_presentation) {
         case Presentation::RecordOnly:
             return;
@@ -31,5 +37,11 @@ void DesktopMessageBox::show(const std::string& message, const std::string& titl
 }
 
 std::vector<DesktopMessageBox::Shown> DesktopMessageBox::takeShown() {
-    return std::exchange(m_shown, {});
+    std::vector<Shown> shown(m_shown.begin(), m_shown.end());
+    m_shown.clear();
+    return shown;
+}
+
+std::size_t DesktopMessageBox::takeDropped() {
+    return std::exchange(m_dropped, 0);
 }

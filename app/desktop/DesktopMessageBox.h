@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,14 +19,20 @@ public:
         std::string text;
     };
 
+    // The record keeps the newest messages; older ones are dropped and counted, as the other records.
+    static constexpr std::size_t kKeptMessages = 10'000;
+
     DesktopMessageBox(Presentation presentation, bool record);
 
     void show(const std::string& message, const std::string& title) override;
     // The messages shown since the last take, oldest first.
     std::vector<Shown> takeShown();
+    // Messages dropped from the record since the last take.
+    std::size_t takeDropped();
 
 private:
     Presentation m_presentation;
     bool m_record;
-    std::vector<Shown> m_shown;
+    std::deque<Shown> m_shown;
+    std::size_t m_dropped = 0;
 };

@@ -206,6 +206,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
                 out.beginObject().field("title", m.title).field("text", m.text).endObject();
             out.endArray();
         };
+        hooks.takeDroppedMessages = [box] { return box->takeDropped(); };
     }
     if (RecordingHost* host = m_recordingHost.get()) {
         hooks.takeCalls = [host](JsonLine& out) {

@@ -82,14 +82,21 @@ TEST_F(DesktopMessageBoxTest, HeadlessOnlyRecordsAndMessagesAnswersWhatWasShownS
             out.beginObject().field("title", m.title).field("text", m.text).endObject();
         out.endArray();
     };
+    hooks.takeDroppedMessages = [&box] { return box.takeDropped(); };
     AutomationDriver driver(std::move(hooks));
     box.show("first \"quoted\"", "");
     box.show("second", "Title");
     EXPECT_EQ(notice(), nullptr);
     EXPECT_EQ(
         driver.execute("messages"),
-        R"({"ok":true,"messages":[{"title":"","text":"first \"quoted\""},{"title":"Title","text":"second"}]})");
-    EXPECT_EQ(driver.execute("messages"), R"({"ok":true,"messages":[]})");
+        R"({"ok":true,"messages":[{"title":"","text":"first \"quoted\""},{"title":"Title","text":"second"}],"dropped":0})");
+    EXPECT_EQ(driver.execute("messages"), R"({"ok":true,"messages":[],"dropped":0})");
+    // A script that never reads them keeps only the newest; the rest are counted.
+    for (std::size_t i = 0; i < DesktopMessageBox::kKeptMessages + 2; ++i) box.show(std::to_string(i), "");
+    EXPECT_EQ(box.takeDropped(), 2u);
+    const auto kept = box.takeShown();
+    ASSERT_EQ(kept.size(), DesktopMessageBox::kKeptMessages);
+    EXPECT_EQ(kept.front().text, "2");
     EXPECT_EQ(driver.execute("messages now"), R"({"ok":false,"error":"usage: messages"})");
     EXPECT_EQ(AutomationDriver({}).execute("messages"),
               R"({"ok":false,"error":"messages: the recording message box is not available"})");

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/desktop/CommandLine.h"
 
@@ -12,6 +13,8 @@ class DesktopHost;
 class DesktopMessageBox;
 class RecordedAudio;
 class RecordingHost;
+class SessionRecorder;
+class SessionReplay;
 namespace eng {
 class RecordingAudio;
 }
@@ -36,7 +39,12 @@ public:
     int run();
 
 private:
-    void setUpServices();
+    // False when the session cannot start (a replay's store cannot be prepared).
+    bool setUpServices();
+    // Reads and checks the --replay recording; false (after saying why on standard error) to refuse it.
+    bool loadReplay();
+    int runReplay();
+    void removeReplayDirectory();
     std::unique_ptr<AutomationDriver> makeDriver();
     int runHeadless(AutomationDriver& driver);
     int runWindow(AutomationDriver* driver);
@@ -52,6 +60,9 @@ private:
     eng::RecordingAudio* m_recordingAudio = nullptr;
     RecordedAudio* m_recordedAudio = nullptr;
     DesktopMessageBox* m_messageBox = nullptr;  // owned by eng::MessageBox
+    std::unique_ptr<SessionRecorder> m_recorder;
+    std::unique_ptr<SessionReplay> m_replay;
+    std::string m_replayDataDir;  // made for a replay without --data; removed at the end
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
 };

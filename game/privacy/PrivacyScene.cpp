@@ -12,8 +12,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
-#include "game/play/GameScene.h"
-#include "game/play/PlayLinks.h"
+#include "game/screens/HomeScene.h"
 
 namespace {
 
@@ -47,14 +46,6 @@ eng::Label* boldLabel(const char* text, float size, eng::Color3B colour) {
     label->setAnchorPoint({0.5f, 0.5f});
     label->setColor(colour);
     return label;
-}
-
-// The screen the flow ends on: the home screen, through the link its module installs.
-eng::Scene* createHomeScene() {
-    const auto& home = PlayLinks::get().homeScene;
-    if (home) return home();
-    ENG_LOGW(kTag, "the home screen is not built yet; the flow ends on the puzzle screen");
-    return GameScene::createScene();
 }
 
 }  // namespace
@@ -199,7 +190,7 @@ void PrivacyScene::answerConsent(int accepted) {
     game->scheduleStoreFlush();
     PCNotifyConsent(accepted);
     // Replaces only this screen: one pushed over a running screen leaves that screen below on the stack.
-    eng::Director::getInstance()->replaceScene(createHomeScene());
+    eng::Director::getInstance()->replaceScene(HomeScene::createScene());
 }
 
 void PrivacyScene::onEnter() {

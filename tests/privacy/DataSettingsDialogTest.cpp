@@ -8,9 +8,9 @@
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
-#include "game/play/PlayLinks.h"
 #include "game/privacy/DataSettingsDialog.h"
 #include "game/privacy/PrivacyScene.h"
+#include "game/screens/HomeScene.h"
 #include "tests/privacy/PrivacyFixture.h"
 
 using D = DataSettingsDialog;
@@ -88,7 +88,7 @@ TEST_F(DataSettingsDialogTest, ChangeConsentOpensTheConsentPageWhoseAnswerLeadsH
         std::function<eng::Scene*()> screen;
     };
     const From froms[] = {{"puzzle screen", [] { return GameScene::createScene(); }},
-                          {"home", [] { return PlayLinks::get().homeScene(); }}};
+                          {"home", [] { return HomeScene::createScene(); }}};
     for (const From& from : froms) {
         for (const char* answer : {"accept", "decline"}) {
             SCOPED_TRACE(std::string(from.name) + ", " + answer);

@@ -7,39 +7,8 @@
 #include "engine/scene/Scene.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLayer.h"
-#include "game/play/PlayLinks.h"
 #include "game/privacy/DataSettingsDialog.h"
 #include "game/privacy/PrivacyScene.h"
-
-namespace {
-
-class StandInHome : public ZLayer {
-public:
-    static eng::Scene* createScene() {
-        auto* scene = eng::Scene::create();
-        auto* layer = new StandInHome();
-        layer->init();
-        layer->autorelease();
-        scene->addChild(layer);
-        return scene;
-    }
-    std::string getDescription() const override { return "StandInHome"; }
-};
-
-}  // namespace
-
-void PrivacyFixture::SetUp() {
-    PuzzleFixture::SetUp();
-    if (!PlayLinks::get().homeScene) {
-        PlayLinks::get().homeScene = &StandInHome::createScene;
-        m_standInHome = true;
-    }
-}
-
-void PrivacyFixture::TearDown() {
-    PuzzleFixture::TearDown();
-    if (m_standInHome) PlayLinks::get().homeScene = nullptr;
-}
 
 PrivacyScene* PrivacyFixture::openPrivacy(bool consentPage) {
     runScene(PrivacyScene::createScene(consentPage));
@@ -103,6 +72,5 @@ void PrivacyFixture::tapDialogButton(int tag) {
 }
 
 bool PrivacyFixture::onHome() const {
-    const std::string name = screenClass();
-    return name == "HomeScene" || (m_standInHome && name == "StandInHome");
+    return screenClass() == "HomeScene";
 }

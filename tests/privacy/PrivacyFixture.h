@@ -12,10 +12,6 @@ class DataSettingsDialog;
 
 class PrivacyFixture : public PuzzleFixture {
 protected:
-    // Where no home screen is linked in, a stand-in home screen is, so the flow's end can be seen.
-    void SetUp() override;
-    void TearDown() override;
-
     // Runs a new terms screen on its consent page or its terms page.
     PrivacyScene* openPrivacy(bool consentPage);
     // The terms screen that runs now, or null.
@@ -36,9 +32,6 @@ protected:
     DataSettingsDialog* openDataSettings();
     // Taps the dialog's button with that tag and runs a frame.
     void tapDialogButton(int tag);
-    // Whether the running screen is a home screen built by the home link.
+    // Whether the running screen is a home screen.
     bool onHome() const;
-
-private:
-    bool m_standInHome = false;
 };

@@ -8,6 +8,7 @@
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 #include "game/play/SharedAssets.h"
+#include "game/rewards/Rewards.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
              static_cast<double>(frame.width), static_cast<double>(frame.height), m_classification.screenType,
              static_cast<double>(m_classification.designSize.width),
              static_cast<double>(m_classification.designSize.height), m_classification.variant, m_platform);
+
+    installRewards();
 
     eng::Scene* first = createFirstScene();
     // A replaced application object launched again finds the previous run's scene still there.

@@ -103,6 +103,13 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
             ASSERT_TRUE(tapped) << "no key at home carries " << c;
         }
         p.command("advance 0.35");  // the last flight lands, the overlay opens, the index advances
+        // The rate prompt opens once, over the 16th puzzle's overlay; the back key closes it.
+        const std::size_t prompts = centres(p.command("find type=RateAppDialog")).size();
+        ASSERT_EQ(prompts, k == 15 ? 1u : 0u);
+        if (prompts) {
+            p.command("key back");
+            p.command("advance 0.3");
+        }
         const std::vector<Box> cont = centres(p.command("find image=yac_continue.png,visible=true"));
         ASSERT_EQ(cont.size(), 1u) << "no completion overlay";
         std::ostringstream cmd;

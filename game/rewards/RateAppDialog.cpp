@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/platform/Log.h"
-#include "engine/resource/SpriteFrameCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/bridge/HostCalls.h"
@@ -143,11 +142,10 @@ void RateAppDialog::onStar(eng::Node* star) {
 }
 
 int RateAppDialog::filledStars() const {
-    eng::SpriteFrame* filled = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(kFilledStar);
     int count = 0;
     for (const auto& node : clickables) {
         auto* sprite = dynamic_cast<eng::Sprite*>(node.get());
-        if (node->getTag() == kStarTag && sprite && filled && sprite->getSpriteFrame() == filled) ++count;
+        if (node->getTag() == kStarTag && sprite && sprite->getImageName() == kFilledStar) ++count;
     }
     return count;
 }

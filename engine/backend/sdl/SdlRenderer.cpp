@@ -172,7 +172,52 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
         }
         m_indices.push_back(base + idx);
     }
-    if (m_software) unTransposeForSoftware(m_indices.size() - static_cast<std::size_t>(usable));
+    if (m_software) {
+        const std::size_t first = m_indices.size() - static_cast<std::size_t>(usable);
+        unTransposeForSoftware(first);
+        if (tex) splitLargeTrianglesForSoftware(first, tex);
+    }
+}
+
+// SDL's software rasteriser interpolates texture coordinates in 32-bit fixed point: a textured triangle
+// whose doubled pixel area times its texture's longer side passes about 2^29 wraps around and draws a
+// sheared, shifted picture (a large picture over much of a 1080-pixel-wide frame already does). Such
+// triangles are cut into four at their edges' midpoints until each stays well below that; the mapping is
+// affine, so the pieces draw the same picture.
+void SdlRenderer::splitLargeTrianglesForSoftware(std::size_t firstIndex, const Texture* tex) {
+    constexpr double kLimit = double(1 << 28);
+    constexpr double kSmallest = 64;  // doubled area in pixels below which nothing is cut
+    const double side = std::max(tex->getPixelsWide(), tex->getPixelsHigh());
+    const auto doubledArea = [this](int a, int b, int c) {
+        const SDL_FPoint& p = m_vertices[static_cast<std::size_t>(a)].position;
+        const SDL_FPoint& q = m_vertices[static_cast<std::size_t>(b)].position;
+        const SDL_FPoint& r = m_vertices[static_cast<std::size_t>(c)].position;
+        return std::fabs(double(q.x - p.x) * double(r.y - p.y) - double(r.x - p.x) * double(q.y - p.y));
+    };
+    const auto midpoint = [this](int a, int b) {
+        const SDL_Vertex& p = m_vertices[static_cast<std::size_t>(a)];
+        const SDL_Vertex& q = m_vertices[static_cast<std::size_t>(b)];
+        const auto mid = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+        SDL_Vertex m;
+        m.position = {(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2};
+        m.color = {mid(p.color.r, q.color.r), mid(p.color.g, q.color.g), mid(p.color.b, q.color.b),
+                   mid(p.color.a, q.color.a)};
+        m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2};
+        m_vertices.push_back(m);
+        return static_cast<int>(m_vertices.size() - 1);
+    };
+    // The pieces go to the end of the list and are looked at in their turn.
+    for (std::size_t i = firstIndex; i + 2 < m_indices.size(); i += 3) {
+        for (;;) {
+            const int a = m_indices[i], b = m_indices[i + 1], c = m_indices[i + 2];
+            const double area = doubledArea(a, b, c);
+            if (area * side <= kLimit || area < kSmallest) break;
+            const int ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+            m_indices[i + 1] = ab;
+            m_indices[i + 2] = ca;
+            m_indices.insert(m_indices.end(), {ab, b, bc, ca, bc, c, ab, bc, ca});
+        }
+    }
 }
 
 // SDL's software renderer turns two triangles that form an axis-aligned rectangle into a plain blit, which

@@ -71,6 +71,32 @@ TEST_F(SdlRendererTest, OpacityAndColourModulateTheTexture) {
     EXPECT_TRUE(colourNear(off.pixelAt(10, 50), kBlack));
 }
 
+// A large picture over most of a large frame: on the software renderer SDL's own rasteriser would wrap its
+// texture coordinates and draw one triangle of the quad shifted (a large dialog picture did).
+TEST_F(SdlRendererTest, ALargePictureOverALargeFrameIsDrawnWhole) {
+    OffscreenRenderer off(1080, 1200);
+    ASSERT_TRUE(off.valid());
+    // Four quarters in four colours, 1480 × 1580 pixels.
+    Texture* picture = makeTexture(1480, 1580, [](int x, int y) {
+        return x < 740 ? (y < 790 ? kRed : kGreen) : (y < 790 ? kBlue : kWhite);
+    });
+    Sprite* sprite = Sprite::createWithTexture(picture);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setScale(1000.0f / 1480);
+    sprite->setPosition(20, 20);
+    root()->addChild(sprite);
+    render(off, Size(1080, 1200));
+    // Sprite corners at x 20..1020 and, from the top of the frame, y 112..1180.
+    const struct {
+        int x, y;
+        Color4B colour;
+    } samples[] = {
+        {100, 200, kRed}, {900, 200, kBlue}, {100, 1100, kGreen}, {900, 1100, kWhite},
+        {500, 620, kRed}, {540, 620, kBlue}, {980, 150, kBlue}, {980, 1150, kWhite}, {60, 1150, kGreen},
+    };
+    for (const auto& s : samples) EXPECT_TRUE(colourNear(off.pixelAt(s.x, s.y), s.colour)) << s.x << ", " << s.y;
+}
+
 TEST_F(SdlRendererTest, RotationIsClockwiseAndCoversTheRightPixels) {
     OffscreenRenderer off(100, 100);
     // 40 × 10: left half red, right half blue. Turned 90° clockwise the left (red) end points up.

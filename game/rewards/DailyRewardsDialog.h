@@ -32,8 +32,8 @@ class DailyRewardsDialog : public ZDialog {
 public:
     enum Tag { kCloseTag = 0, kClaimTag = 1 };
 
-    static constexpr int kPeriod = 72000;     // the wait after a claim or a reset, and the claim window
-    static constexpr int kFirstWait = 120;    // the first reward after the very first launch
+    static constexpr int kPeriod = 72000;   // the wait after a claim or a reset, and the claim window
+    static constexpr int kFirstWait = 120;  // the first reward after the very first launch
     static constexpr int kDays = 5;
     static constexpr float kRefreshInterval = 1.0f;
     static constexpr const char* kTimeKey = "nextRewardScheduledTime";

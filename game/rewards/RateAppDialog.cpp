@@ -76,7 +76,8 @@ bool RateAppDialog::init(eng::LayerColor* host) {
         clickables.emplace_back(star);
     }
 
-    ZLabel* request = wrappedLabel("Please consider giving us a 5 star rating!", L::kRequestSize, L::kRequestWidth);
+    ZLabel* request =
+        wrappedLabel("Please consider giving us a 5 star rating!", L::kRequestSize, L::kRequestWidth);
     request->setPosition(L::kCentreX, L::kRequestY);
     panel->addChild(request);
 

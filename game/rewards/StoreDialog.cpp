@@ -108,10 +108,14 @@ void StoreDialog::onEnter() {
     ZDialog::onEnter();
     storeListener = eng::EventListenerTouchOneByOne::create();
     storeListener->setSwallowTouches(true);
-    storeListener->onTouchBegan = [this](eng::Touch* t, eng::Event*) { return onPictureTouchBegan(t->getLocation()); };
-    storeListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { onPictureTouchEnded(t->getLocation()); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(storeListener,
-                                                                                          kTouchPriority, this);
+    storeListener->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+        return onPictureTouchBegan(t->getLocation());
+    };
+    storeListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+        onPictureTouchEnded(t->getLocation());
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        storeListener, kTouchPriority, this);
 }
 
 void StoreDialog::onExit() {

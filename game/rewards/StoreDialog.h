@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/base/Ref.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "game/framework/ZDialog.h"
 
 namespace eng {

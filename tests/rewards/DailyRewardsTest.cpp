@@ -29,7 +29,7 @@ struct ScheduleCase {
     std::optional<int> time, day, last;  // in the store before the launch
     bool start;                          // the launch runs start() at `startAt`
     int64_t startAt;
-    int64_t openAt;            // when the dialog opens
+    int64_t openAt;  // when the dialog opens
     // Then:
     bool claimable;  // isRewardClaimable() at `openAt`, before the dialog opens
     const char* button;
@@ -41,6 +41,8 @@ struct ScheduleCase {
     int pays;  // a tap on the claim button then
 };
 
+// Two lines a case: what the store holds and when, then what is seen.
+// clang-format off
 const ScheduleCase kScheduleCases[] = {
     {"first launch, 119 s later", {}, {}, {}, true, N, N + 119,
      false, "00:00:01", "Come back later to get 10 coins", "0 Coins", kNoTicks, N + 120, 1, 0, 0},
@@ -75,6 +77,7 @@ const ScheduleCase kScheduleCases[] = {
      kMax32 - 10 + 72000, false, "20:00:00", "Come back later to get 10 coins", "0 Coins", kNoTicks,
      kMax32 - 10 + 144000, 1, 0, 0},
 };
+// clang-format on
 
 class DailyRewardsTest : public RewardsFixture {
 protected:
@@ -92,7 +95,9 @@ protected:
         setClock(N);
         return open();
     }
-    bool claim(DailyRewardsDialog* d) { return tapNode(d->getPanel()->getChildByTag(DailyRewardsDialog::kClaimTag)); }
+    bool claim(DailyRewardsDialog* d) {
+        return tapNode(d->getPanel()->getChildByTag(DailyRewardsDialog::kClaimTag));
+    }
     int coins() const { return ZGame::getInstance()->getCoins(); }
 };
 
@@ -153,9 +158,11 @@ TEST_F(DailyRewardsTest, EachLadderDayPaysItsCoinsThenTheLadderStartsAgain) {
         EXPECT_EQ(coins() - before, paid[k]);
         EXPECT_EQ(store().getIntegerForKey("coins"), coins());
         EXPECT_EQ(takeSounds(), std::vector<std::string>{"sounds/BuyItem.mp3"});
-        EXPECT_EQ(callArgs("trackEvent"), (std::vector<std::vector<std::string>>{
-                                              {"Daily Rewards Claimed", "{\"Day\": \"Day " + std::to_string(day) + "\"}"}}));
-        EXPECT_EQ(events, (std::vector<std::string>{"EVENT_COINS_UPDATED", "EVENT_DAILY_REWARD_STATUS_CHANGED"}));
+        EXPECT_EQ(callArgs("trackEvent"),
+                  (std::vector<std::vector<std::string>>{
+                      {"Daily Rewards Claimed", "{\"Day\": \"Day " + std::to_string(day) + "\"}"}}));
+        EXPECT_EQ(events,
+                  (std::vector<std::string>{"EVENT_COINS_UPDATED", "EVENT_DAILY_REWARD_STATUS_CHANGED"}));
         EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kLastClaimedKey), day);
         EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kDayKey), day == 5 ? 1 : day + 1);
         EXPECT_TRUE(ZGame::getInstance()->isStoreFlushPending());
@@ -254,8 +261,9 @@ TEST_F(DailyRewardsTest, ClosingReportsTheScheduleToTheScreens) {
 
 TEST(DailyRewardsCountdown, HoursMinutesAndSecondsOfTwoDigitsAtLeast) {
     const std::pair<int64_t, const char*> cases[] = {
-        {3600, "01:00:00"}, {59, "00:00:59"}, {360000, "100:00:00"}, {68703, "19:05:03"},
-        {72000, "20:00:00"}, {0, "00:00:01"}, {-5, "00:00:01"}, {int64_t{1} << 31, "596523:14:08"},
+        {3600, "01:00:00"},  {59, "00:00:59"}, {360000, "100:00:00"}, {68703, "19:05:03"},
+        {72000, "20:00:00"}, {0, "00:00:01"},  {-5, "00:00:01"},      {int64_t{1} << 31, "596523:14:08"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(DailyRewardsDialog::countdownText(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(DailyRewardsDialog::countdownText(seconds), text) << seconds;
 }

@@ -4,11 +4,11 @@
 
 #include "app/desktop/DesktopHost.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Scene.h"
-#include "game/play/GameScene.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Scene.h"
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
 #include "game/play/PlayLinks.h"
 #include "game/rewards/RateAppDialog.h"
 #include "game/rewards/StoreDialog.h"

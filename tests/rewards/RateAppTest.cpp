@@ -41,7 +41,9 @@ protected:
         advance(0.3);
         return dynamic_cast<RateAppDialog*>(d);
     }
-    eng::Node* star(RateAppDialog* d, int n) const { return d->getPanel()->getChildByName(std::to_string(n)); }
+    eng::Node* star(RateAppDialog* d, int n) const {
+        return d->getPanel()->getChildByName(std::to_string(n));
+    }
 };
 
 }  // namespace

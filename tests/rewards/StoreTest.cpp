@@ -34,7 +34,7 @@ protected:
 };
 
 struct BuyPoint {
-    float x, y;  // in the store picture, origin at its lower left corner
+    float x, y;   // in the store picture, origin at its lower left corner
     int product;  // 0: nothing bought
 };
 
@@ -43,10 +43,10 @@ struct BuyPoint {
 // The edges, exactly: the column's two ends belong to it; each row's range is open at both ends.
 TEST(StoreRows, TheColumnIsClosedAndTheRowsOpen) {
     const BuyPoint points[] = {
-        {580, 100, 1}, {730, 100, 1}, {579.9f, 100, 0}, {730.1f, 100, 0},
-        {655, 40, 0},  {655, 40.1f, 1}, {655, 189.9f, 1}, {655, 190, 0}, {655, 200, 0}, {655, 210, 0},
-        {655, 211, 2}, {655, 329, 2}, {655, 340, 0}, {655, 351, 3}, {655, 469, 3}, {655, 480, 0},
-        {655, 491, 4}, {655, 609, 4}, {655, 620, 0}, {655, 631, 5}, {655, 749, 5}, {655, 750, 0},
+        {580, 100, 1},    {730, 100, 1}, {579.9f, 100, 0}, {730.1f, 100, 0}, {655, 40, 0},  {655, 40.1f, 1},
+        {655, 189.9f, 1}, {655, 190, 0}, {655, 200, 0},    {655, 210, 0},    {655, 211, 2}, {655, 329, 2},
+        {655, 340, 0},    {655, 351, 3}, {655, 469, 3},    {655, 480, 0},    {655, 491, 4}, {655, 609, 4},
+        {655, 620, 0},    {655, 631, 5}, {655, 749, 5},    {655, 750, 0},
     };
     for (const BuyPoint& p : points) {
         EXPECT_EQ(StoreDialog::productAt({p.x, p.y}), p.product) << p.x << ", " << p.y;
@@ -57,9 +57,8 @@ TEST(StoreRows, TheColumnIsClosedAndTheRowsOpen) {
 TEST_F(StoreTest, ATapOnABuyButtonAsksTheHostForItsPackAndTheStoreStaysOpen) {
     const BuyPoint taps[] = {
         {655, 115, 1}, {582, 115, 1}, {728, 115, 1}, {655, 270, 2}, {655, 410, 3}, {655, 550, 4},
-        {655, 690, 5},
-        {655, 200, 0}, {655, 760, 0}, {655, 20, 0},  // between and beyond the rows
-        {300, 410, 0}, {560, 410, 0},               // on the picture, left of the column
+        {655, 690, 5}, {655, 200, 0}, {655, 760, 0}, {655, 20, 0},  // between and beyond the rows
+        {300, 410, 0}, {560, 410, 0},                               // on the picture, left of the column
     };
     for (eng::Size frame : {eng::Size(1080, 1920), eng::Size(1536, 2048)}) {
         SCOPED_TRACE(frame.width);
@@ -74,8 +73,8 @@ TEST_F(StoreTest, ATapOnABuyButtonAsksTheHostForItsPackAndTheStoreStaysOpen) {
             SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
             tapAt(d->getStorePicture(), {p.x, p.y});
             EXPECT_EQ(callArgs("startPurchase"), p.product ? Calls{{std::to_string(p.product)}} : Calls{});
-            EXPECT_EQ(takeSounds(), p.product ? std::vector<std::string>{"sounds/Click.mp3"}
-                                              : std::vector<std::string>{});
+            EXPECT_EQ(takeSounds(),
+                      p.product ? std::vector<std::string>{"sounds/Click.mp3"} : std::vector<std::string>{});
             host().takeCalls();
             EXPECT_EQ(top<StoreDialog>(), d);
             EXPECT_TRUE(d->isShown());

@@ -36,8 +36,8 @@ std::string argsText(const HostCall& c) {
 // The packs of the simulated app store by product number, as the store picture sells them (6 is an offer
 // a real host makes by itself).
 std::string packText(int product) {
-    static const char* const kPacks[] = {"100 coins", "250 coins", "750 coins", "3,000 coins", "15,000 coins",
-                                         "500 coins"};
+    static const char* const kPacks[] = {"100 coins",   "250 coins",    "750 coins",
+                                         "3,000 coins", "15,000 coins", "500 coins"};
     if (product < 1 || product > 6) return "coin pack " + std::to_string(product);
     return std::string(kPacks[product - 1]) + " (pack " + std::to_string(product) + ")";
 }

@@ -91,10 +91,12 @@ TEST_F(SdlRendererTest, ALargePictureOverALargeFrameIsDrawnWhole) {
         int x, y;
         Color4B colour;
     } samples[] = {
-        {100, 200, kRed}, {900, 200, kBlue}, {100, 1100, kGreen}, {900, 1100, kWhite},
-        {500, 620, kRed}, {540, 620, kBlue}, {980, 150, kBlue}, {980, 1150, kWhite}, {60, 1150, kGreen},
+        {100, 200, kRed},  {900, 200, kBlue}, {100, 1100, kGreen}, {900, 1100, kWhite}, {500, 620, kRed},
+        {540, 620, kBlue}, {980, 150, kBlue}, {980, 1150, kWhite}, {60, 1150, kGreen},
     };
-    for (const auto& s : samples) EXPECT_TRUE(colourNear(off.pixelAt(s.x, s.y), s.colour)) << s.x << ", " << s.y;
+    for (const auto& s : samples) {
+        EXPECT_TRUE(colourNear(off.pixelAt(s.x, s.y), s.colour)) << s.x << ", " << s.y;
+    }
 }
 
 TEST_F(SdlRendererTest, RotationIsClockwiseAndCoversTheRightPixels) {

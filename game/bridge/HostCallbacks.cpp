@@ -56,7 +56,8 @@ void handleIAPComplete(int product) {
         ENG_LOGW(TAG, "purchase of unknown product %d: no coins credited", product);
         return;
     }
-    game->addCoins(found->coins, true);  // saturates rather than wrapping a large balance negative
+    // Saturates at the largest balance rather than wrapping negative.
+    game->addCoins(found->coins, true);
     if (found->noAds) game->setNoAd();
     if (found->achievement >= 0) PCCompleteAchievement(found->achievement);
     if (product == SPECIAL_PRODUCT) PCTrackEvent("Special IAP", "");

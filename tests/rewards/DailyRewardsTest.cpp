@@ -109,8 +109,14 @@ TEST_F(DailyRewardsTest, ScheduleOverTheClock) {
         launch(options());
         openScreen();
         auto& kv = store();
+        // The launch's splash has run start() on an empty store; each case sets its own store instead and
+        // runs start() as that launch would.
         const auto seed = [&kv](const char* key, std::optional<int> v) {
-            if (v) kv.setIntegerForKey(key, *v);
+            if (v) {
+                kv.setIntegerForKey(key, *v);
+            } else {
+                kv.deleteValueForKey(key);
+            }
         };
         seed(DailyRewardsDialog::kTimeKey, c.time);
         seed(DailyRewardsDialog::kDayKey, c.day);

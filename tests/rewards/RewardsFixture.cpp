@@ -6,7 +6,6 @@
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/play/GameScene.h"
-#include "game/play/SharedAssets.h"
 
 void RewardsFixture::SetUp() {
     PuzzleFixture::SetUp();
@@ -15,8 +14,7 @@ void RewardsFixture::SetUp() {
 }
 
 void RewardsFixture::openScreen() {
-    // Whatever the first scene of the launch is, the dialogs open here over the pictures the splash loads.
-    SharedAssets::preload();
+    // The launch's splash has loaded the shared pictures and sheets; the dialogs open on a puzzle screen.
     runScene(GameScene::createScene());
     ASSERT_TRUE(screen());
     advance(0.5);

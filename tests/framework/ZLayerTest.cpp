@@ -234,11 +234,13 @@ TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {
 }
 
 TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
-    // Without a factory (its module not linked in): logged, nothing opens, nothing is passed on.
+    // Without a factory: logged, nothing opens, nothing is passed on.
     for (auto which : {ZLayer::HostedDialog::DailyRewards, ZLayer::HostedDialog::Store,
                        ZLayer::HostedDialog::DataSettings}) {
         ZLayer::setDialogFactory(which, {});
-        ZGame::getInstance()->sendCustomEvent(ZLayer::eventNameFor(which));
+    }
+    for (const char* name : {"EVENT_SHOW_DAILY_REWARDS", "EVENT_SHOW_STORE_DIALOG", "EVENT_DATA_SETTINGS"}) {
+        ZGame::getInstance()->sendCustomEvent(name);
     }
     EXPECT_TRUE(screen->events.empty());
     EXPECT_EQ(screen->getDialogHost()->getChildrenCount(), 0u);

@@ -128,6 +128,7 @@ std::string AutomationDriver::execute(const std::string& line) {
     if (cmd == "store") return store(a);
     if (cmd == "calls") return calls(a);
     if (cmd == "sounds") return sounds(a);
+    if (cmd == "messages") return messages(a);
     if (cmd == "host") return host(a);
     if (cmd == "answer") return answer(a);
     if (cmd == "clock") return clock(a);
@@ -342,6 +343,18 @@ std::string AutomationDriver::sounds(const Args& a) {
     for (const auto& s : m_hooks.takeSounds()) j.value(s);
     j.endArray();
     j.field("dropped", static_cast<unsigned long long>(m_hooks.takeDroppedSounds ? m_hooks.takeDroppedSounds() : 0));
+    j.endObject();
+    return j.str();
+}
+
+std::string AutomationDriver::messages(const Args& a) {
+    if (!a.empty()) return usageError("messages");
+    if (!m_hooks.takeMessages) return notAvailable("messages: the recording message box is");
+    JsonLine j;
+    j.beginObject().field("ok", true).key("messages");
+    m_hooks.takeMessages(j);
+    j.field("dropped",
+            static_cast<unsigned long long>(m_hooks.takeDroppedMessages ? m_hooks.takeDroppedMessages() : 0));
     j.endObject();
     return j.str();
 }

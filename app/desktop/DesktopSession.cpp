@@ -18,6 +18,7 @@
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/DesktopMessageBox.h"
 #include "app/desktop/HostCallbackRelay.h"
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/RecordedAudio.h"
@@ -222,6 +223,13 @@ bool DesktopSession::setUpServices() {
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
 
     const bool headless = m_options.headless;
+    using Presentation = DesktopMessageBox::Presentation;
+    auto box = std::make_unique<DesktopMessageBox>(
+        headless ? Presentation::RecordOnly
+                 : (m_options.automation ? Presentation::InGameNotice : Presentation::SystemBox),
+        m_options.automation);
+    m_messageBox = box.get();
+    eng::MessageBox::setImplementation(std::move(box));
     // Headless runs, recordings and replays land every picture on the same frame in every run.
     eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_recorder);
 
@@ -315,6 +323,15 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
     else
         hooks.setClock = [](int64_t seconds) { eng::Clock::setFixed(seconds); };
     hooks.hostCallback = automationHostCallback;
+    if (DesktopMessageBox* box = m_messageBox) {
+        hooks.takeMessages = [box](JsonLine& out) {
+            out.beginArray();
+            for (const auto& m : box->takeShown())
+                out.beginObject().field("title", m.title).field("text", m.text).endObject();
+            out.endArray();
+        };
+        hooks.takeDroppedMessages = [box] { return box->takeDropped(); };
+    }
     if (RecordingHost* host = m_recordingHost.get()) {
         hooks.takeCalls = [host](JsonLine& out) {
             out.beginArray();
@@ -512,6 +529,8 @@ void DesktopSession::shutDown() {
     eng::AudioEngine::setBackend(nullptr);
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
+    eng::MessageBox::setImplementation(nullptr);
+    m_messageBox = nullptr;
     setHost(nullptr);
     m_replay.reset();
     m_recorder.reset();

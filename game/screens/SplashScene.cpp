@@ -18,6 +18,8 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/privacy/PrivacyScene.h"
+#include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
 
 namespace {
@@ -95,7 +97,7 @@ bool SplashScene::init() {
     preloadPicturesAndSheets();
     prepareAvatarsDirectory();
     preloadSounds();
-    ENG_LOGW(kTag, "daily rewards are not built yet: no reward schedule started");
+    DailyRewardsDialog::start();
     reportNewPlayer();
     // Timers of a layer run once it is in the running scene: the hand-over comes 3 s after the splash
     // is first shown.
@@ -168,8 +170,7 @@ void SplashScene::handleGameStart() {
     eng::Director* director = eng::Director::getInstance();
     if (termsDue) {
         // The player is not on the way home through the splash: gameStarted stays as it is.
-        ENG_LOGW(kTag, "the terms screen is due but not built yet; going to the home screen instead");
-        director->replaceScene(HomeScene::createScene());
+        director->replaceScene(PrivacyScene::createScene(false));
         return;
     }
     game->gameStarted = 1;

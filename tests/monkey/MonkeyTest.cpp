@@ -46,6 +46,7 @@
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/rewards/DailyRewardsDialog.h"
 #include "tests/support/FaultyDisk.h"
 #include "tests/support/PuzzleFixture.h"
 #include <sqlite3.h>
@@ -140,6 +141,7 @@ protected:
     std::vector<eng::RefPtr<eng::Scene>> leftScenes;
     int leftChecked = 0;
     int relaunches = 0;
+    int dailyClaims = 0;
     std::map<std::string, long> screenEvents;  // events seen by each screen, for the summary
 
     eng::RefPtr<eng::EventListenerCustom> channel;
@@ -206,6 +208,16 @@ protected:
             }
             return;
         }
+        // A daily reward: claimed on the open dialog, the coins of the day the store says is due.
+        if (dailyDialogOpen()) {
+            int day = store().getIntegerForKey(DailyRewardsDialog::kDayKey, 1);
+            if (day < 1 || day > DailyRewardsDialog::kDays) day = 1;
+            if (delta == DAY_COINS[day - 1]) {
+                ++dailyClaims;
+                ledger("daily reward of day " + std::to_string(day));
+                return;
+            }
+        }
         if (inPurchase) {
             if (delta != purchaseExpected)
                 fail("a purchase credited " + std::to_string(delta) + " coins, not " + std::to_string(purchaseExpected));
@@ -221,6 +233,14 @@ protected:
     }
 
     GameScene* puzzleScreen() const { return screen(); }
+
+    bool dailyDialogOpen() const {
+        std::vector<eng::Node*> nodes;
+        collect(runningScene(), nodes);
+        for (eng::Node* n : nodes)
+            if (dynamic_cast<DailyRewardsDialog*>(n)) return true;
+        return false;
+    }
 
     // Every check that holds between two frames.
     void checkFrame() {
@@ -530,6 +550,14 @@ protected:
             }
         } else if (roll < 782 || (ZGame::getInstance()->isGameOvered() && chance(0.01))) {
             relaunch();
+        } else if (roll < 783) {
+            // The requests the home screen and the side menu send for the hosted dialogs, at any moment.
+            static const char* const kRequests[] = {"EVENT_SHOW_DAILY_REWARDS", "EVENT_SHOW_STORE_DIALOG",
+                                                    "EVENT_DATA_SETTINGS"};
+            const std::string request = kRequests[uniform(0, 2)];
+            note("request " + request);
+            ZGame::getInstance()->sendCustomEvent(request);
+            runFrames(uniform(1, 10));
         } else if (roll < 785) {
             // The puzzle screen made anew over the running one, as the way back into play does: the
             // screen left must go with its scene.
@@ -691,9 +719,9 @@ TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
     std::string screens;
     for (const auto& [name, n] : screenEvents) screens += " " + name + " " + std::to_string(n);
     std::printf("monkey events by screen:%s\n", screens.c_str());
-    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens, %d relaunches\n", seed,
+    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens, %d relaunches, %d daily rewards\n", seed,
                 eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
-                ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches);
+                ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches, dailyClaims);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "app/desktop/AutomationDriver.h"
@@ -18,6 +19,8 @@
 #include "app/desktop/RecordedAudio.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
+#include "engine/backend/html/BundledPages.h"
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
 #include "engine/backend/sdl/SdlInput.h"
@@ -29,6 +32,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/platform/WebView.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -135,6 +139,11 @@ void DesktopSession::setUpServices() {
     if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
     ENG_LOGI(kTag, "assets %s, data %s", assets.c_str(), fu->getWritablePath().c_str());
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
+
+    // Web views draw the bundled pages with the HTML renderer, in the window and headless alike.
+    std::istringstream hosts(PICTURO_BUNDLED_WEB_HOSTS);
+    for (std::string host; hosts >> host;) eng::BundledPages::addHost(host);
+    eng::WebView::setFactory([] { return std::make_unique<eng::HtmlWebView>(); });
 
     const bool headless = m_options.headless;
     // Headless runs land every picture on the same frame in every run.
@@ -292,6 +301,7 @@ int DesktopSession::runHeadless(AutomationDriver& driver) {
 int DesktopSession::runWindow(AutomationDriver* driver) {
     auto* window = static_cast<eng::SdlWindow*>(eng::Application::getView());
     eng::SdlInput input(*window);
+    input.setWheelHandler([](eng::Vec2 point, float steps) { eng::HtmlWebView::wheelAt(point, steps); });
     eng::SdlFrameLoop loop(*window, input);
 
     auto queue = std::make_shared<LineQueue>();
@@ -324,6 +334,8 @@ void DesktopSession::shutDown() {
     m_shutDown = true;
     eng::Director::destroyInstance();
     m_app.reset();
+    eng::WebView::setFactory({});
+    eng::BundledPages::clearHosts();
     eng::Application::setView(nullptr);
     eng::Application::setViewFactory({});
     ZGame::destroyInstance();

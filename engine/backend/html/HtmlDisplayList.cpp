@@ -181,7 +181,6 @@ void HtmlDisplayList::finish() {
         Texture* tex = Texture::createWithSurface(page, "html-text-atlas");
         if (!tex) continue;
         m_textures.emplace_back(tex);
-        tex->release();
         m_atlas.resize(p + 1, -1);
         m_atlas[p] = static_cast<int>(m_textures.size() - 1);
     }

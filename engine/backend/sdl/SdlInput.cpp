@@ -77,6 +77,16 @@ void SdlInput::handle(const SDL_Event& event) {
             m_down = false;
             touch(TouchPhase::Ended, event.button.x, event.button.y);
             break;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.windowID != m_window.windowId() || !m_wheel) break;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            float steps = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            Director* d = Director::getInstance();
+            m_wheel(d->convertFrameToDesign(m_window.windowToFrame(x, y)), steps);
+            break;
+        }
         case SDL_KEYDOWN:
             if (event.key.windowID == m_window.windowId() && !event.key.repeat &&
                 isBackKey(event.key.keysym.sym))

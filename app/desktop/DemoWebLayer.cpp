@@ -53,6 +53,7 @@ void DemoWebLayer::onMessage(const std::string& url) {
         close();
         return;
     }
+    ENG_LOGI("DemoWebLayer", "opening %s outside", payload.c_str());
     eng::UrlOpener::openUrl(payload);
 }
 

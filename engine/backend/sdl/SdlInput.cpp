@@ -79,12 +79,10 @@ void SdlInput::handle(const SDL_Event& event) {
             break;
         case SDL_MOUSEWHEEL: {
             if (event.wheel.windowID != m_window.windowId() || !m_wheel) break;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
             float steps = event.wheel.preciseY;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
             Director* d = Director::getInstance();
-            m_wheel(d->convertFrameToDesign(m_window.windowToFrame(x, y)), steps);
+            m_wheel(d->convertFrameToDesign(m_window.windowToFrame(event.wheel.mouseX, event.wheel.mouseY)), steps);
             break;
         }
         case SDL_KEYDOWN:

@@ -1,10 +1,16 @@
 #include <jni.h>
 
+#include "app/android/AndroidMain.h"
 #include "app/android/JniNames.h"
 #include "game/bridge/HostCallbacks.h"
 
-// The host bridge class's native methods; the environment and class arguments are not used.
+// The host bridge class's native methods; the class argument is not used.
 extern "C" {
+
+// The library initialisation entry as the host reaches it: a native method of its bridge class.
+JNIEXPORT void JNICALL PICTURO_JNI(nativeInit)(JNIEnv* env, jclass) {
+    picturo_android_app_init(env);
+}
 
 JNIEXPORT void JNICALL PICTURO_JNI(handleIAPComplete)(JNIEnv*, jclass, jint product) {
     handleIAPComplete(product);

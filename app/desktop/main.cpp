@@ -2,10 +2,14 @@
 #include <string>
 #include <vector>
 
+#include <SDL_main.h>
+
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/DesktopSession.h"
 
-int main(int argc, char** argv) {
+// SDL's main on every platform (on Linux SDL leaves main as it is); the desktop only reads its
+// command line here.
+int main(int argc, char* argv[]) {
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine options;
     std::string error;

@@ -46,11 +46,12 @@ SdlMixerAudio::~SdlMixerAudio() {
 Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
     if (auto it = m_chunks.find(path); it != m_chunks.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) {
+    FileUtils* fu = FileUtils::getInstance();
+    const bool found = fu->isFileExist(path);
+    if (!found) {
         logOnce(LogLevel::Warn, kTag, "sound:" + path, "sound not found: \"%s\"", path.c_str());
     } else if (m_open) {
-        chunk = Mix_LoadWAV(full.c_str());
+        if (SDL_RWops* rw = fu->openFile(path)) chunk = Mix_LoadWAV_RW(rw, 1);
         if (!chunk) {
             logOnce(LogLevel::Warn, kTag, "sound:" + path, "cannot decode sound \"%s\": %s", path.c_str(),
                     Mix_GetError());
@@ -58,7 +59,7 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
     }
     // Without a device nothing is decoded, and an existing file is not cached as failed, so that
     // the log does not blame the file.
-    if (m_open || full.empty()) m_chunks[path] = chunk;
+    if (m_open || !found) m_chunks[path] = chunk;
     return chunk;
 }
 

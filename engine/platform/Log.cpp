@@ -1,5 +1,7 @@
 #include "engine/platform/Log.h"
 
+#include <SDL_log.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -25,16 +27,51 @@ std::string format(const char* fmt, va_list ap) {
     return out;
 }
 
+SDL_LogPriority priorityOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return SDL_LOG_PRIORITY_DEBUG;
+        case LogLevel::Info: return SDL_LOG_PRIORITY_INFO;
+        case LogLevel::Warn: return SDL_LOG_PRIORITY_WARN;
+        case LogLevel::Error: return SDL_LOG_PRIORITY_ERROR;
+    }
+    return SDL_LOG_PRIORITY_INFO;
+}
+
+#ifndef __ANDROID__
+// The desktop keeps its one-letter lines on standard error ("W/tag: text"); on the phone SDL's own
+// output function writes to the platform log.
+void SDLCALL writeToStandardError(void*, int, SDL_LogPriority priority, const char* message) {
+    const char* letter = priority <= SDL_LOG_PRIORITY_DEBUG  ? "D"
+                         : priority == SDL_LOG_PRIORITY_INFO ? "I"
+                         : priority == SDL_LOG_PRIORITY_WARN ? "W"
+                                                             : "E";
+    std::fprintf(stderr, "%s/%s\n", letter, message);
+}
+#endif
+
 void emit(LogLevel level, const char* tag, const std::string& line) {
+    installPlatformLog();
     std::lock_guard lock(s_mutex);
     if (level < s_minLevel) return;
     if (s_sink) {
         s_sink(level, tag, line);
         return;
     }
-    std::fprintf(stderr, "%s/%s: %s\n", logLevelName(level), tag, line.c_str());
+    // One line per message, the tag leading it, so the platform log keeps which part spoke.
+    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, priorityOf(level), "%s: %s", tag, line.c_str());
 }
 }  // namespace
+
+void installPlatformLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The engine filters by its own level; SDL must pass everything it is given.
+        SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_VERBOSE);
+#ifndef __ANDROID__
+        SDL_LogSetOutputFunction(writeToStandardError, nullptr);
+#endif
+    });
+}
 
 const char* logLevelName(LogLevel level) {
     switch (level) {

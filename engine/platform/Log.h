@@ -6,7 +6,9 @@ namespace eng {
 
 enum class LogLevel { Debug, Info, Warn, Error };
 
-// printf-style logging under a tag. Lines go to standard error unless a sink is installed.
+// printf-style logging under a tag. Lines go through SDL's log (the platform log on the phone,
+// standard error on the desktop as "W/tag: text") unless a sink is installed. A line longer than
+// SDL's message limit (4 KiB) is cut there.
 void logMessage(LogLevel level, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // Logs only the first time `key` is seen in this process (for "missing asset" style warnings).
@@ -22,6 +24,10 @@ void setLogLevel(LogLevel level);
 void resetLogOnce();
 
 const char* logLevelName(LogLevel level);
+
+// Sets SDL's log up for the engine's lines (every priority passed; on the desktop the standard-error
+// writer). Done by the first line logged; call it first to replace SDL's output function afterwards.
+void installPlatformLog();
 
 }  // namespace eng
 

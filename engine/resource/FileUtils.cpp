@@ -1,5 +1,8 @@
 #include "engine/resource/FileUtils.h"
 
+#include <SDL_filesystem.h>
+#include <SDL_rwops.h>
+#include <SDL_stdinc.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <filesystem>
 
 #include "engine/platform/Log.h"
+#include "engine/resource/AssetSource.h"
 
 namespace eng {
 
@@ -33,11 +37,6 @@ std::string absoluteDir(const std::string& dir) {
     return withSlash(norm);
 }
 
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -58,16 +57,21 @@ bool mkdirs(const std::string& path) {
     return isDirectory(path);
 }
 
-bool readWhole(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+// SDL's place for the app's data, or null. On the desktop SDL builds it from HOME, which must then be
+// absolute (a relative one would put the saves wherever the game was started).
+char* platformPrefPath(const char* home) {
+#ifndef __ANDROID__
+    if (!home || home[0] != '/') return nullptr;
+#else
+    (void)home;
+#endif
+    return SDL_GetPrefPath("", "picturo");
+}
+
+// Absolute names (already checked to lie inside a root or the writable directory) open as they are.
+const std::shared_ptr<const AssetSource>& absoluteFiles() {
+    static const std::shared_ptr<const AssetSource> source = std::make_shared<DirectoryAssetSource>("");
+    return source;
 }
 }  // namespace
 
@@ -87,12 +91,21 @@ FileUtils::FileUtils() = default;
 
 void FileUtils::addSearchPath(const std::string& root) {
     if (root.empty()) return;
-    m_roots.push_back(absoluteDir(root));
+    std::string dir = absoluteDir(root);
+    m_sources.push_back(std::make_shared<DirectoryAssetSource>(dir));
+    m_roots.push_back(std::move(dir));
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& roots) {
     m_roots.clear();
+    m_sources.clear();
     for (const auto& r : roots) addSearchPath(r);
+}
+
+void FileUtils::addSearchSource(std::shared_ptr<const AssetSource> source, const std::string& label) {
+    if (!source) return;
+    m_sources.push_back(std::move(source));
+    m_roots.push_back(label);
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
@@ -145,7 +158,10 @@ bool FileUtils::isInside(const std::string& path, const std::vector<std::string>
 }
 
 std::vector<std::string> FileUtils::allowedBases() const {
-    std::vector<std::string> bases = m_roots;
+    std::vector<std::string> bases;
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        if (dynamic_cast<const DirectoryAssetSource*>(m_sources[i].get())) bases.push_back(m_roots[i]);
+    }
     bases.push_back(getWritablePath());
     return bases;
 }
@@ -170,36 +186,58 @@ bool FileUtils::checkName(const std::string& name, const char* what) const {
     return true;
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (!checkName(name, "file name")) return "";
+bool FileUtils::locate(const std::string& name, Located& out) const {
+    if (!checkName(name, "file name")) return false;
     std::string norm;
     normalize(name, norm);
-    if (norm.empty()) return "";
-    if (norm[0] == '/') return isRegularFile(norm) ? norm : "";
-    for (const auto& root : m_roots) {
-        for (const auto& res : m_resolutions) {
-            std::string candidate = root + res + norm;
-            if (isRegularFile(candidate)) return candidate;
-        }
-        std::string candidate = root + norm;
-        if (isRegularFile(candidate)) return candidate;
+    if (norm.empty()) return false;
+    if (norm[0] == '/') {
+        if (!absoluteFiles()->isFile(norm)) return false;
+        out = {absoluteFiles(), norm};
+        return true;
     }
-    return "";
+    for (const auto& source : m_sources) {
+        for (const auto& res : m_resolutions) {
+            if (source->isFile(res + norm)) {
+                out = {source, res + norm};
+                return true;
+            }
+        }
+        if (source->isFile(norm)) {
+            out = {source, norm};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    Located found;
+    return locate(name, found) ? found.source->describe(found.name) : std::string();
+}
+
+SDL_RWops* FileUtils::openFile(const std::string& name) const {
+    Located found;
+    if (!locate(name, found)) return nullptr;
+    SDL_RWops* rw = found.source->open(found.name);
+    if (!rw) ENG_LOGW(kTag, "cannot open \"%s\": %s", found.source->describe(found.name).c_str(), SDL_GetError());
+    return rw;
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
-    return !fullPathForFilename(name).empty();
+    Located found;
+    return locate(name, found);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
-    const std::string path = fullPathForFilename(name);
+    Located found;
     std::string out;
-    if (path.empty()) {
+    if (!locate(name, found)) {
         if (!name.empty()) ENG_LOGW(kTag, "file not found: \"%s\"", name.c_str());
         return out;
     }
-    if (!readWhole(path, out)) {
-        ENG_LOGW(kTag, "cannot read \"%s\": %s", path.c_str(), std::strerror(errno));
+    if (!readAll(found.source->open(found.name), out)) {
+        ENG_LOGW(kTag, "cannot read \"%s\": %s", found.source->describe(found.name).c_str(), SDL_GetError());
         out.clear();
     }
     return out;
@@ -223,6 +261,12 @@ std::string FileUtils::getWritablePath() const {
         // An XDG value that is not absolute must be ignored, as the XDG rules say.
         if (xdg && xdg[0] == '/') {
             base = xdg;
+        } else if (char* pref = (xdg && *xdg) ? nullptr : platformPrefPath(home)) {
+            // Without XDG, the platform's own place for the app's data: the XDG default on Linux, the
+            // app's internal storage on the phone. SDL's answer already ends in "picturo/".
+            std::string path = pref;
+            SDL_free(pref);
+            m_writablePath = absoluteDir(path);
         } else if (home && home[0] == '/') {
             base = std::string(home) + "/.local/share";
         } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
@@ -231,7 +275,7 @@ std::string FileUtils::getWritablePath() const {
             // Never a shared directory such as /tmp, where another user could plant a store.
             base = ".";
         }
-        m_writablePath = absoluteDir(base + "/picturo");
+        if (m_writablePath.empty()) m_writablePath = absoluteDir(base + "/picturo");
     }
     if (!m_writableCreated) {
         m_writableCreated = mkdirs(m_writablePath.substr(0, m_writablePath.size() - 1));
@@ -271,11 +315,11 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     normalize(path, norm);
     if (norm.empty()) return false;
     if (norm[0] == '/') return isDirectory(norm);
-    for (const auto& root : m_roots) {
+    for (const auto& source : m_sources) {
         for (const auto& res : m_resolutions) {
-            if (isDirectory(root + res + norm)) return true;
+            if (source->isDirectory(res + norm)) return true;
         }
-        if (isDirectory(root + norm)) return true;
+        if (source->isDirectory(norm)) return true;
     }
     return isDirectory(getWritablePath() + norm);
 }

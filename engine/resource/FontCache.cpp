@@ -68,11 +68,12 @@ TTF_Font* FontCache::getFont(const std::string& path, int pixelSize) {
         return nullptr;
     }
     TTF_Font* font = nullptr;
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    if (full.empty()) {
+    FileUtils* fu = FileUtils::getInstance();
+    if (!fu->isFileExist(path)) {
         logOnce(LogLevel::Warn, kTag, "font:" + path, "font not found: \"%s\"", path.c_str());
     } else if (ensureTtf()) {
-        font = TTF_OpenFont(full.c_str(), pixelSize);
+        // The font reads its file lazily: the stream stays open with it and closes with it.
+        if (SDL_RWops* rw = fu->openFile(path)) font = TTF_OpenFontRW(rw, 1, pixelSize);
         if (!font) {
             logOnce(LogLevel::Warn, kTag, "font:" + path, "cannot open font \"%s\": %s", path.c_str(),
                     TTF_GetError());

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include "engine/resource/AssetSource.h"
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
@@ -12,15 +12,9 @@ namespace eng {
 namespace {
 constexpr const char* kTag = "TextureCache";
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+// Safe on the worker thread: sources allow concurrent reads.
+bool readFile(const FileUtils::Located& file, std::string& out) {
+    return readAll(file.source->open(file.name), out);
 }
 
 void logMissing(const std::string& name) {
@@ -63,18 +57,19 @@ Texture* TextureCache::insert(const std::string& name, Texture* texture) {
 
 Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* t = getTextureForKey(name)) return t;
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
-    if (path.empty()) {
+    FileUtils::Located file;
+    if (!FileUtils::getInstance()->locate(name, file)) {
         logMissing(name);
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
+    std::string bytes;
+    if (!readFile(file, bytes)) {
         logUndecodable(name, "cannot read the file");
         return nullptr;
     }
     std::string error;
-    Texture* t = Texture::createWithData(bytes, name, error);
+    Texture* t = Texture::createWithSurface(
+        Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error), name);
     if (!t) {
         logUndecodable(name, error);
         return nullptr;
@@ -97,9 +92,10 @@ void TextureCache::workerLoop() {
         lock.unlock();
 
         Result result;
-        std::vector<uint8_t> bytes;
-        if (readFile(job.path, bytes)) {
-            result.surface = Texture::decode(bytes.data(), bytes.size(), result.error);
+        std::string bytes;
+        if (readFile(job.file, bytes)) {
+            result.surface =
+                Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.error);
         } else {
             result.error = "cannot read the file";
         }
@@ -122,13 +118,13 @@ TextureCache::AsyncHandle TextureCache::addImageAsync(const std::string& name, A
         // Delivery is in order, so an earlier request for the same name has cached it by then.
         req.ready = true;
     } else {
-        const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
-        if (path.empty()) {
+        FileUtils::Located file;
+        if (!FileUtils::getInstance()->locate(name, file)) {
             logMissing(name);
             req.ready = true;
         } else {
             std::lock_guard lock(m_mutex);
-            m_jobs.push_back({req.handle, path});
+            m_jobs.push_back({req.handle, std::move(file)});
             startWorker();
         }
     }

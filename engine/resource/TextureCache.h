@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/resource/FileUtils.h"
 #include "engine/resource/Texture.h"
 
 struct SDL_Surface;
@@ -71,7 +72,7 @@ private:
     };
     struct Job {
         AsyncHandle handle;
-        std::string path;
+        FileUtils::Located file;
     };
     struct Result {
         SDL_Surface* surface = nullptr;

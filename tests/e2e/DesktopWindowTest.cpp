@@ -240,6 +240,34 @@ TEST_F(DesktopWindow, MinimisingStopsTheFrameLoopAndRestoringRestartsIt) {
     EXPECT_EQ(d->getFrameCount(), 5u);
 }
 
+// On the phone SDL reports the activity's pause and resume as application events, not window events.
+TEST_F(DesktopWindow, ThePhonesPauseAndResumeStopAndRestartTheFrameLoop) {
+    auto* d = eng::Director::getInstance();
+    eng::SdlFrameLoop loop(*m_window, *m_input);
+    int turns = 0;
+    SDL_Event pause{};
+    pause.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&pause);
+    loop.run([&] { return ++turns <= 3; });
+    EXPECT_EQ(m_app->backgrounds, 1);
+    EXPECT_FALSE(d->isAnimationRunning());
+    const auto framesWhilePaused = d->getFrameCount();
+
+    SDL_Event resume{};
+    resume.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&resume);
+    turns = 0;
+    loop.run([&] { return ++turns <= 2; });
+    EXPECT_EQ(m_app->foregrounds, 1);
+    EXPECT_TRUE(d->isAnimationRunning());
+    EXPECT_GT(d->getFrameCount(), framesWhilePaused);
+
+    SDL_Event terminating{};
+    terminating.type = SDL_APP_TERMINATING;
+    m_input->handle(terminating);
+    EXPECT_TRUE(m_input->quitRequested());
+}
+
 TEST_F(DesktopWindow, AFrameIsDrawnStretchedIntoTheWindow) {
     auto* d = eng::Director::getInstance();
     // Red over the left half of the design space.

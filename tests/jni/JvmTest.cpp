@@ -236,6 +236,31 @@ TEST_F(JvmTest, TheInitialisationEntryCreatesAndReplacesTheApplicationObject) {
     eng::setLogSink(nullptr);
 }
 
+// The host starts the native side from Java, through the bridge class's native method.
+TEST_F(JvmTest, TheNativeInitMethodCalledFromJavaCreatesAndReplacesTheApplicationObject) {
+    std::vector<std::string> mainLines;
+    eng::setLogSink([&](eng::LogLevel level, const std::string& tag, const std::string& line) {
+        if (level == eng::LogLevel::Debug && tag == "main") mainLines.push_back(line);
+    });
+    jclass side = env()->FindClass("com/picturo/test/HostSide");
+    ASSERT_NE(side, nullptr);
+    jmethodID init = env()->GetStaticMethodID(side, "initialiseNative", "()V");
+    ASSERT_NE(init, nullptr);
+    env()->CallStaticVoidMethod(side, init);
+    ASSERT_FALSE(env()->ExceptionCheck());
+    AppDelegate* first = picturoHeldApplication();
+    ASSERT_NE(first, nullptr);
+    env()->CallStaticVoidMethod(side, init);
+    ASSERT_FALSE(env()->ExceptionCheck());
+    AppDelegate* second = picturoHeldApplication();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(eng::Application::getInstance(), second);
+    env()->DeleteLocalRef(side);
+    eng::setLogSink(nullptr);
+    EXPECT_EQ(mainLines.size(), 2u);
+}
+
 // Every PC function reaches its static method (so the name and signature are the class's) with its
 // arguments intact, non-ASCII text included, and returns what the host answered.
 TEST_F(JvmTest, EveryHostCallArrivesWithItsArgumentsAndResult) {

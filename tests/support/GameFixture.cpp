@@ -100,7 +100,12 @@ void GameFixture::launch(const Options& options) {
     }
     roots.push_back(built);
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setSearchPaths(roots);
+    if (options.assetSource) {
+        files->setSearchPaths({});
+        files->addSearchSource(options.assetSource, "test-source:");
+    } else {
+        files->setSearchPaths(roots);
+    }
     files->setWritablePath(m_dataDir);
 
     m_host = std::make_unique<RecordingHost>();

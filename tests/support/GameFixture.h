@@ -10,6 +10,7 @@
 #include "engine/base/Geometry.h"
 
 namespace eng {
+class AssetSource;
 class Node;
 class Scene;
 class KeyValueStore;
@@ -35,6 +36,8 @@ public:
         eng::Size frame{1080, 1920};  // pixels
         // Asset roots searched before the built assets (small fixture catalogues and pictures).
         std::vector<std::string> assetRootsBefore;
+        // When set, the only asset root: every asset is read from it (no directory is searched).
+        std::shared_ptr<const eng::AssetSource> assetSource;
         // Run after the data directory exists and before the launch (e.g. to seed the store).
         std::function<void(const std::string& dataDir)> beforeLaunch;
         // The wall clock (seconds since 1970) stands still here until the test moves it.

@@ -59,6 +59,20 @@ void SdlInput::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             windowEvent(event.window);
             break;
+        // The phone's activity life cycle, as SDL reports it: paused, then resumed.
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (m_down) {
+                m_down = false;
+                touch(TouchPhase::Cancelled, m_lastX, m_lastY);
+            }
+            if (Application* app = Application::getInstance()) app->enterBackground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (Application* app = Application::getInstance()) app->enterForeground();
+            break;
+        case SDL_APP_TERMINATING:
+            m_quit = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT ||
                 m_down)

@@ -5,6 +5,8 @@
 #include "engine/base/Value.h"
 #include "engine/platform/Log.h"
 
+#include <SDL_log.h>
+
 using namespace eng;
 
 namespace {
@@ -97,4 +99,45 @@ TEST(Log, SinkCapturesAndLogOnceDeduplicates) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "assets:missing a.png");
     EXPECT_EQ(lines[1], "t:n=3");
+}
+
+// Without an engine sink every line goes through SDL's log, which is the platform log on the phone.
+// The test takes SDL's output function over, as the phone's log would receive the lines.
+TEST(Log, LinesReachSdlLogWithTheirPriorityAndTag) {
+    struct Line {
+        int category;
+        SDL_LogPriority priority;
+        std::string text;
+    };
+    std::vector<Line> got;
+    installPlatformLog();
+    SDL_LogOutputFunction previous = nullptr;
+    void* previousData = nullptr;
+    SDL_LogGetOutputFunction(&previous, &previousData);
+    SDL_LogSetOutputFunction(
+        [](void* data, int category, SDL_LogPriority priority, const char* message) {
+            static_cast<std::vector<Line>*>(data)->push_back({category, priority, message});
+        },
+        &got);
+    ENG_LOGD("main", "debug %d", 1);
+    ENG_LOGI("store", "info");
+    ENG_LOGW("assets", "warn %s", "x.png");
+    ENG_LOGE("ZGame", "error");
+    setLogLevel(LogLevel::Warn);
+    ENG_LOGI("store", "dropped below the engine's level");
+    setLogLevel(LogLevel::Debug);
+    SDL_LogSetOutputFunction(previous, previousData);
+
+    const std::vector<std::pair<SDL_LogPriority, std::string>> want = {
+        {SDL_LOG_PRIORITY_DEBUG, "main: debug 1"},
+        {SDL_LOG_PRIORITY_INFO, "store: info"},
+        {SDL_LOG_PRIORITY_WARN, "assets: warn x.png"},
+        {SDL_LOG_PRIORITY_ERROR, "ZGame: error"},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].category, SDL_LOG_CATEGORY_APPLICATION);
+        EXPECT_EQ(got[i].priority, want[i].first) << got[i].text;
+        EXPECT_EQ(got[i].text, want[i].second);
+    }
 }

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "ServicesTestSupport.h"
+#include "engine/resource/AssetSource.h"
+
+#include <SDL_rwops.h>
 
 namespace eng {
 namespace {
@@ -138,6 +141,46 @@ TEST_F(FileUtilsTest, DefaultWritableDirectoryFollowsXdgAndIsCreated) {
 
     oldXdg ? setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
     oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+}
+
+// A root that is not a directory (the phone's package, or memory) sits in the same search order as the
+// directories, with the same checks on names, and every read goes through its streams.
+TEST_F(FileUtilsTest, ASourceRootJoinsTheSearchOrderAndServesEveryRead) {
+    auto memory = std::make_shared<MemoryAssetSource>();
+    memory->add("w1600/only-mem.png", "M-hd");
+    memory->add("both.png", "M-sd");
+    memory->add("particles/Level Up.plist", "<plist/>");
+    fu->setSearchPaths({});
+    fu->addSearchSource(memory, "memory:");
+    fu->addSearchPath(a.path());
+    fu->setSearchResolutionsOrder({"w1600"});
+
+    struct Case {
+        const char* name;
+        const char* content;  // "" when not found
+    } cases[] = {
+        {"only-mem.png", "M-hd"},             // the variant inside the source
+        {"both.png", "M-sd"},                 // the source's root before the directory's variant
+        {"particles/Level Up.plist", "<plist/>"},
+        {"sounds/only-root.mp3", "A-root"},   // on to the directory after the source
+        {"../both.png", ""},                  // refused before any source is asked
+        {"missing.png", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fu->getStringFromFile(c.name), c.content) << c.name;
+        EXPECT_EQ(fu->isFileExist(c.name), *c.content != '\0') << c.name;
+    }
+    EXPECT_EQ(fu->fullPathForFilename("only-mem.png"), "memory:w1600/only-mem.png");
+    EXPECT_TRUE(fu->isDirectoryExist("particles"));
+    EXPECT_FALSE(fu->isDirectoryExist("particles/Level Up.plist"));
+    EXPECT_EQ(fu->getSearchPaths().front(), "memory:");
+
+    SDL_RWops* rw = fu->openFile("both.png");
+    ASSERT_NE(rw, nullptr);
+    std::string bytes;
+    EXPECT_TRUE(readAll(rw, bytes));
+    EXPECT_EQ(bytes, "M-sd");
+    EXPECT_EQ(fu->openFile("missing.png"), nullptr);
 }
 
 }  // namespace

@@ -128,6 +128,12 @@ public final class HostBridge {
 
     // ---- implemented by the game (libpicturo) ----
 
+    /**
+     * Initialises the game's native side: creates its application object. Called once the library is
+     * loaded and before the engine starts; a second call replaces the object.
+     */
+    public static native void nativeInit();
+
     /** A purchase of {@code product} (1 to 6) completed. */
     public static native void handleIAPComplete(int product);
 

@@ -10,6 +10,10 @@ import com.picturo.game.HostBridge;
 public final class HostSide {
     private HostSide() {}
 
+    public static void initialiseNative() {
+        HostBridge.nativeInit();
+    }
+
     public static void purchased(int product) {
         HostBridge.handleIAPComplete(product);
     }

@@ -161,12 +161,13 @@ TTF_Font* HtmlContainer::openFace(bool bold, bool italic, int pixelSize) {
     if (auto it = m_faces.find(key); it != m_faces.end()) return it->second;
     TTF_Font* font = nullptr;
     const char* face = bold ? kBoldFace : kLightFace;
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(face);
-    if (path.empty()) {
+    auto* fu = FileUtils::getInstance();
+    if (!fu->isFileExist(face)) {
         logOnce(LogLevel::Warn, kTag, std::string("face:") + face, "font not found: \"%s\"", face);
     } else if (ensureTtf()) {
         // Faces of our own, not the shared font cache's: the italic style is set on the face itself.
-        font = TTF_OpenFont(path.c_str(), pixelSize);
+        // The face reads its stream lazily; the stream closes with it.
+        if (SDL_RWops* rw = fu->openFile(face)) font = TTF_OpenFontRW(rw, 1, pixelSize);
         if (!font)
             logOnce(LogLevel::Warn, kTag, std::string("face:") + face, "cannot open \"%s\": %s", face, TTF_GetError());
         else if (italic)

@@ -145,6 +145,12 @@ HtmlContainer::~HtmlContainer() {
         if (face) TTF_CloseFont(face);
 }
 
+void HtmlContainer::reset() {
+    m_caption.clear();
+    m_clicked.clear();
+    m_images.clear();
+}
+
 void HtmlContainer::setViewport(int width, int height, float deviceScale) {
     m_viewW = width, m_viewH = height;
     m_deviceScale = deviceScale > 0 ? deviceScale : 1;

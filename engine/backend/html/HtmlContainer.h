@@ -28,6 +28,9 @@ public:
     // The stylesheet every page starts from (block elements, headings, lists, links, …).
     static const char* defaultStyleSheet();
 
+    // Forgets what the last page left behind (its title, its pictures, a pending click), before a new
+    // page is parsed.
+    void reset();
     // Set before a layout: the viewport in page pixels and the device pixels per page pixel.
     void setViewport(int width, int height, float deviceScale);
     float deviceScale() const { return m_deviceScale; }

@@ -149,7 +149,9 @@ void HtmlWebView::loadHtml(const std::string& html, const std::string& url) {
 }
 
 void HtmlWebView::navigate(const std::string& url) {
-    const std::string target = BundledPages::resolve(m_container->baseUrl().empty() ? m_url : m_container->baseUrl(), url);
+    // Relative to the shown page: its <base> once it is parsed, else its address.
+    const std::string& base = m_needDocument || m_container->baseUrl().empty() ? m_url : m_container->baseUrl();
+    const std::string target = BundledPages::resolve(base, url);
     // Nothing of this view is touched after the callback: it may close the screen that owns the view.
     if (interceptNavigation(target)) return;
     const std::string scheme = BundledPages::schemeOf(target);
@@ -199,6 +201,7 @@ void HtmlWebView::ensureLayout() {
         // Fonts are made while the page is parsed, at the scale they will be drawn.
         m_list->clear();
         m_document.reset();
+        m_container->reset();
         m_container->setBaseUrl(m_url);
         m_document = litehtml::document::createFromUTF8(m_html.c_str(), m_container.get(), &sharedContext());
         m_docScale = deviceScale;
@@ -277,9 +280,9 @@ void HtmlWebView::tap(Vec2 designPoint) {
     m_document->on_mouse_over(x, y, cx, cy, redraw);
     m_document->on_lbutton_down(x, y, cx, cy, redraw);
     m_document->on_lbutton_up(x, y, cx, cy, redraw);
-    // A finger leaves no hover behind.
+    // A finger leaves no hover behind. Hover and active states are cleared again by now, so the page
+    // looks as recorded and needs no new recording.
     m_document->on_mouse_leave(redraw);
-    if (!redraw.empty()) record();
     const std::string link = m_container->takeClickedLink();
     if (!link.empty()) navigate(link);
 }

@@ -311,6 +311,14 @@ TEST_F(HtmlWebViewTest, LoadFinishedIsReportedAtTheNextFrame) {
     EXPECT_EQ(finished, std::vector<std::string>{"https://pages.test/a.html"});
     HeadlessRunner().frames(3);
     EXPECT_EQ(finished.size(), 1u);
+    // The next page shows nothing of the last one: a page without a title has none.
+    writePage("b.html", "<html><body>b</body></html>");
+    view->setFrame(Rect(0, 0, 400, 400));
+    writePage("c.html", "<html><head><title>C</title></head><body>c</body></html>");
+    view->loadUrl("https://pages.test/c.html");
+    EXPECT_EQ(view->title(), "C");
+    view->loadUrl("https://pages.test/b.html");
+    EXPECT_EQ(view->title(), "");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kTag = "HtmlView";
 
+int s_covers = 0;
+
 std::vector<HtmlWebView*>& liveViews() {
     static std::vector<HtmlWebView*> views;
     return views;
@@ -178,7 +180,8 @@ void HtmlWebView::setScalesPageToFit(bool fit) {
 bool HtmlWebView::isShown() const {
     const Rect& f = getFrame();
     const Director* d = Director::peekInstance();
-    return isVisible() && f.size.width > 0 && f.size.height > 0 && !m_url.empty() && d && !d->isInTransition();
+    return isVisible() && f.size.width > 0 && f.size.height > 0 && !m_url.empty() && s_covers == 0 && d &&
+           !d->isInTransition();
 }
 
 const std::string& HtmlWebView::title() {
@@ -354,6 +357,12 @@ void HtmlWebView::drawOverlay(Renderer& renderer) {
     const float s = pageScale();
     const Rect view(m_scroll.x, m_scroll.y, f.size.width / s, f.size.height / s);
     m_list->replay(renderer, view, f.getMinX() - m_scroll.x * s, f.getMaxY() + m_scroll.y * s, s);
+}
+
+void HtmlWebView::addCover() { ++s_covers; }
+
+void HtmlWebView::removeCover() {
+    if (s_covers > 0) --s_covers;
 }
 
 std::vector<HtmlWebView*> HtmlWebView::shownViews() {

@@ -38,7 +38,8 @@ class HtmlDisplayList;
 // - other "http"/"https" addresses are outside pages: they are opened with the URL opener;
 // - anything else ("mailto:", "javascript:", fragments) is logged and ignored.
 //
-// Shown: visible, with a frame that has an area, while no scene transition runs. The load-finished
+// Shown: visible, with a frame that has an area, while no scene transition runs and nothing covers
+// the web views (the desktop's own host overlays, which stand for system dialogs). The load-finished
 // callback runs at the next frame after each load.
 class HtmlWebView : public WebView, public FrameOverlay {
 public:
@@ -89,6 +90,11 @@ public:
     int layoutCount() const { return m_layouts; }
 
     void drawOverlay(Renderer& renderer) override;
+
+    // While covers are in place (each add matched by a remove), no view is shown: the desktop's host
+    // overlays lie over web views as the system's dialogs do on a phone.
+    static void addCover();
+    static void removeCover();
 
     // Every live view that is shown, oldest first.
     static std::vector<HtmlWebView*> shownViews();

@@ -204,6 +204,12 @@ TEST_F(HtmlWebViewTest, TapsOffTheLinksOrOutsideTheFrameOpenNothing) {
     runner.touchUp(Vec2(200, 50));
     EXPECT_FALSE(runner.touchDown(Vec2(200, 350))) << "above the frame it is the game's";
     runner.touchUp(Vec2(200, 350));
+    HtmlWebView::addCover();
+    EXPECT_FALSE(runner.touchDown(Vec2(200, 50))) << "a covered view is not shown and takes nothing";
+    runner.touchUp(Vec2(200, 50));
+    EXPECT_TRUE(HtmlWebView::shownViews().empty());
+    HtmlWebView::removeCover();
+    EXPECT_EQ(HtmlWebView::shownViews().size(), 1u);
     // A drag that starts on the link scrolls (or not) but never clicks it.
     const Vec2 link = view->links().at(0).tapPoint;
     runner.touchDown(link);

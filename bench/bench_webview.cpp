@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Renderer.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -67,12 +68,14 @@ void BM_WebViewFrameCounting(benchmark::State& state) {
 }
 BENCHMARK(BM_WebViewFrameCounting)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A whole frame offscreen: clear, the scene (empty here), the page; against the frame without it.
+// A whole frame offscreen: clear, the scene, the page. Against it: the empty frame (0), and a scene
+// of one full-screen colour layer (2), the least a game screen draws.
 void BM_WebViewFrameOffscreen(benchmark::State& state) {
     setUp();
-    const bool withPage = state.range(0) != 0;
+    const bool withPage = state.range(0) == 1;
     eng::OffscreenRenderer off(kFrameW, kFrameH);
     eng::RefPtr<eng::Scene> scene(eng::Scene::create());
+    if (state.range(0) == 2) scene->addChild(eng::LayerColor::create(eng::Color4B(40, 60, 90, 255), 800, kDesignH));
     std::unique_ptr<eng::HtmlWebView> view;
     if (withPage) {
         view = std::make_unique<eng::HtmlWebView>();
@@ -81,9 +84,9 @@ void BM_WebViewFrameOffscreen(benchmark::State& state) {
     }
     for (auto _ : state) off.renderNode(scene.get(), eng::Size(800, kDesignH), eng::Color4B(0, 0, 0, 255), true);
     state.counters["draw_calls"] = off.renderer().drawCallCount();
-    state.SetLabel(withPage ? "with the terms page" : "without a page");
+    state.SetLabel(withPage ? "with the terms page" : state.range(0) == 2 ? "one colour layer" : "empty frame");
 }
-BENCHMARK(BM_WebViewFrameOffscreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebViewFrameOffscreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -159,9 +159,7 @@ void HtmlDisplayList::finish() {
         pages.back().height = y + shelf + kPadding;
     }
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        // Power-of-two heights keep the page count of SDL textures small across relayouts of one size.
-        int h = 16;
-        while (h < pages[p].height) h *= 2;
+        const int h = std::max(kWhitePatch + 2 * kPadding, pages[p].height);
         SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, kAtlasWidth, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!page) {
             ENG_LOGW(kTag, "cannot make a %dx%d text atlas: %s", kAtlasWidth, h, SDL_GetError());

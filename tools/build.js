@@ -12,6 +12,7 @@ const png = require('./lib/png');
 const { pack } = require('./lib/packer');
 const { writeSheetPlist } = require('./lib/plist');
 const catalogue = require('./lib/catalogue');
+const { reportHtml } = require('./lib/catalogue-report');
 
 const ROOT = path.resolve(__dirname, '..');
 const SRC = path.join(ROOT, 'assets-src');
@@ -210,10 +211,28 @@ class Build {
   }
 
   async catalogue() {
+    const started = Date.now();
     const data = catalogue.load();
     const puzzles = catalogue.build(data);
+    // The figures are counted again from the finished puzzles, apart from how they were chosen.
+    const index = catalogue.keywordIndex(data);
+    const { figures: f, problems } = catalogue.audit(puzzles, data, index);
+    const report = path.join(path.dirname(this.out), 'catalogue-report.html');
+    const imagesHref = path.relative(path.dirname(report), path.join(this.out, 'images')).split(path.sep).join('/');
+    writeIfChanged(report, reportHtml(catalogue.describe(puzzles, data, index), f, imagesHref));
+    console.log(
+      `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
+        `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest); ambiguous ${f.ambiguous} ` +
+        `(${f.ambiguousEarly} in the first ${catalogue.CLEAR_COUNT}); variant pictures ${f.variants}; ` +
+        `${f.echoes} sets showing three pictures of one of the 150 before; ` +
+        `${((Date.now() - started) / 1000).toFixed(1)} s`,
+    );
+    console.log(`  [catalogue] first 20: ${puzzles.slice(0, 20).map((p) => p.w).join(' ')}`);
+    console.log(`  [catalogue] report ${path.relative(ROOT, report)}`);
+    if (problems.length) {
+      throw new Error(`the catalogue falls short:\n    ${problems.slice(0, 20).join('\n    ')}`);
+    }
     writeIfChanged(path.join(this.out, 'levels.json'), catalogue.levelsText(puzzles));
-    console.log(`  [catalogue] ${puzzles.length} puzzles, ${new Set(puzzles.map((p) => p.w)).size} distinct answers`);
 
     const codes = [...new Set(puzzles.flatMap((p) => p.pictures))].sort();
     const cardKey = (code) => Runner.hash(catalogue.cardSvg(data, code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86-sharp-yuv');

@@ -563,13 +563,13 @@ void GameScene::onNewCustomEvent(std::string name) {
         pendingCoins += OverlayLayout::kVideoBonus;
         next();
     } else if (name == "EVENT_ROLL_AGAIN") {
-        ENG_LOGW(kTag, "EVENT_ROLL_AGAIN: the level-up screen is not built yet");
+        onRollAgainEvent();
     }
 }
 
 void GameScene::checkAnswer() {
     // Once solved, the board waits for next(); a stray check must not complete it twice.
-    if (completionOverlay || advancePending) return;
+    if (completionOverlay || levelUpLayer || advancePending) return;
     std::string typed;
     for (const auto& slot : slots) typed += slot->getName();
     if (typed == answer) {
@@ -593,10 +593,13 @@ void GameScene::showYouAreCorrect() {
     PCHapticFeedback(3);
 
     const int i = game->getIndex();
-    if (i >= 3 && i % 10 == 0) {
-        ENG_LOGW(kTag, "puzzle %d takes the level-up road, but the level-up screen is not built yet", i);
-    }
     advancePending = true;
+    if (i >= 3 && i % 10 == 0) {
+        // The level-up road: the advance now, then the bonus roll pays instead of the overlay.
+        prepareContinue();
+        showLevelUpScreen();
+        return;
+    }
 
     pendingCoins = OverlayLayout::kAward;
     for (eng::Sprite* b : {exposeButton, removeButton, solveButton}) b->setVisible(false);

@@ -165,4 +165,35 @@ private:
     bool exposeOverFullRow();
     void hintApplied(const char* sound, int achievement, const char* hintName);
     // ---- end of hints ----
+
+    // ---- level-up screen and bonus roll (bodies in GameSceneLevelUp.cpp) ----
+public:
+    // Names of the level-up screen's buttons, for tests and automation.
+    static constexpr const char* kGetRewardsName = "get_rewards";
+    static constexpr const char* kRollAgainName = "roll_again";
+    static constexpr const char* kContinueName = "continue";
+    // The coins a roll of `steps` selector steps pays (the value of the cell it stops on).
+    static int rollPrizeFor(int steps);
+    // Seconds from the start of a roll of `steps` steps to its award.
+    static float rollDuration(int steps);
+
+    // Hides the board and shows the level-up screen (the index has advanced already).
+    void showLevelUpScreen();
+    // Draws a prize and runs the selector over the four cells; the award follows when it stops.
+    void roll();
+
+    eng::Node* getLevelUpLayer() const { return levelUpLayer; }
+    int getRollPrize() const { return rollPrize; }
+    bool isRollAgainUsed() const { return rollAgainUsed; }
+    // The selector of the roll on screen, or null.
+    eng::Sprite* getRollSelector() const { return rollSelector; }
+
+private:
+    void award();
+    void leaveLevelUpScreen();
+    void onRollAgainEvent();
+    // Set by the last roll's award; a roll-again is honoured only once its offer is on screen.
+    bool rollAwarded = false;
+    eng::Sprite* rollSelector = nullptr;  // a child of the roll's rectangle, gone with it
+    // ---- end of level-up ----
 };

@@ -15,7 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The game ends after the 1600th puzzle, and the catalogue ships exactly that many: a
+// puzzle past the end would never be played, so none is kept as a spare.
 constexpr int kPlayable = 1600;
+constexpr int kMaxShowings = 3;
+constexpr int kMinGap = 150;
 
 struct Puzzle {
     std::string w, i;
@@ -89,23 +93,69 @@ protected:
     static inline std::vector<Puzzle> s_puzzles;
 };
 
-TEST_F(Catalogue, HoldsEveryPlayablePuzzleWithValidAnswers) {
-    ASSERT_GE(s_puzzles.size(), static_cast<size_t>(kPlayable));
+TEST_F(Catalogue, HoldsExactlyThePlayablePuzzlesWithValidAnswers) {
+    ASSERT_EQ(s_puzzles.size(), static_cast<size_t>(kPlayable));
     for (const Puzzle& p : s_puzzles) EXPECT_EQ(answerProblem(p.w), "") << "puzzle " << p.i << ": " << p.w;
 }
 
-TEST_F(Catalogue, AnswersVaryAndRepeatsShowOtherPictures) {
-    std::map<std::string, std::set<std::vector<std::string>>> sets;
-    for (int k = 0; k < kPlayable; ++k) {
-        std::vector<std::string> pics = s_puzzles[k].pictures;
-        ASSERT_EQ(pics.size(), 4u) << "puzzle " << s_puzzles[k].i;
-        std::sort(pics.begin(), pics.end());
-        EXPECT_EQ(std::set<std::string>(pics.begin(), pics.end()).size(), 4u)
-            << "puzzle " << s_puzzles[k].i << " repeats a picture";
-        EXPECT_TRUE(sets[s_puzzles[k].w].insert(pics).second)
-            << s_puzzles[k].w << " repeats with the same pictures";
+// The picture a code shows without its variant parts (skin tone, gender sign, hair, the
+// presentation selector and joiners), the man, the woman and the person as one: two pictures
+// of one puzzle never come out the same.
+std::string baseCode(const std::string& code) {
+    static const std::set<std::string> variant = {"fe0f",  "200d",  "1f3fb", "1f3fc", "1f3fd", "1f3fe", "1f3ff",
+                                                  "2640",  "2642",  "1f9b0", "1f9b1", "1f9b2", "1f9b3"};
+    static const std::map<std::string, std::string> person = {{"1f468", "P"}, {"1f469", "P"}, {"1f9d1", "P"},
+                                                              {"1f466", "C"}, {"1f467", "C"}, {"1f9d2", "C"}};
+    std::string out;
+    size_t start = 0;
+    while (start <= code.size()) {
+        size_t dash = code.find('-', start);
+        if (dash == std::string::npos) dash = code.size();
+        std::string cp = code.substr(start, dash - start);
+        if (!variant.count(cp)) {
+            auto it = person.find(cp);
+            out += (out.empty() ? "" : "-") + (it == person.end() ? cp : it->second);
+        }
+        start = dash + 1;
     }
-    EXPECT_GE(sets.size(), 600u) << "distinct answers";
+    return out;
+}
+
+TEST(BaseCode, DropsVariantsAndKeepsDifferentPictures) {
+    EXPECT_EQ(baseCode("1f468-200d-1f373"), baseCode("1f469-200d-1f373"));
+    EXPECT_EQ(baseCode("1f3c3-200d-2642-fe0f"), baseCode("1f3c3"));
+    EXPECT_EQ(baseCode("1f44d-1f3fd"), baseCode("1f44d"));
+    EXPECT_NE(baseCode("1f468-200d-1f373"), baseCode("1f468-200d-1f33e"));
+    EXPECT_NE(baseCode("1f1eb-1f1f7"), baseCode("1f1ef-1f1f5"));
+}
+
+TEST_F(Catalogue, EachPuzzleShowsFourDifferentPictures) {
+    for (const Puzzle& p : s_puzzles) {
+        ASSERT_EQ(p.pictures.size(), 4u) << "puzzle " << p.i;
+        std::set<std::string> bases;
+        for (const std::string& c : p.pictures) bases.insert(baseCode(c));
+        EXPECT_EQ(bases.size(), 4u) << "puzzle " << p.i << " (" << p.w << ") shows two variants of one picture";
+    }
+}
+
+// Each answer at most three times, never twice within 150 puzzles, and with other pictures
+// each time; plenty of different answers.
+TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
+    std::map<std::string, std::vector<int>> where;
+    std::map<std::string, std::set<std::vector<std::string>>> sets;
+    for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k) {
+        const Puzzle& p = s_puzzles[k];
+        std::vector<std::string> pics = p.pictures;
+        std::sort(pics.begin(), pics.end());
+        EXPECT_TRUE(sets[p.w].insert(pics).second) << p.w << " repeats with the same pictures";
+        where[p.w].push_back(k);
+    }
+    for (const auto& [w, at] : where) {
+        EXPECT_LE(at.size(), static_cast<size_t>(kMaxShowings)) << w << " comes " << at.size() << " times";
+        for (size_t n = 1; n < at.size(); ++n)
+            EXPECT_GE(at[n] - at[n - 1], kMinGap) << w << " at puzzles " << at[n - 1] + 1 << " and " << at[n] + 1;
+    }
+    EXPECT_GE(where.size(), 600u) << "distinct answers";
 }
 
 TEST_F(Catalogue, RunsFromEasyToHard) {
@@ -115,7 +165,11 @@ TEST_F(Catalogue, RunsFromEasyToHard) {
         return sum / (to - from);
     };
     EXPECT_LT(meanLetters(0, 200), meanLetters(kPlayable - 200, kPlayable));
-    for (int k = 0; k < 50; ++k) EXPECT_LE(s_puzzles[k].w.size(), 5u) << "early puzzle " << s_puzzles[k].w;
+    // The opening: one short word each.
+    for (int k = 0; k < 100; ++k) {
+        const std::string& w = s_puzzles[k].w;
+        EXPECT_TRUE(w.size() >= 3 && w.size() <= 5 && w.find(' ') == std::string::npos) << "early puzzle " << w;
+    }
 }
 
 // "1f468-200d-2642-fe0f" for the emoji, as the picture files are named.
@@ -142,40 +196,95 @@ std::string normalised(std::string k) {
     return k;
 }
 
-TEST_F(Catalogue, EveryPictureCarriesItsAnswerAsAKeyword) {
-    const fs::path lib = fs::path(PICTURO_SOURCE_DIR) / "tools/node_modules/emojilib/dist/emoji-en-US.json";
-    const auto text = readFile(lib);
-    ASSERT_TRUE(text) << lib << " is missing: the asset build installs it";
-    rapidjson::Document doc;
-    doc.Parse(text->c_str());
-    ASSERT_TRUE(doc.IsObject());
-    // Picture code -> its keywords, and the words of its name.
+// A name's words: "man cook" gives "man" and "cook", "person: beard" gives "person" and "beard".
+void addWords(const std::string& name, std::set<std::string>& out) {
+    std::string word;
+    for (char c : name + " ") {
+        if (c == ' ' || c == ':' || c == ',') {
+            if (!word.empty()) out.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+}
+
+// Whether `keyword` is `answer` or one of its plurals or -ing forms ("flowers", "cherries",
+// "men", "cooking", "dancing", "running"): a picture of flowers carries "flower".
+bool formOf(const std::string& keyword, const std::string& a) {
+    static const std::map<std::string, std::string> irregular = {
+        {"man", "men"},   {"woman", "women"}, {"person", "people"}, {"child", "children"},
+        {"mouse", "mice"}, {"foot", "feet"},  {"tooth", "teeth"},   {"leaf", "leaves"},
+        {"goose", "geese"}, {"knife", "knives"}, {"wolf", "wolves"}, {"die", "dice"}};
+    if (keyword == a) return true;
+    if (a.empty() || a.find(' ') != std::string::npos) return false;
+    const auto it = irregular.find(a);
+    if (it != irregular.end() && it->second == keyword) return true;
+    const std::string cut = a.substr(0, a.size() - 1);
+    for (const std::string& form : {a + "s", a + "es", a + "ing", a + a.back() + "ing"})
+        if (keyword == form) return true;
+    return (a.back() == 'y' && keyword == cut + "ies") || (a.back() == 'e' && keyword == cut + "ing");
+}
+
+TEST(FormOf, AcceptsPluralsAndIngFormsOnly) {
+    EXPECT_TRUE(formOf("flowers", "flower") && formOf("cherries", "cherry") && formOf("men", "man"));
+    EXPECT_TRUE(formOf("cooking", "cook") && formOf("dancing", "dance") && formOf("running", "run"));
+    EXPECT_FALSE(formOf("billed", "bill") || formOf("cat", "cats") || formOf("scat", "cat"));
+}
+
+// Code -> every keyword of the picture in both keyword sources, and the words of its names.
+std::map<std::string, std::set<std::string>> pictureKeywords() {
     std::map<std::string, std::set<std::string>> keywords;
+    const auto add = [&](const std::string& emoji, const std::set<std::string>& ks) {
+        keywords[codeOf(emoji, true)].insert(ks.begin(), ks.end());
+        keywords[codeOf(emoji, false)].insert(ks.begin(), ks.end());
+    };
+    const fs::path modules = fs::path(PICTURO_SOURCE_DIR) / "tools/node_modules";
+    const auto lib = readFile(modules / "emojilib/dist/emoji-en-US.json");
+    const auto cldr = readFile(modules / "cldr-annotations-full/annotations/en/annotations.json");
+    if (!lib || !cldr) return keywords;
+    rapidjson::Document doc;
+    doc.Parse(lib->c_str());
+    if (!doc.IsObject()) return keywords;
     for (const auto& m : doc.GetObject()) {
         std::set<std::string> ks;
         bool first = true;
         for (const auto& k : m.value.GetArray()) {
-            const std::string n = normalised(k.GetString());
-            ks.insert(n);
-            if (first) {
-                size_t start = 0;
-                for (size_t sp; (sp = n.find(' ', start)) != std::string::npos; start = sp + 1)
-                    ks.insert(n.substr(start, sp - start));
-                ks.insert(n.substr(start));
-                first = false;
-            }
+            ks.insert(normalised(k.GetString()));
+            if (first) addWords(normalised(k.GetString()), ks);
+            first = false;
         }
-        const std::string emoji = m.name.GetString();
-        keywords[codeOf(emoji, true)].insert(ks.begin(), ks.end());
-        keywords[codeOf(emoji, false)].insert(ks.begin(), ks.end());
+        add(m.name.GetString(), ks);
     }
-    for (int k = 0; k < kPlayable; ++k) {
-        const Puzzle& p = s_puzzles[k];
+    rapidjson::Document annotations;
+    annotations.Parse(cldr->c_str());
+    if (!annotations.IsObject() || !annotations.HasMember("annotations")) return keywords;
+    const auto& all = annotations["annotations"]["annotations"];
+    for (const auto& m : all.GetObject()) {
+        std::set<std::string> ks;
+        if (m.value.HasMember("default"))
+            for (const auto& k : m.value["default"].GetArray()) ks.insert(normalised(k.GetString()));
+        if (m.value.HasMember("tts") && !m.value["tts"].Empty()) {
+            const std::string name = normalised(m.value["tts"][0].GetString());
+            ks.insert(name);
+            addWords(name, ks);
+        }
+        add(m.name.GetString(), ks);
+    }
+    return keywords;
+}
+
+TEST_F(Catalogue, EveryPictureCarriesItsAnswerAsAKeyword) {
+    const auto keywords = pictureKeywords();
+    ASSERT_FALSE(keywords.empty()) << "the keyword data in tools/node_modules is missing: the asset build installs it";
+    for (const Puzzle& p : s_puzzles) {
+        const std::string answer = normalised(p.w);
         for (const std::string& code : p.pictures) {
             auto it = keywords.find(code);
             ASSERT_NE(it, keywords.end()) << "puzzle " << p.i << ": unknown emoji " << code;
-            EXPECT_TRUE(it->second.count(normalised(p.w)))
-                << "puzzle " << p.i << ": " << code << " does not carry " << p.w;
+            bool carried = false;
+            for (const std::string& k : it->second) carried = carried || formOf(k, answer);
+            EXPECT_TRUE(carried) << "puzzle " << p.i << ": " << code << " does not carry " << p.w;
         }
     }
 }

@@ -100,15 +100,6 @@ TEST_F(Navigation, BackWaitsForThePreparedHomeScreenThenSlidesToIt) {
     EXPECT_EQ(host().callsOf("hideBannerAd").size(), 1u);
 }
 
-TEST_F(Navigation, LevelUpRoadTakesTheOrdinaryRoadUntilItExists) {
-    s = openPuzzle(3);
-    ZGame::getInstance()->setIndex(10);
-    solve();
-    EXPECT_TRUE(s->getCompletionOverlay());
-    advance(0.1);
-    EXPECT_EQ(ZGame::getInstance()->getIndex(), 11);
-}
-
 TEST_F(Navigation, ReturningToTheScreenKeepsThePuzzleInPlay) {
     ASSERT_TRUE(typeLetters("GA"));
     advance(Key::kFlightTime);

@@ -20,15 +20,30 @@ protected:
         ASSERT_TRUE(s);
         host().takeCalls();
     }
-    // Solves the current puzzle and taps continue once the overlay's advance has run.
+    // Solves the current puzzle and taps continue once the overlay's advance has run; on a level-up, rolls
+    // once and continues after the award.
     void solveAndContinue() {
         finishPictureLoads();
+        const int index = ZGame::getInstance()->getIndex();
         solve();
-        ASSERT_TRUE(s->getCompletionOverlay()) << "index " << ZGame::getInstance()->getIndex();
+        if (index >= 3 && index % 10 == 0) {
+            ASSERT_TRUE(s->getLevelUpLayer()) << "index " << index;
+            advance(1);
+            ASSERT_TRUE(
+                tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kGetRewardsName; })));
+            earned += s->getRollPrize();
+            advance(GameScene::rollDuration(36) + 1);
+            ASSERT_TRUE(
+                tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kContinueName; })));
+            return;
+        }
+        ASSERT_TRUE(s->getCompletionOverlay()) << "index " << index;
+        earned += 3;
         advance(0.1);
         ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
     }
     GameScene* s = nullptr;
+    int earned = 0;  // coins paid by the completions so far
 };
 
 TEST_F(PlayRun, FiftyPuzzlesInARow) {
@@ -39,7 +54,7 @@ TEST_F(PlayRun, FiftyPuzzlesInARow) {
         solveAndContinue();
         if (HasFatalFailure()) return;
         advance(1);  // the coins land
-        EXPECT_EQ(ZGame::getInstance()->getCoins(), 50 + 3 * (i + 1));
+        EXPECT_EQ(ZGame::getInstance()->getCoins(), 50 + earned);
         finishPictureLoads();
         // Only the current puzzle's pictures stay in the cache.
         std::vector<std::string> current = s->getPicturePaths();

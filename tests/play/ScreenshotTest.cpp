@@ -77,3 +77,35 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         EXPECT_GT(tile.r + tile.g + tile.b, 600) << "a light letter tile";
     }
 }
+
+// The level-up screen, the roll half-way and the award with its offer, on the tallest and the squarest
+// screen types.
+TEST_F(Screenshots, LevelUpScreenRollAndAward) {
+    if (builtImageFolder(10).empty()) GTEST_SKIP() << "the built assets are missing";
+    const struct {
+        const char* type;
+        eng::Size frame;
+    } screens[] = {{"type0", {1080, 2340}}, {"type4", {1536, 2048}}};
+    fs::create_directories(outputDir());
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.type);
+        Options o = options();
+        o.frame = screen.frame;
+        launch(o);
+        GameScene* s = openPuzzle(10);
+        ASSERT_TRUE(s);
+        finishPictureLoads();
+        solve();
+        ASSERT_TRUE(s->getLevelUpLayer());
+        advance(1.5);
+        const std::string prefix = outputDir() + "/level-up-" + screen.type;
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(prefix + ".png"));
+        ASSERT_TRUE(
+            tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kGetRewardsName; })));
+        advance(2.5);
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(prefix + "-roll.png"));
+        advance(2.5);  // the award: coins on their way, the roll-again offer popping in
+        ASSERT_TRUE(findNode([](eng::Node* n) { return n->getName() == GameScene::kContinueName; }));
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(prefix + "-award.png"));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -19,7 +20,9 @@ struct TextureBinding {
     std::vector<std::pair<SdlRenderer*, SDL_Texture*>> entries;
 };
 
-TextureBinding* bindingOf(const Texture* tex) { return static_cast<TextureBinding*>(tex->rendererHandle); }
+TextureBinding* bindingOf(const Texture* tex) {
+    return static_cast<TextureBinding*>(tex->rendererHandle);
+}
 
 // Runs when a Texture dies: its SDL textures go with it.
 void releaseBinding(Texture& tex) {
@@ -97,8 +100,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
     } else {
         // Remembered as a null entry so a picture the renderer cannot take (too large, say) is not
         // retried every frame.
-        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(), surface->w,
-                 surface->h, SDL_GetError());
+        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(),
+                 surface->w, surface->h, SDL_GetError());
     }
     if (!b) {
         b = new TextureBinding();
@@ -127,12 +130,16 @@ void SdlRenderer::beginFrame() {
     SDL_RenderClear(m_renderer);
 }
 
-void SdlRenderer::endFrame() { flush(); }
+void SdlRenderer::endFrame() {
+    flush();
+}
 
-void SdlRenderer::setBlendMode(BlendMode mode) { m_blend = mode; }
+void SdlRenderer::setBlendMode(BlendMode mode) {
+    m_blend = mode;
+}
 
-void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
-                                int indexCount) {
+void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount,
+                                const int* indices, int indexCount) {
     if (!vertices || vertexCount <= 0 || !indices || indexCount < 3) return;
     SDL_Texture* sdlTex = nullptr;
     if (tex) {
@@ -166,13 +173,73 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
         if (idx < 0 || idx >= vertexCount) {
             m_vertices.resize(static_cast<std::size_t>(base));
             m_indices.resize(m_indices.size() - static_cast<std::size_t>(i));
-            logOnce(LogLevel::Warn, kTag, "bad-index", "triangle index %d out of range 0..%d, call dropped", idx,
-                    vertexCount - 1);
+            logOnce(LogLevel::Warn, kTag, "bad-index", "triangle index %d out of range 0..%d, call dropped",
+                    idx, vertexCount - 1);
             return;
         }
         m_indices.push_back(base + idx);
     }
-    if (m_software) unTransposeForSoftware(m_indices.size() - static_cast<std::size_t>(usable));
+    if (m_software) {
+        const std::size_t first = m_indices.size() - static_cast<std::size_t>(usable);
+        if (tex) splitWideForSoftware(first, tex);
+        unTransposeForSoftware(first);
+    }
+}
+
+// SDL's software rasteriser interpolates a texture coordinate as a texel coordinate times the triangle's
+// doubled area in half pixels, in a 32-bit int. A textured triangle of a large picture drawn large (the
+// roll's 1520-texel rectangle, the background) overflows it, and the part of the picture beyond the
+// quad's diagonal is drawn shifted. Such triangles are cut into quarters at their edges' midpoints until
+// each is safe; the mapping is affine, so the pieces draw exactly the same picture.
+void SdlRenderer::splitWideForSoftware(std::size_t firstIndex, const Texture* tex) {
+    constexpr double kSafe = 1 << 29;  // well below 2^31
+    const double tw = tex->getPixelsWide(), th = tex->getPixelsHigh();
+    auto risky = [&](int a, int b, int c) {
+        const SDL_Vertex &p = m_vertices[static_cast<std::size_t>(a)],
+                         &q = m_vertices[static_cast<std::size_t>(b)],
+                         &r = m_vertices[static_cast<std::size_t>(c)];
+        const double cross =
+            std::fabs((double(q.position.x) - p.position.x) * (double(r.position.y) - p.position.y) -
+                      (double(r.position.x) - p.position.x) * (double(q.position.y) - p.position.y));
+        double texel = 0;
+        for (const SDL_Vertex* v : {&p, &q, &r})
+            texel = std::max({texel, std::fabs(v->tex_coord.x * tw), std::fabs(v->tex_coord.y * th)});
+        // Half-pixel units: the doubled area grows fourfold.
+        return 4 * cross * texel >= kSafe;
+    };
+    bool any = false;
+    for (std::size_t i = firstIndex; i + 2 < m_indices.size() && !any; i += 3)
+        any = risky(m_indices[i], m_indices[i + 1], m_indices[i + 2]);
+    if (!any) return;
+
+    std::vector<int> work(m_indices.begin() + static_cast<std::ptrdiff_t>(firstIndex), m_indices.end());
+    m_indices.resize(firstIndex);
+    auto midpoint = [this](int a, int b) {
+        const SDL_Vertex u = m_vertices[static_cast<std::size_t>(a)],
+                         v = m_vertices[static_cast<std::size_t>(b)];
+        SDL_Vertex m;
+        m.position = {(u.position.x + v.position.x) / 2, (u.position.y + v.position.y) / 2};
+        m.color = SDL_Color{static_cast<Uint8>((u.color.r + v.color.r + 1) / 2),
+                            static_cast<Uint8>((u.color.g + v.color.g + 1) / 2),
+                            static_cast<Uint8>((u.color.b + v.color.b + 1) / 2),
+                            static_cast<Uint8>((u.color.a + v.color.a + 1) / 2)};
+        m.tex_coord = {(u.tex_coord.x + v.tex_coord.x) / 2, (u.tex_coord.y + v.tex_coord.y) / 2};
+        m_vertices.push_back(m);
+        return static_cast<int>(m_vertices.size() - 1);
+    };
+    // In order, so overlapping triangles of one call still blend in the order they came.
+    std::function<void(int, int, int)> emit = [&](int a, int b, int c) {
+        if (!risky(a, b, c)) {
+            m_indices.insert(m_indices.end(), {a, b, c});
+            return;
+        }
+        const int ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+        emit(a, ab, ca);
+        emit(ab, b, bc);
+        emit(ca, bc, c);
+        emit(ab, bc, ca);
+    };
+    for (std::size_t i = 0; i + 2 < work.size(); i += 3) emit(work[i], work[i + 1], work[i + 2]);
 }
 
 // SDL's software renderer turns two triangles that form an axis-aligned rectangle into a plain blit, which
@@ -192,7 +259,8 @@ void SdlRenderer::unTransposeForSoftware(std::size_t firstIndex) {
         const float v1 = p1.tex_coord.y - p0.tex_coord.y, v2 = p2.tex_coord.y - p0.tex_coord.y;
         const float dudx = (u1 * y2 - u2 * y1) / det, dudy = (x1 * u2 - x2 * u1) / det;
         const float dvdx = (v1 * y2 - v2 * y1) / det, dvdy = (x1 * v2 - x2 * v1) / det;
-        const bool transposed = std::fabs(dudx) <= 1e-6f * std::fabs(dudy) && std::fabs(dvdy) <= 1e-6f * std::fabs(dvdx);
+        const bool transposed =
+            std::fabs(dudx) <= 1e-6f * std::fabs(dudy) && std::fabs(dvdy) <= 1e-6f * std::fabs(dvdx);
         if (transposed) p0.position.x += 1.0f / 1024;
     }
 }
@@ -207,8 +275,9 @@ void SdlRenderer::flush() {
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, sdlBlend(m_batchBlend));
     }
-    if (SDL_RenderGeometry(m_renderer, m_batchSdlTexture, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                           m_indices.data(), static_cast<int>(m_indices.size())) != 0) {
+    if (SDL_RenderGeometry(m_renderer, m_batchSdlTexture, m_vertices.data(),
+                           static_cast<int>(m_vertices.size()), m_indices.data(),
+                           static_cast<int>(m_indices.size())) != 0) {
         logOnce(LogLevel::Warn, kTag, "geometry", "SDL_RenderGeometry failed: %s", SDL_GetError());
     }
     ++m_drawCalls;

@@ -55,6 +55,7 @@ public:
 
 private:
     void unTransposeForSoftware(std::size_t firstIndex);
+    void splitWideForSoftware(std::size_t firstIndex, const Texture* tex);
 
     SDL_Renderer* m_renderer;
     bool m_software = false;

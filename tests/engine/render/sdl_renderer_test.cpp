@@ -74,7 +74,8 @@ TEST_F(SdlRendererTest, OpacityAndColourModulateTheTexture) {
 TEST_F(SdlRendererTest, RotationIsClockwiseAndCoversTheRightPixels) {
     OffscreenRenderer off(100, 100);
     // 40 × 10: left half red, right half blue. Turned 90° clockwise the left (red) end points up.
-    Sprite* s = Sprite::createWithTexture(makeTexture(40, 10, [](int x, int) { return x < 20 ? kRed : kBlue; }));
+    Sprite* s =
+        Sprite::createWithTexture(makeTexture(40, 10, [](int x, int) { return x < 20 ? kRed : kBlue; }));
     s->setPosition(50, 50);
     s->setRotation(90);
     root()->addChild(s);
@@ -85,6 +86,24 @@ TEST_F(SdlRendererTest, RotationIsClockwiseAndCoversTheRightPixels) {
     // Where the unrotated sprite would have been.
     EXPECT_TRUE(colourNear(off.pixelAt(35, 50), kBlack));
     EXPECT_TRUE(colourNear(off.pixelAt(65, 50), kBlack));
+}
+
+TEST_F(SdlRendererTest, LargePictureDrawnLargeKeepsEveryTexelInPlace) {
+    // 1520 × 600 texels in vertical stripes of 40: wide enough that the software rasteriser's 32-bit
+    // interpolation would shift the half beyond the quad's diagonal.
+    auto stripe = [](int x, int) { return (x / 40) % 2 ? kRed : kBlue; };
+    OffscreenRenderer off(1600, 700);
+    Sprite* s = Sprite::createWithTexture(makeTexture(1520, 600, stripe));
+    s->setPosition(800, 350);
+    root()->addChild(s);
+    render(off, Size(1600, 700));
+    // Sample along rows near the top and the bottom (both triangles), left and right of the centre.
+    for (int y : {60, 340, 640}) {
+        for (int tx = 20; tx < 1520; tx += 80) {  // mid-stripe
+            const int x = 40 + tx;
+            EXPECT_TRUE(colourNear(off.pixelAt(x, y), stripe(tx, 0))) << "texel " << tx << ", row " << y;
+        }
+    }
 }
 
 TEST_F(SdlRendererTest, ZOrderDecidesWhatIsOnTop) {
@@ -107,7 +126,8 @@ TEST_F(SdlRendererTest, FramesFromASheetIncludingRotatedOnes) {
     Texture* sheet = makeTexture(30, 40, [](int x, int y) {
         return x < 10 ? kWhite : x < 20 ? kBlue : (y < 10 ? kGreen : kRed);
     });
-    SpriteFrame* frame = SpriteFrame::create(sheet, Rect(10, 0, 40, 20), true, Vec2::ZERO, Size(40, 20), "rot.png");
+    SpriteFrame* frame =
+        SpriteFrame::create(sheet, Rect(10, 0, 40, 20), true, Vec2::ZERO, Size(40, 20), "rot.png");
     Sprite* s = Sprite::createWithSpriteFrame(frame);
     s->setScale(0.1f);
     EXPECT_EQ(s->getContentSize(), Size(40, 20));
@@ -137,7 +157,8 @@ TEST_F(SdlRendererTest, NineSliceKeepsCornersAndStretchesTheRest) {
     OffscreenRenderer off(100, 100);
     // 30 × 30 white with a red 10 × 10 top-left corner.
     Texture* tex = makeTexture(30, 30, [](int x, int y) { return x < 10 && y < 10 ? kRed : kWhite; });
-    NineSliceSprite* panel = NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
+    NineSliceSprite* panel =
+        NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
     panel->setPreferredSize(Size(90, 60));
     EXPECT_EQ(panel->getContentSize(), Size(90, 60));
     panel->setAnchorPoint(Vec2::ZERO);
@@ -173,8 +194,10 @@ public:
     }
     void draw(Renderer& r, const AffineTransform& world, uint8_t) override {
         const Color4B c(255, 0, 0, m_alpha);
-        const Vertex v[4] = {{world.apply({0, 0}), c, {}}, {world.apply({20, 0}), c, {}},
-                             {world.apply({20, 20}), c, {}}, {world.apply({0, 20}), c, {}}};
+        const Vertex v[4] = {{world.apply({0, 0}), c, {}},
+                             {world.apply({20, 0}), c, {}},
+                             {world.apply({20, 20}), c, {}},
+                             {world.apply({0, 20}), c, {}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         r.setBlendMode(m_mode);
         r.drawTriangles(nullptr, v, 4, idx, 6);
@@ -271,7 +294,8 @@ TEST_F(SdlRendererTest, TheDirectorDrawsItsRunningSceneAndScreenshotsSaveIt) {
     EXPECT_TRUE(colourNear(off.pixelAt(10, 80), kBlue));
     EXPECT_TRUE(colourNear(off.pixelAt(50, 10), kRed));
 
-    const auto path = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()) + ".png");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(OffscreenRenderer::saveScreenshot(path.string()));
     SDL_Surface* png = IMG_Load(path.string().c_str());
     ASSERT_NE(png, nullptr);
@@ -279,7 +303,8 @@ TEST_F(SdlRendererTest, TheDirectorDrawsItsRunningSceneAndScreenshotsSaveIt) {
     EXPECT_EQ(png->h, 90);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
     uint8_t r, g, b, a;
-    SDL_GetRGBA(static_cast<uint32_t*>(rgba->pixels)[80 * (rgba->pitch / 4) + 10], rgba->format, &r, &g, &b, &a);
+    SDL_GetRGBA(static_cast<uint32_t*>(rgba->pixels)[80 * (rgba->pitch / 4) + 10], rgba->format, &r, &g, &b,
+                &a);
     EXPECT_TRUE(colourNear(Color4B(r, g, b, a), kBlue));
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);

@@ -3,65 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 
-#include <rapidjson/document.h>
-
-#include "tests/e2e/PicturoProcess.h"
+#include "tests/play/automation/AutomationPlay.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Box {
-    float x, y;  // centre
-};
-
-std::vector<std::string> catalogueAnswers() {
-    std::ifstream in(std::string(PICTURO_ASSETS_DIR) + "/levels.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    rapidjson::Document doc;
-    doc.Parse(text.str().c_str());
-    std::vector<std::string> out;
-    if (!doc.IsArray()) return out;
-    for (const auto& e : doc.GetArray()) {
-        std::string w = e.IsObject() && e.HasMember("w") && e["w"].IsString() ? e["w"].GetString() : "";
-        std::string a;
-        for (char c : w) {
-            if (c != ' ' && c != '^') a += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        out.push_back(a);
-    }
-    return out;
-}
-
-std::vector<Box> centres(const rapidjson::Document& answer) {
-    std::vector<Box> out;
-    if (!answer.IsObject() || !answer.HasMember("nodes")) return out;
-    for (const auto& n : answer["nodes"].GetArray()) {
-        out.push_back({n["x"].GetFloat() + n["w"].GetFloat() / 2, n["y"].GetFloat() + n["h"].GetFloat() / 2});
-    }
-    return out;
-}
-
-bool near(Box a, Box b) {
-    return std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1;
-}
-
-int storeInt(PicturoProcess& p, const char* key) {
-    rapidjson::Document d = p.command("store");
-    if (!d.IsObject() || !d.HasMember("store") || !d["store"].HasMember(key)) return -1;
-    const auto& v = d["store"][key];
-    return v.IsInt() ? v.GetInt() : (v.IsObject() && v.HasMember("value") ? v["value"].GetInt() : -1);
-}
-
-}  // namespace
+using namespace play_automation;
 
 TEST(PlayAutomation, FiftyPuzzlesInARow) {
     const std::vector<std::string> answers = catalogueAnswers();
@@ -80,34 +27,29 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
     if (coins < 0) coins = 50;  // nothing written yet: the first-launch balance
     for (int k = 0; k < 50; ++k) {
         SCOPED_TRACE("puzzle " + std::to_string(k));
-        // At every set-up all keys are at home: their boxes are the home places.
-        const std::vector<Box> homes = centres(p.command("find type=Key,visible=true"));
-        ASSERT_EQ(homes.size(), 20u) << p.log();
-        std::vector<bool> used(homes.size(), false);
-        for (char c : answers[static_cast<std::size_t>(k)]) {
-            const std::vector<Box> labels =
-                centres(p.command(std::string("find text=") + c + ",visible=true"));
-            bool tapped = false;
-            for (const Box& l : labels) {
-                for (std::size_t h = 0; h < homes.size() && !tapped; ++h) {
-                    if (used[h] || !near(l, homes[h])) continue;
-                    used[h] = true;
-                    std::ostringstream cmd;
-                    cmd << "tap " << l.x << " " << l.y;
-                    rapidjson::Document t = p.command(cmd.str());
-                    ASSERT_TRUE(t.IsObject() && t["ok"].GetBool());
-                    tapped = true;
-                }
-                if (tapped) break;
-            }
-            ASSERT_TRUE(tapped) << "no key at home carries " << c;
+        ASSERT_EQ(find(p, "type=Key,visible=true").size(), 20u) << p.log();
+        ASSERT_TRUE(typeAnswer(p, answers[static_cast<std::size_t>(k)])) << "a letter has no key at home";
+        if (k >= 3 && k % 10 == 0) {
+            // The level-up screen: one roll, its prize flies in, continue.
+            p.command("advance 1.5");
+            const std::vector<Box> get = find(p, "name=get_rewards,visible=true");
+            ASSERT_EQ(get.size(), 1u) << "no level-up screen";
+            ASSERT_TRUE(tap(p, get[0]));
+            p.command("advance 6.5");
+            const int after = storeInt(p, "coins");
+            EXPECT_GE(after - coins, 5);
+            EXPECT_LE(after - coins, 20);
+            coins = after;
+            const std::vector<Box> cont = find(p, "name=continue,visible=true");
+            ASSERT_EQ(cont.size(), 1u);
+            ASSERT_TRUE(tap(p, cont[0]));
+            p.command("advance 0.5");
+            EXPECT_EQ(storeInt(p, "coins"), coins) << "the level-up road pays only the roll";
+            continue;
         }
-        p.command("advance 0.35");  // the last flight lands, the overlay opens, the index advances
-        const std::vector<Box> cont = centres(p.command("find image=yac_continue.png,visible=true"));
+        const std::vector<Box> cont = find(p, "image=yac_continue.png,visible=true");
         ASSERT_EQ(cont.size(), 1u) << "no completion overlay";
-        std::ostringstream cmd;
-        cmd << "tap " << cont[0].x << " " << cont[0].y;
-        p.command(cmd.str());
+        tap(p, cont[0]);
         p.command("advance 1");  // the coins land
         coins += 3;
         EXPECT_EQ(storeInt(p, "coins"), coins);

@@ -1,0 +1,147 @@
+'use strict';
+// The catalogue builder's rules on small made-up keyword data, where each fault shows.
+const test = require('node:test');
+const assert = require('node:assert');
+const c = require('../lib/catalogue');
+
+// A fixture in the shape load() returns: emojilib entries (name first), CLDR annotations,
+// SUBTLEX counts and the Twemoji files that exist.
+function fixture(lib, cldr = {}, counts = {}) {
+  const files = new Set();
+  for (const e of [...Object.keys(lib), ...Object.keys(cldr)]) files.add([...e].map((ch) => ch.codePointAt(0).toString(16)).join('-'));
+  return { lib, cldr, counts: new Map(Object.entries(counts)), files };
+}
+
+test('answers: letters only, one space, rows of at most 10, no blocked or empty words', () => {
+  const cases = [
+    ['cat', true], ['ice cream', true], ['abcdefghij', true], ['abcdefghijk', false], ['a b c', false],
+    ['ab', false], ['t-shirt', false], ["o'clock", false], ['caf\u00e9', false], ['shit', false],
+    ['with', false], ['gun shop', false], ['lol', false],
+  ];
+  for (const [w, ok] of cases) assert.strictEqual(c.validAnswer(w), ok, w);
+});
+
+test('concepts: gender, skin, hair and colour variants are one; different things are not', () => {
+  const pics = [
+    ['1f468-200d-1f373', 'man cook'], ['1f469-200d-1f373', 'woman cook'], ['1f9d1-200d-1f373', 'cook'],
+    ['1f468-200d-1f33e', 'man farmer'], ['1f468', 'man'], ['1f469-200d-1f9b0', 'woman: red hair'],
+    ['1f44d-1f3fd', 'thumbs up: medium skin tone'], ['1f44d', 'thumbs up'],
+    ['2764', 'red heart'], ['1f499', 'blue heart'], ['1f34e', 'red apple'], ['1f34f', 'green apple'],
+    ['1f1eb-1f1f7', 'flag: france'], ['1f1ef-1f1f5', 'flag: japan'], ['1f550', "one o'clock"], ['1f55c', 'one-thirty'],
+    ['1f3c3-200d-2642-fe0f', 'man running'], ['1f3c3', 'person running'],
+  ].map(([code, name]) => ({ code, name, keys: c.conceptKeys(code, name) }));
+  const k = c.concepts(pics);
+  const same = (a, b) => k.get(a) === k.get(b);
+  assert.ok(same('1f468-200d-1f373', '1f469-200d-1f373') && same('1f469-200d-1f373', '1f9d1-200d-1f373'));
+  assert.ok(same('1f468', '1f469-200d-1f9b0'), 'hair variants of a person');
+  assert.ok(same('1f44d-1f3fd', '1f44d'), 'skin tones');
+  assert.ok(same('2764', '1f499') && same('1f34e', '1f34f'), 'colours');
+  assert.ok(same('1f550', '1f55c'), 'clock faces');
+  assert.ok(same('1f3c3-200d-2642-fe0f', '1f3c3'));
+  assert.ok(!same('1f468-200d-1f373', '1f468-200d-1f33e'), 'a cook and a farmer differ');
+  assert.ok(!same('1f468', '1f468-200d-1f373'), 'a man and a cook differ');
+  assert.ok(!same('1f1eb-1f1f7', '1f1ef-1f1f5'), 'flags differ');
+  assert.ok(!same('2764', '1f34e'), 'a heart and an apple differ');
+});
+
+test('word forms: plurals and verb forms fold onto a known word, others stay', () => {
+  const known = new Set(['man', 'box', 'glass', 'dress', 'cherry', 'shoe', 'cook', 'run', 'dance', 'bus', 'new', 'cloth']);
+  const table = [['men', 'man'], ['boxes', 'box'], ['dresses', 'dress'], ['glass', 'glass'], ['cherries', 'cherry'],
+    ['shoes', 'shoe'], ['bus', 'bus'], ['news', 'news'], ['glasses', 'glasses']];
+  for (const [w, want] of table) assert.strictEqual(c.singular(w, known), want, w);
+  const forms = [['cooking', 'cook'], ['running', 'run'], ['dancing', 'dance'], ['sing', 'sing'], ['red', 'red'],
+    ['clothing', 'clothing'], ['boxing', 'boxing']];
+  for (const [w, want] of forms)
+    assert.strictEqual(c.baseForm(w, known), want, w);
+  assert.strictEqual(c.familyOf('men', known), c.familyOf('man', known));
+});
+
+// Six cats, four of them also "pet", and four cows; "boat" and "ship" share the same four
+// pictures, so either spoils every set of the other.
+const COUNTS = { cat: 5000, pet: 3000, cow: 2000, boat: 4000, ship: 3500 };
+const PETS = fixture(
+  {
+    '\u{1F408}': ['cat', 'pet'],
+    '\u{1F431}': ['cat_face', 'cat', 'pet'],
+    '\u{1F63A}': ['grinning_cat', 'cat', 'pet'],
+    '\u{1F63B}': ['smiling_cat', 'cat', 'pet'],
+    '\u{1F63C}': ['wry_cat', 'cat'],
+    '\u{1F639}': ['joyful_cat', 'cat'],
+    '\u{1F404}': ['cow', 'pet'],
+    '\u{1F42E}': ['cow_face', 'cow'],
+    '\u{1F402}': ['ox', 'cow'],
+    '\u{1F403}': ['water_buffalo', 'cow'],
+    '\u{26F5}': ['sailboat', 'boat', 'ship'],
+    '\u{1F6A2}': ['ferry', 'boat', 'ship'],
+    '\u{1F6A4}': ['speedboat', 'boat', 'ship'],
+    '\u{1F6F3}': ['liner', 'boat', 'ship'],
+  },
+  {},
+  COUNTS,
+);
+const CATS = ['1f408', '1f431', '1f63a', '1f63b'];
+
+test('picture sets keep clear of a rival when some choice does, and a repeat shows a new set', () => {
+  const index = c.keywordIndex(PETS);
+  const answers = new Set(['cat', 'cow', 'pet']);
+  const sets = c.pictureSets(index, 'cat', (codes) => c.rivals(index, 'cat', codes, 4, answers));
+  assert.strictEqual(sets.length, 3);
+  for (const s of sets) {
+    assert.deepStrictEqual(s.ambiguous, [], s.codes.join(' '));
+    assert.ok(s.codes.some((code) => code === '1f63c' || code === '1f639'), 'a cat that is not a "pet" is in every set');
+  }
+  const keys = sets.map((s) => [...s.codes].sort().join(' '));
+  assert.strictEqual(new Set(keys).size, 3);
+  // Without a way out the set is kept and says which rival spoils it.
+  const [only] = c.pictureSets(index, 'pet', (codes) => c.rivals(index, 'pet', codes, 4, new Set(['pet', 'cat'])));
+  assert.ok(only);
+});
+
+test('of two words that spoil each other one stays an answer, and its sets are clear', () => {
+  const index = c.keywordIndex(PETS);
+  const both = c.pictureSets(index, 'boat', (codes) => c.rivals(index, 'boat', codes, 4, new Set(['boat', 'ship'])));
+  assert.deepStrictEqual(both[0].ambiguous, ['ship']);
+  const sets = c.chooseAnswers(index, PETS);
+  assert.ok(sets.has('boat') !== sets.has('ship'), [...sets.keys()].join(' '));
+  for (const ss of sets.values()) for (const s of ss) assert.deepStrictEqual(s.ambiguous, []);
+});
+
+test('the audit finds each broken rule in a catalogue', () => {
+  const index = c.keywordIndex(PETS);
+  const puzzle = (w, pictures) => ({ w, i: '1', pictures });
+  const ok = c.audit([puzzle('CAT', ['1f408', '1f431', '1f63a', '1f63c'])], PETS, index);
+  assert.deepStrictEqual(ok.problems, ['1 puzzles, 1600 wanted']);
+
+  const bad = c.audit(
+    [
+      puzzle('PET', ['1f408', '1f431', '1f63a', '1f404']),
+      puzzle('CAT', CATS), // all four are also "pet", an answer of the same length
+      puzzle('CAT', ['1f408', '1f431', '1f63a', '1f63c']), // back after one puzzle
+      puzzle('CAT', CATS),
+      puzzle('CAT', CATS), // a fourth time
+      puzzle('COW', ['1f404', '1f42e', '1f402', '1f431']), // a cat among the cows
+      puzzle('CAT-S', ['1f408', '1f431', '1f63a', '1f63c']),
+    ],
+    PETS,
+    index,
+  );
+  const has = (re) => bad.problems.some((p) => re.test(p));
+  assert.ok(has(/comes 4 times/), bad.problems.join('; '));
+  assert.ok(has(/comes back after 1 puzzles/));
+  assert.ok(has(/puzzle 7 \(CAT-S\): not a valid answer/));
+  assert.ok(has(/puzzle 6 \(COW\): a picture does not carry the answer/));
+  assert.ok(has(/puzzle 6 \(COW\): too hard for the opening/), 'the cat carries no "cow" at all');
+  assert.strictEqual(bad.figures.ambiguous, 3);
+  assert.ok(has(/3 ambiguous puzzles among the first 200/));
+});
+test('variants in one puzzle are found', () => {
+  const data = fixture({
+    '\u{1F468}\u200D\u{1F373}': ['man_cook', 'cook'],
+    '\u{1F469}\u200D\u{1F373}': ['woman_cook', 'cook'],
+    '\u{1F372}': ['pot_of_food', 'cook'],
+    '\u{1F373}': ['cooking', 'cook'],
+    '\u{1F52A}': ['hocho', 'cook'],
+  });
+  const { problems } = c.audit([{ w: 'COOK', i: '1', pictures: ['1f468-200d-1f373', '1f469-200d-1f373', '1f372', '1f373'] }], data);
+  assert.ok(problems.some((p) => /two pictures of one concept/.test(p)), problems.join('; '));
+});

@@ -269,6 +269,21 @@ TEST_F(HtmlWebViewTest, ScrollFollowsTheFingerAndTheWheelWithinThePage) {
     EXPECT_EQ(view->scroll().y, 0);
 }
 
+// A page wider than the view scrolls sideways, unless the view scales pages to fit.
+TEST_F(HtmlWebViewTest, ScalesPageToFitShowsAWidePageWhole) {
+    writePage("wide.html", "<html><body style='margin:0'><div style='width:800px;height:50px;background:#ffffff'>"
+                           "<div style='margin-left:790px;width:10px;height:50px;background:#ff0000'></div>"
+                           "</div></body></html>");
+    auto view = show("wide.html");  // 200 page pixels across
+    EXPECT_EQ(view->maxScroll().x, 600);
+    EXPECT_FALSE(isColor(render()->pixelAt(398, 10), 255, 0, 0));
+    view->setScalesPageToFit(true);
+    EXPECT_EQ(view->maxScroll().x, 0);
+    // The right edge of the page is the right edge of the view, a quarter of the size.
+    EXPECT_TRUE(isColor(render()->pixelAt(398, 10), 255, 0, 0));
+    EXPECT_FALSE(isColor(render()->pixelAt(380, 10), 255, 0, 0));
+}
+
 TEST_F(HtmlWebViewTest, BundledAddressesMapToTheirCopies) {
     writePage("license.html", "<html><head><title>Terms</title></head></html>");
     writePage("index1.html", "<html><head><title>More</title></head></html>");

@@ -38,7 +38,9 @@ void setUp() {
     eng::BundledPages::addHost("pages.bench");
 }
 
-const char* page(int which) { return which == 0 ? "https://pages.bench/index1.html" : "https://pages.bench/license"; }
+const char* page(int which) {
+    return which == 0 ? "https://pages.bench/index1.html" : "https://pages.bench/license";
+}
 
 void BM_WebViewLayout(benchmark::State& state) {
     setUp();
@@ -75,16 +77,20 @@ void BM_WebViewFrameOffscreen(benchmark::State& state) {
     const bool withPage = state.range(0) == 1;
     eng::OffscreenRenderer off(kFrameW, kFrameH);
     eng::RefPtr<eng::Scene> scene(eng::Scene::create());
-    if (state.range(0) == 2) scene->addChild(eng::LayerColor::create(eng::Color4B(40, 60, 90, 255), 800, kDesignH));
+    if (state.range(0) == 2)
+        scene->addChild(eng::LayerColor::create(eng::Color4B(40, 60, 90, 255), 800, kDesignH));
     std::unique_ptr<eng::HtmlWebView> view;
     if (withPage) {
         view = std::make_unique<eng::HtmlWebView>();
         view->setFrame(eng::Rect(0, 0, 800, kDesignH));
         view->loadUrl(page(1));
     }
-    for (auto _ : state) off.renderNode(scene.get(), eng::Size(800, kDesignH), eng::Color4B(0, 0, 0, 255), true);
+    for (auto _ : state)
+        off.renderNode(scene.get(), eng::Size(800, kDesignH), eng::Color4B(0, 0, 0, 255), true);
     state.counters["draw_calls"] = off.renderer().drawCallCount();
-    state.SetLabel(withPage ? "with the terms page" : state.range(0) == 2 ? "one colour layer" : "empty frame");
+    state.SetLabel(withPage              ? "with the terms page"
+                   : state.range(0) == 2 ? "one colour layer"
+                                         : "empty frame");
 }
 BENCHMARK(BM_WebViewFrameOffscreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

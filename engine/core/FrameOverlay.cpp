@@ -12,9 +12,13 @@ std::vector<FrameOverlay*>& registry() {
 }
 }  // namespace
 
-FrameOverlay::FrameOverlay() { registry().push_back(this); }
+FrameOverlay::FrameOverlay() {
+    registry().push_back(this);
+}
 
-FrameOverlay::~FrameOverlay() { std::erase(registry(), this); }
+FrameOverlay::~FrameOverlay() {
+    std::erase(registry(), this);
+}
 
 void FrameOverlay::drawAll(Renderer& renderer) {
     // A copy, checked against the live list before each draw: drawing may create or destroy overlays.

@@ -53,11 +53,20 @@ std::string escapeHtml(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -66,17 +75,21 @@ std::string escapeHtml(const std::string& s) {
 }  // namespace
 
 void BundledPages::addHost(const std::string& hostOrAddress) {
-    std::string host = hostOrAddress.find("://") != std::string::npos ? httpHostOf(hostOrAddress)
-                                                                        : lower(hostOrAddress);
+    std::string host =
+        hostOrAddress.find("://") != std::string::npos ? httpHostOf(hostOrAddress) : lower(hostOrAddress);
     while (!host.empty() && host.back() == '/') host.pop_back();
     if (host.empty()) return;
     auto& list = hostList();
     if (std::find(list.begin(), list.end(), host) == list.end()) list.push_back(host);
 }
 
-void BundledPages::clearHosts() { hostList().clear(); }
+void BundledPages::clearHosts() {
+    hostList().clear();
+}
 
-const std::vector<std::string>& BundledPages::hosts() { return hostList(); }
+const std::vector<std::string>& BundledPages::hosts() {
+    return hostList();
+}
 
 bool BundledPages::isBundledHost(const std::string& url) {
     const std::string host = httpHostOf(url);

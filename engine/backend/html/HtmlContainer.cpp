@@ -25,7 +25,9 @@ constexpr int kCornerSegments = 8;
 
 using Points = std::vector<HtmlDisplayList::Point>;
 
-Color4B colorOf(const litehtml::web_color& c) { return Color4B(c.red, c.green, c.blue, c.alpha); }
+Color4B colorOf(const litehtml::web_color& c) {
+    return Color4B(c.red, c.green, c.blue, c.alpha);
+}
 
 Rect rectOf(const litehtml::position& p) {
     return Rect(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.width),
@@ -34,8 +36,8 @@ Rect rectOf(const litehtml::position& p) {
 
 // The outline of `r` with elliptic corners, clockwise from the top-left corner's start; always
 // 4 × (kCornerSegments + 1) points, so two outlines can be joined point by point.
-Points roundedRect(const Rect& r, float tlx, float tly, float trx, float try_, float brx, float bry, float blx,
-                   float bly) {
+Points roundedRect(const Rect& r, float tlx, float tly, float trx, float try_, float brx, float bry,
+                   float blx, float bly) {
     // Radii that do not fit are scaled down together, as CSS does.
     const float w = r.size.width, h = r.size.height;
     float f = 1;
@@ -49,7 +51,8 @@ Points roundedRect(const Rect& r, float tlx, float tly, float trx, float try_, f
     auto corner = [&](float cx, float cy, float rx, float ry, float startDeg) {
         for (int i = 0; i <= kCornerSegments; ++i) {
             const double a = (startDeg + 90.0 * i / kCornerSegments) * M_PI / 180.0;
-            pts.push_back({cx + rx * static_cast<float>(std::cos(a)), cy + ry * static_cast<float>(std::sin(a))});
+            pts.push_back(
+                {cx + rx * static_cast<float>(std::cos(a)), cy + ry * static_cast<float>(std::sin(a))});
         }
     };
     // y grows downward: 180° is left, 270° is up.
@@ -68,13 +71,13 @@ Points roundedRect(const Rect& r, const litehtml::border_radiuses& b) {
 }
 
 bool hasRadius(const litehtml::border_radiuses& b) {
-    return b.top_left_x || b.top_left_y || b.top_right_x || b.top_right_y || b.bottom_right_x || b.bottom_right_y ||
-           b.bottom_left_x || b.bottom_left_y;
+    return b.top_left_x || b.top_left_y || b.top_right_x || b.top_right_y || b.bottom_right_x ||
+           b.bottom_right_y || b.bottom_left_x || b.bottom_left_y;
 }
 
 bool visible(const litehtml::border& b) {
-    return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
-           b.color.alpha > 0;
+    return b.width > 0 && b.style != litehtml::border_style_none &&
+           b.style != litehtml::border_style_hidden && b.color.alpha > 0;
 }
 
 bool ensureTtf() {
@@ -175,7 +178,8 @@ TTF_Font* HtmlContainer::openFace(bool bold, bool italic, int pixelSize) {
         // The face reads its stream lazily; the stream closes with it.
         if (SDL_RWops* rw = fu->openFile(face)) font = TTF_OpenFontRW(rw, 1, pixelSize);
         if (!font)
-            logOnce(LogLevel::Warn, kTag, std::string("face:") + face, "cannot open \"%s\": %s", face, TTF_GetError());
+            logOnce(LogLevel::Warn, kTag, std::string("face:") + face, "cannot open \"%s\": %s", face,
+                    TTF_GetError());
         else if (italic)
             TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
     }
@@ -238,28 +242,35 @@ void HtmlContainer::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text,
         SDL_Surface* s = TTF_RenderUTF8_Blended(f->ttf, text, SDL_Color{255, 255, 255, 255});
         if (s) {
             const std::string key = std::to_string(reinterpret_cast<uintptr_t>(f->ttf)) + '\x1f' + text;
-            m_target->addText(s, key, static_cast<float>(pos.x), baseline - f->ascentPx / m_deviceScale, m_deviceScale,
-                              colorOf(color));
+            m_target->addText(s, key, static_cast<float>(pos.x), baseline - f->ascentPx / m_deviceScale,
+                              m_deviceScale, colorOf(color));
         }
     }
     const float thickness = std::max(1.0f / m_deviceScale, f->size / 16.0f);
     const float width = static_cast<float>(text_width(text, hFont));
     if (f->decoration & litehtml::font_decoration_underline)
-        m_target->addRect(Rect(static_cast<float>(pos.x), baseline + thickness, width, thickness), colorOf(color));
+        m_target->addRect(Rect(static_cast<float>(pos.x), baseline + thickness, width, thickness),
+                          colorOf(color));
     if (f->decoration & litehtml::font_decoration_linethrough)
-        m_target->addRect(Rect(static_cast<float>(pos.x), baseline - f->metrics.x_height / 2.0f - thickness / 2,
-                               width, thickness),
+        m_target->addRect(Rect(static_cast<float>(pos.x),
+                               baseline - f->metrics.x_height / 2.0f - thickness / 2, width, thickness),
                           colorOf(color));
     if (f->decoration & litehtml::font_decoration_overline)
         m_target->addRect(Rect(static_cast<float>(pos.x), baseline - f->metrics.ascent, width, thickness),
                           colorOf(color));
 }
 
-int HtmlContainer::pt_to_px(int pt) const { return pt * 96 / 72; }
+int HtmlContainer::pt_to_px(int pt) const {
+    return pt * 96 / 72;
+}
 
-int HtmlContainer::get_default_font_size() const { return kDefaultFontSize; }
+int HtmlContainer::get_default_font_size() const {
+    return kDefaultFontSize;
+}
 
-const litehtml::tchar_t* HtmlContainer::get_default_font_name() const { return "Roboto"; }
+const litehtml::tchar_t* HtmlContainer::get_default_font_name() const {
+    return "Roboto";
+}
 
 void HtmlContainer::draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) {
     if (!m_target) return;
@@ -303,13 +314,15 @@ void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tch
     const std::string asset = assetOf(src, baseurl);
     Texture* tex = nullptr;
     if (asset.empty())
-        logOnce(LogLevel::Warn, kTag, std::string("img:") + src, "image \"%s\" is not bundled; not shown", src);
+        logOnce(LogLevel::Warn, kTag, std::string("img:") + src, "image \"%s\" is not bundled; not shown",
+                src);
     else
         tex = TextureCache::getInstance()->addImage(asset);
     m_images[src] = RefPtr<Texture>(tex);
 }
 
-void HtmlContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) {
+void HtmlContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*,
+                                   litehtml::size& sz) {
     sz.width = sz.height = 0;
     if (!src) return;
     auto it = m_images.find(src);
@@ -334,8 +347,10 @@ void HtmlContainer::draw_background(litehtml::uint_ptr, const litehtml::backgrou
     Texture* tex = it->second.get();
     const float w = static_cast<float>(bg.image_size.width), h = static_cast<float>(bg.image_size.height);
     float x0 = static_cast<float>(bg.position_x), y0 = static_cast<float>(bg.position_y);
-    const bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-    const bool repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+    const bool repeatX =
+        bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeatY =
+        bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
     if (repeatX) x0 -= std::ceil((x0 - clip.getMinX()) / w) * w;
     if (repeatY) y0 -= std::ceil((y0 - clip.getMinY()) / h) * h;
     const Rect src(0, 0, static_cast<float>(tex->getPixelsWide()), static_cast<float>(tex->getPixelsHigh()));
@@ -352,8 +367,8 @@ void HtmlContainer::draw_background(litehtml::uint_ptr, const litehtml::backgrou
     m_target->popClip();
 }
 
-void HtmlContainer::draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& pos,
-                                 bool) {
+void HtmlContainer::draw_borders(litehtml::uint_ptr, const litehtml::borders& b,
+                                 const litehtml::position& pos, bool) {
     if (!m_target) return;
     const Rect r = rectOf(pos);
     const float l = static_cast<float>(b.left.width), t = static_cast<float>(b.top.width);
@@ -361,17 +376,18 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr, const litehtml::borders& b,
     const bool uniform = b.left.width == b.top.width && b.left.width == b.right.width &&
                          b.left.width == b.bottom.width && colorOf(b.left.color) == colorOf(b.top.color) &&
                          colorOf(b.left.color) == colorOf(b.right.color) &&
-                         colorOf(b.left.color) == colorOf(b.bottom.color) && visible(b.left) && visible(b.top) &&
-                         visible(b.right) && visible(b.bottom);
+                         colorOf(b.left.color) == colorOf(b.bottom.color) && visible(b.left) &&
+                         visible(b.top) && visible(b.right) && visible(b.bottom);
     if (uniform && hasRadius(b.radius)) {
         // A ring between the outer outline and the inner one, joined point by point.
         const Points outer = roundedRect(r, b.radius);
         const litehtml::border_radiuses& o = b.radius;
         auto in = [](int radius, float width) { return std::max(0.0f, static_cast<float>(radius) - width); };
         const Rect inside(r.getMinX() + l, r.getMinY() + t, r.size.width - l - rt, r.size.height - t - bt);
-        const Points inner = roundedRect(inside, in(o.top_left_x, l), in(o.top_left_y, t), in(o.top_right_x, rt),
-                                         in(o.top_right_y, t), in(o.bottom_right_x, rt), in(o.bottom_right_y, bt),
-                                         in(o.bottom_left_x, l), in(o.bottom_left_y, bt));
+        const Points inner =
+            roundedRect(inside, in(o.top_left_x, l), in(o.top_left_y, t), in(o.top_right_x, rt),
+                        in(o.top_right_y, t), in(o.bottom_right_x, rt), in(o.bottom_right_y, bt),
+                        in(o.bottom_left_x, l), in(o.bottom_left_y, bt));
         const Color4B c = colorOf(b.left.color);
         for (std::size_t i = 0; i < outer.size(); ++i) {
             const std::size_t j = (i + 1) % outer.size();
@@ -381,13 +397,21 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr, const litehtml::borders& b,
     }
     // Each side a trapezoid, mitred at the corners. Dotted and dashed borders are drawn solid.
     const float x0 = r.getMinX(), y0 = r.getMinY(), x1 = r.getMaxX(), y1 = r.getMaxY();
-    if (visible(b.top)) m_target->addSolid({{x0, y0}, {x1, y0}, {x1 - rt, y0 + t}, {x0 + l, y0 + t}}, colorOf(b.top.color));
-    if (visible(b.right)) m_target->addSolid({{x1, y0}, {x1, y1}, {x1 - rt, y1 - bt}, {x1 - rt, y0 + t}}, colorOf(b.right.color));
-    if (visible(b.bottom)) m_target->addSolid({{x1, y1}, {x0, y1}, {x0 + l, y1 - bt}, {x1 - rt, y1 - bt}}, colorOf(b.bottom.color));
-    if (visible(b.left)) m_target->addSolid({{x0, y1}, {x0, y0}, {x0 + l, y0 + t}, {x0 + l, y1 - bt}}, colorOf(b.left.color));
+    if (visible(b.top))
+        m_target->addSolid({{x0, y0}, {x1, y0}, {x1 - rt, y0 + t}, {x0 + l, y0 + t}}, colorOf(b.top.color));
+    if (visible(b.right))
+        m_target->addSolid({{x1, y0}, {x1, y1}, {x1 - rt, y1 - bt}, {x1 - rt, y0 + t}},
+                           colorOf(b.right.color));
+    if (visible(b.bottom))
+        m_target->addSolid({{x1, y1}, {x0, y1}, {x0 + l, y1 - bt}, {x1 - rt, y1 - bt}},
+                           colorOf(b.bottom.color));
+    if (visible(b.left))
+        m_target->addSolid({{x0, y1}, {x0, y0}, {x0 + l, y0 + t}, {x0 + l, y1 - bt}}, colorOf(b.left.color));
 }
 
-void HtmlContainer::set_caption(const litehtml::tchar_t* caption) { m_caption = caption ? caption : ""; }
+void HtmlContainer::set_caption(const litehtml::tchar_t* caption) {
+    m_caption = caption ? caption : "";
+}
 
 void HtmlContainer::set_base_url(const litehtml::tchar_t* base_url) {
     if (base_url && *base_url) m_baseUrl = BundledPages::resolve(m_baseUrl, base_url);
@@ -407,19 +431,24 @@ void HtmlContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
     bool wordStart = true;
     for (char& c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (tt == litehtml::text_transform_uppercase) c = static_cast<char>(std::toupper(u));
-        else if (tt == litehtml::text_transform_lowercase) c = static_cast<char>(std::tolower(u));
-        else if (tt == litehtml::text_transform_capitalize && wordStart) c = static_cast<char>(std::toupper(u));
+        if (tt == litehtml::text_transform_uppercase)
+            c = static_cast<char>(std::toupper(u));
+        else if (tt == litehtml::text_transform_lowercase)
+            c = static_cast<char>(std::tolower(u));
+        else if (tt == litehtml::text_transform_capitalize && wordStart)
+            c = static_cast<char>(std::toupper(u));
         wordStart = std::isspace(u) != 0;
     }
 }
 
-void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url,
+                               litehtml::tstring& baseurl) {
     const std::string base = baseurl.empty() ? m_baseUrl : baseurl;
     const std::string full = BundledPages::resolve(base, url);
     const std::string asset = BundledPages::assetFor(full);
     if (asset.empty()) {
-        logOnce(LogLevel::Warn, kTag, "css:" + full, "stylesheet \"%s\" is not bundled; not used", full.c_str());
+        logOnce(LogLevel::Warn, kTag, "css:" + full, "stylesheet \"%s\" is not bundled; not used",
+                full.c_str());
         return;
     }
     text = FileUtils::getInstance()->getStringFromFile(asset);

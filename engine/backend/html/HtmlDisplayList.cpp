@@ -60,8 +60,13 @@ void HtmlDisplayList::addOp(int texture, int entry, Color4B color, const Vertex*
         x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
         y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
     }
-    Op op{texture, entry, color, m_clipStack.empty() ? -1 : m_clipStack.back(),
-          static_cast<uint32_t>(m_vertices.size()), n, Rect(x0, y0, x1 - x0, y1 - y0)};
+    Op op{texture,
+          entry,
+          color,
+          m_clipStack.empty() ? -1 : m_clipStack.back(),
+          static_cast<uint32_t>(m_vertices.size()),
+          n,
+          Rect(x0, y0, x1 - x0, y1 - y0)};
     m_vertices.insert(m_vertices.end(), v, v + n);
     m_ops.push_back(op);
 }
@@ -77,14 +82,17 @@ void HtmlDisplayList::addSolid(const std::vector<Point>& polygon, Color4B color)
 
 void HtmlDisplayList::addRect(const Rect& r, Color4B color) {
     if (r.size.width <= 0 || r.size.height <= 0) return;
-    addSolid({{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()}, {r.getMaxX(), r.getMaxY()},
+    addSolid({{r.getMinX(), r.getMinY()},
+              {r.getMaxX(), r.getMinY()},
+              {r.getMaxX(), r.getMaxY()},
               {r.getMinX(), r.getMaxY()}},
              color);
 }
 
 void HtmlDisplayList::addImage(Texture* image, const Rect& dest, const Rect& src, Color4B tint) {
     if (!image || dest.size.width <= 0 || dest.size.height <= 0) return;
-    const float tw = static_cast<float>(image->getPixelsWide()), th = static_cast<float>(image->getPixelsHigh());
+    const float tw = static_cast<float>(image->getPixelsWide()),
+                th = static_cast<float>(image->getPixelsHigh());
     if (tw <= 0 || th <= 0) return;
     int index = -1;
     for (std::size_t i = 0; i < m_textures.size(); ++i)
@@ -93,7 +101,8 @@ void HtmlDisplayList::addImage(Texture* image, const Rect& dest, const Rect& src
         m_textures.emplace_back(image);
         index = static_cast<int>(m_textures.size() - 1);
     }
-    const float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw, v0 = src.getMinY() / th, v1 = src.getMaxY() / th;
+    const float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw, v0 = src.getMinY() / th,
+                v1 = src.getMaxY() / th;
     const Vertex v[4] = {{dest.getMinX(), dest.getMinY(), u0, v0},
                          {dest.getMaxX(), dest.getMinY(), u1, v0},
                          {dest.getMaxX(), dest.getMaxY(), u1, v1},
@@ -189,11 +198,14 @@ void HtmlDisplayList::finish() {
     for (Op& op : m_ops) {
         if (op.texture >= 0) continue;
         const int page = op.entry == -2 ? 0 : m_entries[static_cast<std::size_t>(op.entry)].page;
-        const int texIndex = page >= 0 && page < static_cast<int>(m_atlas.size()) ? m_atlas[static_cast<std::size_t>(page)] : -1;
+        const int texIndex = page >= 0 && page < static_cast<int>(m_atlas.size())
+                                 ? m_atlas[static_cast<std::size_t>(page)]
+                                 : -1;
         op.texture = texIndex;
         if (texIndex < 0) continue;
         const Texture* tex = m_textures[static_cast<std::size_t>(texIndex)].get();
-        const float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
+        const float tw = static_cast<float>(tex->getPixelsWide()),
+                    th = static_cast<float>(tex->getPixelsHigh());
         Vertex* v = &m_vertices[op.first];
         if (op.entry == -2) {
             const float u = (kPadding + kWhitePatch / 2.0f) / tw, w = (kPadding + kWhitePatch / 2.0f) / th;
@@ -201,12 +213,14 @@ void HtmlDisplayList::finish() {
         } else {
             const TextEntry& e = m_entries[static_cast<std::size_t>(op.entry)];
             const float u0 = e.x / tw, u1 = (e.x + e.w) / tw, v0 = e.y / th, v1 = (e.y + e.h) / th;
-            v[0].u = u0, v[0].v = v0, v[1].u = u1, v[1].v = v0, v[2].u = u1, v[2].v = v1, v[3].u = u0, v[3].v = v1;
+            v[0].u = u0, v[0].v = v0, v[1].u = u1, v[1].v = v0, v[2].u = u1, v[2].v = v1, v[3].u = u0,
+            v[3].v = v1;
         }
     }
 }
 
-void HtmlDisplayList::replay(Renderer& renderer, const Rect& view, float originX, float originY, float scale) const {
+void HtmlDisplayList::replay(Renderer& renderer, const Rect& view, float originX, float originY,
+                             float scale) const {
     std::vector<eng::Vertex> out;
     std::vector<int> indices;
     const Texture* batchTexture = nullptr;
@@ -229,8 +243,10 @@ void HtmlDisplayList::replay(Renderer& renderer, const Rect& view, float originX
         if (!inside) {
             for (int side = 0; side < 4 && a.size() >= 3; ++side) {
                 const bool isX = side < 2;
-                const float limit = side == 0 ? clip.getMinX() : side == 1 ? clip.getMaxX()
-                                  : side == 2 ? clip.getMinY() : clip.getMaxY();
+                const float limit = side == 0   ? clip.getMinX()
+                                    : side == 1 ? clip.getMaxX()
+                                    : side == 2 ? clip.getMinY()
+                                                : clip.getMaxY();
                 const bool keepAbove = side == 0 || side == 2;
                 auto value = [&](const Vertex& p) { return isX ? p.x : p.y; };
                 auto in = [&](const Vertex& p) { return keepAbove ? value(p) >= limit : value(p) <= limit; };

@@ -42,7 +42,8 @@ public:
     void addSolid(const std::vector<Point>& polygon, Color4B color);
     void addRect(const Rect& r, Color4B color);
     // `image` drawn over `dest`; `src` is the part of the picture, in its pixels.
-    void addImage(Texture* image, const Rect& dest, const Rect& src, Color4B tint = Color4B(255, 255, 255, 255));
+    void addImage(Texture* image, const Rect& dest, const Rect& src,
+                  Color4B tint = Color4B(255, 255, 255, 255));
     // A white text run rasterised at `pixelsPerUnit` device pixels per page pixel; takes the surface.
     // `key` names identical runs so they share one atlas entry.
     void addText(SDL_Surface* whiteText, const std::string& key, float x, float top, float pixelsPerUnit,
@@ -64,7 +65,7 @@ private:
         int texture;  // index into m_textures; -1: atlas page of text entry `entry`
         int entry;    // text entry, or -1
         Color4B color;
-        int clip;  // index into m_clips; -1: none
+        int clip;               // index into m_clips; -1: none
         uint32_t first, count;  // vertices in m_vertices
         Rect bounds;
     };

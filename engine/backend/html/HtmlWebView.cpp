@@ -102,7 +102,8 @@ void HtmlWebView::registerTouch() {
     };
     m_touch->onTouchMoved = [this](Touch* t, Event*) {
         const Vec2 p = t->getLocation();
-        if (!m_dragging && std::hypot(p.x - m_touchStart.x, p.y - m_touchStart.y) > kDragSlop) m_dragging = true;
+        if (!m_dragging && std::hypot(p.x - m_touchStart.x, p.y - m_touchStart.y) > kDragSlop)
+            m_dragging = true;
         if (!m_dragging) return;
         // The page follows the finger; y grows upward in design points and downward on the page.
         const Vec2 d = t->getDelta();
@@ -117,7 +118,8 @@ void HtmlWebView::registerTouch() {
         tap(t->getLocation());
     };
     m_touch->onTouchCancelled = [this](Touch*, Event*) { m_dragging = false; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(m_touch.get(), kTouchPriority);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(m_touch.get(),
+                                                                                     kTouchPriority);
 }
 
 void HtmlWebView::loadUrl(const std::string& url) {
@@ -152,7 +154,8 @@ void HtmlWebView::loadHtml(const std::string& html, const std::string& url) {
 
 void HtmlWebView::navigate(const std::string& url) {
     // Relative to the shown page: its <base> once it is parsed, else its address.
-    const std::string& base = m_needDocument || m_container->baseUrl().empty() ? m_url : m_container->baseUrl();
+    const std::string& base =
+        m_needDocument || m_container->baseUrl().empty() ? m_url : m_container->baseUrl();
     const std::string target = BundledPages::resolve(base, url);
     // Nothing of this view is touched after the callback: it may close the screen that owns the view.
     if (interceptNavigation(target)) return;
@@ -215,7 +218,8 @@ void HtmlWebView::ensureLayout() {
     if (!m_document) return;
     m_document->render(width);
     m_fit = 1;
-    if (scalesPageToFit() && m_document->width() > width) m_fit = static_cast<float>(width) / m_document->width();
+    if (scalesPageToFit() && m_document->width() > width)
+        m_fit = static_cast<float>(width) / m_document->width();
     ++m_layouts;
     record();
     clampScroll();
@@ -359,7 +363,9 @@ void HtmlWebView::drawOverlay(Renderer& renderer) {
     m_list->replay(renderer, view, f.getMinX() - m_scroll.x * s, f.getMaxY() + m_scroll.y * s, s);
 }
 
-void HtmlWebView::addCover() { ++s_covers; }
+void HtmlWebView::addCover() {
+    ++s_covers;
+}
 
 void HtmlWebView::removeCover() {
     if (s_covers > 0) --s_covers;

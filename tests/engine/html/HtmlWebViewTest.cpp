@@ -12,11 +12,11 @@
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingUrlOpener.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/TextureCache.h"
-#include "engine/core/Renderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
@@ -122,7 +122,8 @@ TEST_F(HtmlWebViewTest, DrawsBoxesTextAndPicturesInsideItsFrameOnly) {
     // The tall box runs past the frame's bottom edge: nothing is drawn outside the frame.
     EXPECT_TRUE(isColor(off->pixelAt(200, 378), 255, 0, 255));
     for (Vec2 p : {Vec2(200, 382), Vec2(98, 150), Vec2(302, 150), Vec2(200, 98)})
-        EXPECT_TRUE(isColor(off->pixelAt(static_cast<int>(p.x), static_cast<int>(p.y)), 0, 0, 0)) << p.x << "," << p.y;
+        EXPECT_TRUE(isColor(off->pixelAt(static_cast<int>(p.x), static_cast<int>(p.y)), 0, 0, 0))
+            << p.x << "," << p.y;
 
     // The window's frames draw it too, over the scene, until it is hidden.
     CountingRenderer counter;
@@ -193,8 +194,9 @@ TEST_F(HtmlWebViewTest, TappedLinksGoWhereTheirAddressSays) {
 }
 
 TEST_F(HtmlWebViewTest, TapsOffTheLinksOrOutsideTheFrameOpenNothing) {
-    writePage("links.html", "<html><body style='margin:0'><p><a href='quarvine:back'>Back</a></p>"
-                            "<p>Plain text</p></body></html>");
+    writePage("links.html",
+              "<html><body style='margin:0'><p><a href='quarvine:back'>Back</a></p>"
+              "<p>Plain text</p></body></html>");
     auto view = show("links.html", Rect(0, 0, 400, 300));
     view->setJavascriptInterfaceScheme("quarvine");
     int messages = 0;
@@ -234,8 +236,9 @@ TEST_F(HtmlWebViewTest, CallbackMayDestroyTheViewItWasCalledFrom) {
 
 TEST_F(HtmlWebViewTest, ScrollFollowsTheFingerAndTheWheelWithinThePage) {
     // 1000 page pixels tall in a view 200 page pixels (400 points) tall.
-    writePage("long.html", "<html><body style='margin:0'><div style='height:990px;background:#ffffff'></div>"
-                           "<div style='height:10px;background:#ff0000'></div></body></html>");
+    writePage("long.html",
+              "<html><body style='margin:0'><div style='height:990px;background:#ffffff'></div>"
+              "<div style='height:10px;background:#ff0000'></div></body></html>");
     auto view = show("long.html");
     EXPECT_EQ(view->pageHeight(), 1000);
     EXPECT_EQ(view->maxScroll().y, 800);
@@ -271,9 +274,10 @@ TEST_F(HtmlWebViewTest, ScrollFollowsTheFingerAndTheWheelWithinThePage) {
 
 // A page wider than the view scrolls sideways, unless the view scales pages to fit.
 TEST_F(HtmlWebViewTest, ScalesPageToFitShowsAWidePageWhole) {
-    writePage("wide.html", "<html><body style='margin:0'><div style='width:800px;height:50px;background:#ffffff'>"
-                           "<div style='margin-left:790px;width:10px;height:50px;background:#ff0000'></div>"
-                           "</div></body></html>");
+    writePage("wide.html",
+              "<html><body style='margin:0'><div style='width:800px;height:50px;background:#ffffff'>"
+              "<div style='margin-left:790px;width:10px;height:50px;background:#ff0000'></div>"
+              "</div></body></html>");
     auto view = show("wide.html");  // 200 page pixels across
     EXPECT_EQ(view->maxScroll().x, 600);
     EXPECT_FALSE(isColor(render()->pixelAt(398, 10), 255, 0, 0));

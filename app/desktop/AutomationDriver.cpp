@@ -408,7 +408,8 @@ std::string AutomationDriver::web(const std::string& rest) {
     if ((sub != "click" && sub != "message") || arg.empty()) return usageError(kUsage);
     if (views.empty()) return JsonLine::error("web " + sub + ": no web view is shown");
     if (sub == "message") {
-        if (arg.find_first_of(" \t") != std::string::npos) return JsonLine::error("web message: a URL has no spaces");
+        if (arg.find_first_of(" \t") != std::string::npos)
+            return JsonLine::error("web message: a URL has no spaces");
         // The front-most view, as the page on top would have sent it.
         views.back()->navigate(arg);
         JsonLine j;

@@ -48,7 +48,8 @@ OffscreenRenderer::~OffscreenRenderer() {
 int OffscreenRenderer::width() const { return m_surface ? m_surface->w : 0; }
 int OffscreenRenderer::height() const { return m_surface ? m_surface->h : 0; }
 
-void OffscreenRenderer::renderNode(Node* root, const Size& designSize, const Color4B& clear, bool withOverlays) {
+void OffscreenRenderer::renderNode(Node* root, const Size& designSize, const Color4B& clear,
+                                   bool withOverlays) {
     if (!valid()) return;
     m_renderer->setDesignSize(designSize);
     m_renderer->setClearColor(clear);

@@ -96,7 +96,8 @@ void SdlInput::handle(const SDL_Event& event) {
             float steps = event.wheel.preciseY;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
             Director* d = Director::getInstance();
-            m_wheel(d->convertFrameToDesign(m_window.windowToFrame(event.wheel.mouseX, event.wheel.mouseY)), steps);
+            m_wheel(d->convertFrameToDesign(m_window.windowToFrame(event.wheel.mouseX, event.wheel.mouseY)),
+                    steps);
             break;
         }
         case SDL_KEYDOWN:

@@ -126,7 +126,10 @@ bool DemoLayer::init() {
     web->setScale(0.7f);
     web->setName("web_button");
     web->addClickEventListener([](eng::ImageButton*) {
-        eng::Director::getInstance()->pushScene(DemoWebLayer::createScene(PICTURO_DEMO_WEB_PAGE));
+        // The host setting may be a bare host name or an address with its scheme.
+        const std::string host = PICTURO_DEMO_WEB_HOST;
+        const std::string page = (host.find("://") == std::string::npos ? "https://" : "") + host + "/index1.html";
+        eng::Director::getInstance()->pushScene(DemoWebLayer::createScene(page));
     });
     addChild(web);
     addChild(makeLabel("Web page", "Roboto-Bold.ttf", 26, {cx, 110}));

@@ -12,6 +12,7 @@
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Renderer.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingUrlOpener.h"
@@ -201,11 +202,20 @@ TEST_F(HtmlWebViewTest, TapsOffTheLinksOrOutsideTheFrameOpenNothing) {
     view->setJavascriptInterfaceScheme("quarvine");
     int messages = 0;
     view->setOnJSCallback([&](const std::string&) { ++messages; });
+    // A listener of the game's with the highest priority it uses (open dialogs).
+    int gameTouches = 0;
+    auto* game = EventListenerTouchOneByOne::create();
+    game->onTouchBegan = [&](Touch*, Event*) {
+        ++gameTouches;
+        return true;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(game, -14);
     HeadlessRunner runner;
-    EXPECT_TRUE(runner.touchDown(Vec2(200, 50))) << "inside the frame the view takes the touch";
-    runner.touchUp(Vec2(200, 50));
-    EXPECT_FALSE(runner.touchDown(Vec2(200, 350))) << "above the frame it is the game's";
-    runner.touchUp(Vec2(200, 350));
+    runner.tap(Vec2(200, 50));
+    EXPECT_EQ(gameTouches, 0) << "inside the frame the view takes the touch first";
+    runner.tap(Vec2(200, 350));
+    EXPECT_EQ(gameTouches, 1) << "above the frame it is the game's";
+    Director::getInstance()->getEventDispatcher()->removeEventListener(game);
     HtmlWebView::addCover();
     EXPECT_FALSE(runner.touchDown(Vec2(200, 50))) << "a covered view is not shown and takes nothing";
     runner.touchUp(Vec2(200, 50));

@@ -95,9 +95,12 @@ public:
 // one page pixel is two frame pixels.
 TEST_F(HtmlWebViewTest, DrawsBoxesTextAndPicturesInsideItsFrameOnly) {
     fs::copy_file(fs::path(PICTURO_FIXTURES_DIR) / "red.png", m_root / "web" / "red.png");
+    fs::create_directories(m_root / "web" / "css");
+    std::ofstream(m_root / "web" / "css" / "boxes.css")
+        << ".green { width: 50px; height: 20px; background: #00ff00 }";
     writePage("a.html",
-              "<html><head><title>Boxes</title></head><body style='margin:0'>"
-              "<div style='width:50px;height:20px;background:#00ff00'></div>"
+              "<html><head><title>Boxes</title><link rel='stylesheet' href='css/boxes.css'></head>"
+              "<body style='margin:0'><div class='green'></div>"
               "<div style='margin:5px 0 0 10px;width:30px;height:10px;border:4px solid #0000ff'></div>"
               "<p style='margin:0;font-size:20px;color:#000000'>Hello</p>"
               "<img src='red.png' style='width:40px;height:40px'>"
@@ -105,7 +108,7 @@ TEST_F(HtmlWebViewTest, DrawsBoxesTextAndPicturesInsideItsFrameOnly) {
     auto view = show("a.html", Rect(100, 20, 200, 280));
     EXPECT_EQ(view->title(), "Boxes");
     auto off = render();
-    // The green box: page (0..50, 0..20) is frame (100..200, 100..140).
+    // The green box of the page's stylesheet: page (0..50, 0..20) is frame (100..200, 100..140).
     EXPECT_TRUE(isColor(off->pixelAt(150, 120), 0, 255, 0));
     EXPECT_TRUE(isColor(off->pixelAt(210, 120), 255, 255, 255)) << "the view's white background";
     // The blue border's top edge at page y 25..29, x from 10.

@@ -22,6 +22,9 @@ const VARIANTS = [
   { name: 'w1600', scale: 2 },
 ];
 
+// The application icon's sizes in the desktop's hicolor theme, in pixels.
+const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
+
 const FONT_DIR = '/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF';
 const FONTS = ['Roboto-Light.ttf', 'Roboto-Bold.ttf'];
 const FONT_LICENCE = '/usr/share/doc/fonts-roboto-unhinted/copyright';
@@ -259,6 +262,27 @@ class Build {
     }
   }
 
+  // The desktop's application icon at the hicolor theme's sizes, and the scalable source itself;
+  // installed under share/icons/, not with the game's assets.
+  async icons() {
+    const svg = path.join(SRC, 'icon', 'picturo.svg');
+    const dir = path.join(this.out, 'icons', 'hicolor');
+    const jobs = ICON_SIZES.map((s) => [s, path.join(dir, `${s}x${s}`, 'apps', 'picturo.png')]);
+    await this.each('icons', jobs, ([s, out]) =>
+      this.r.make(out, Runner.hash(this.r.fileHash(svg), s, this.versions['rsvg-convert']), async () => {
+        fs.mkdirSync(path.dirname(out), { recursive: true });
+        await run('rsvg-convert', ['-w', String(s), '-h', String(s), '-f', 'png', '-o', out, svg]);
+      }),
+    );
+    const scalable = path.join(dir, 'scalable', 'apps', 'picturo.svg');
+    await this.each('icons scalable', [scalable], (out) =>
+      this.r.make(out, this.r.fileHash(svg), async () => {
+        fs.mkdirSync(path.dirname(out), { recursive: true });
+        fs.copyFileSync(svg, out);
+      }),
+    );
+  }
+
   // Every frame and texture at w1600 on one labelled page, for people to look at.
   async contactSheet() {
     const v = VARIANTS[1];
@@ -314,6 +338,7 @@ async function main() {
       await b.contactSheet();
     }],
     ['particles', () => b.particles()],
+    ['icons', () => b.icons()],
     ['catalogue', () => b.catalogue()],
   ];
   for (const [name, fn] of stages) {

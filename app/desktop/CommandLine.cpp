@@ -1,5 +1,6 @@
 #include "app/desktop/CommandLine.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <charconv>
@@ -121,8 +122,9 @@ const char* CommandLine::usage() {
            "                 a window larger than the screen is shown scaled down\n"
            "  --data DIR     writable directory for the saved state (default $XDG_DATA_HOME/picturo,\n"
            "                 or ~/.local/share/picturo)\n"
-           "  --assets DIR   asset directory (default: the build/assets of the source tree the binary\n"
-           "                 was built from, else the current directory)\n"
+           "  --assets DIR   asset directory (default: ../share/picturo beside the installed binary,\n"
+           "                 else the build/assets of the source tree the binary was built from,\n"
+           "                 else the current directory)\n"
            "  --headless     no window; time advances only through automation commands\n"
            "                 (implies --automation)\n"
            "  --automation   read automation commands from standard input, answer JSON lines on\n"
@@ -132,7 +134,28 @@ const char* CommandLine::usage() {
            "  --help         this text\n";
 }
 
+std::string CommandLine::installedAssetsDirFor(const std::string& binary) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A prefix holds bin/picturo and share/picturo/; the catalogue marks a real asset directory, so a
+    // stray share/picturo beside a build tree's binary is not taken for one.
+    const fs::path dir = fs::path(binary).parent_path().parent_path() / "share" / "picturo";
+    if (!fs::is_regular_file(dir / "levels.json", ec)) return "";
+    return dir.lexically_normal().string();
+}
+
+std::string CommandLine::installedAssetsDir() {
+    // SDL reads /proc/self/exe on Linux: the real file, whatever symlink or PATH entry started it.
+    char* base = SDL_GetBasePath();
+    if (!base) return "";
+    std::string binary = std::string(base) + "picturo";
+    SDL_free(base);
+    return installedAssetsDirFor(binary);
+}
+
 std::string CommandLine::defaultAssetsDir() {
+    const std::string installed = installedAssetsDir();
+    if (!installed.empty()) return installed;
 #ifdef PICTURO_DEFAULT_ASSETS_DIR
     if (isDirectory(PICTURO_DEFAULT_ASSETS_DIR)) return PICTURO_DEFAULT_ASSETS_DIR;
 #endif

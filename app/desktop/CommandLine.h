@@ -21,9 +21,15 @@ struct CommandLine {
     bool parse(const std::vector<std::string>& args, std::string& error);
 
     static const char* usage();
-    // The built assets of the source tree this binary was built from when they exist, else the
-    // current directory.
+    // The installed assets beside this binary (installedAssetsDir) when they are there, else the
+    // built assets of the source tree this binary was built from when they exist, else the current
+    // directory.
     static std::string defaultAssetsDir();
+    // "<dir of the running binary>/../share/picturo" when it holds a catalogue, else "". Found from
+    // the binary's own location, so an installed prefix still works after it has been moved.
+    static std::string installedAssetsDir();
+    // installedAssetsDir() for the binary at `binary` (a path); "" when none is there.
+    static std::string installedAssetsDirFor(const std::string& binary);
     // Largest frame side accepted, in pixels.
     static constexpr int kMaxFrameSide = 16384;
 };

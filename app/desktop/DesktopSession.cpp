@@ -49,8 +49,14 @@ namespace {
 constexpr const char* kTag = "picturo";
 
 // Files only the desktop build carries: the engine demo's pictures, and the Roboto faces of the system's font
-// package for asset directories that have no "ttf/" of their own. Searched after the assets.
+// package for asset directories that have no "ttf/" of their own. Searched after the assets. An installed
+// binary has them in its own installed assets (the install puts the demo's pictures there).
 constexpr const char* kDesktopAssets = PICTURO_DESKTOP_ASSETS_DIR;
+
+std::string desktopAssetsDir() {
+    std::string installed = CommandLine::installedAssetsDir();
+    return installed.empty() ? kDesktopAssets : installed;
+}
 
 void writeCall(JsonLine& out, const HostCall& call) {
     out.beginObject()
@@ -135,7 +141,7 @@ bool DesktopSession::answer(const std::string& line) {
 void DesktopSession::setUpServices() {
     auto* fu = eng::FileUtils::getInstance();
     std::string assets = m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
-    fu->setSearchPaths({assets, kDesktopAssets});
+    fu->setSearchPaths({assets, desktopAssetsDir()});
     if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
     ENG_LOGI(kTag, "assets %s, data %s", assets.c_str(), fu->getWritablePath().c_str());
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);

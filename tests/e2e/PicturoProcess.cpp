@@ -17,9 +17,10 @@ extern char** environ;
 
 namespace {
 
-std::vector<char*> argvOf(const std::vector<std::string>& args, std::vector<std::string>& storage) {
+std::vector<char*> argvOf(const std::vector<std::string>& args, std::vector<std::string>& storage,
+                          const std::string& binary = PICTURO_BINARY) {
     storage.clear();
-    storage.push_back(PICTURO_BINARY);
+    storage.push_back(binary);
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
@@ -57,9 +58,29 @@ int waitFor(pid_t pid, int timeoutMs) {
     }
 }
 
+// The test's environment with the launch's NAME=VALUE entries in place of those names.
+std::vector<char*> envOf(const std::vector<std::string>& overrides, std::vector<std::string>& storage) {
+    storage.clear();
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& o : overrides) replaced = replaced || o.substr(0, o.find('=')) == name;
+        if (!replaced) storage.push_back(entry);
+    }
+    storage.insert(storage.end(), overrides.begin(), overrides.end());
+    std::vector<char*> envp;
+    for (auto& s : storage) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    return envp;
+}
+
 }  // namespace
 
-PicturoProcess::PicturoProcess(const std::vector<std::string>& args) {
+PicturoProcess::PicturoProcess(const std::vector<std::string>& args) : PicturoProcess(args, Launch{}) {}
+
+PicturoProcess::PicturoProcess(const std::vector<std::string>& args, const Launch& launch) {
+    const std::string binary = launch.binary.empty() ? std::string(PICTURO_BINARY) : launch.binary;
     int in[2], out[2];
     if (pipe(in) != 0) return;
     if (pipe(out) != 0) {
@@ -75,9 +96,11 @@ PicturoProcess::PicturoProcess(const std::vector<std::string>& args) {
                                      0644);
     posix_spawn_file_actions_addclose(&fa, in[1]);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<std::string> storage;
-    auto argv = argvOf(args, storage);
-    if (posix_spawn(&m_pid, PICTURO_BINARY, &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (!launch.workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, launch.workDir.c_str());
+    std::vector<std::string> storage, envStorage;
+    auto argv = argvOf(args, storage, binary);
+    auto envp = envOf(launch.env, envStorage);
+    if (posix_spawn(&m_pid, binary.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);

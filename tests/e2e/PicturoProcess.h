@@ -9,6 +9,14 @@
 class PicturoProcess {
 public:
     explicit PicturoProcess(const std::vector<std::string>& args);
+    // Where and how the binary starts; empty fields keep the built binary, the test's working
+    // directory and its environment.
+    struct Launch {
+        std::string binary;
+        std::string workDir;
+        std::vector<std::string> env;  // NAME=VALUE, set over the test's own environment
+    };
+    PicturoProcess(const std::vector<std::string>& args, const Launch& launch);
     ~PicturoProcess();
     PicturoProcess(const PicturoProcess&) = delete;
     PicturoProcess& operator=(const PicturoProcess&) = delete;

@@ -2,20 +2,20 @@
 
 #include <memory>
 
+#include "app/android/JniHostHolder.h"
 #include "engine/platform/Log.h"
 #include "game/app/AppDelegate.h"
-#include "game/bridge/JniHost.h"
 
 namespace {
-// Destroyed at process exit.
+// Destroyed at process exit, the host first: calls the application object's teardown might make reach
+// the null host (and are logged) instead of a host already gone.
 std::unique_ptr<AppDelegate> s_app;
-std::unique_ptr<JniHost> s_jniHost;
+JniHostHolder s_jniHost;
 }  // namespace
 
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     // From now on every PC function reaches the host bridge class in this JVM.
-    s_jniHost = std::make_unique<JniHost>(vm);
-    setHost(s_jniHost.get());
+    s_jniHost.install(vm);
     return JNI_VERSION_1_6;
 }
 

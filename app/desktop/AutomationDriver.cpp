@@ -1,8 +1,7 @@
 #include "app/desktop/AutomationDriver.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -25,23 +24,19 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
-// A finite decimal number and nothing else.
+// A finite decimal number ("12", "-0.5", "1e3") and nothing else: no hexadecimal ("0x10"), no "inf" or
+// "nan", no leading "+" or spaces, nothing after it.
 bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(begin, &end);
-    return end == begin + text.size() && errno == 0 && std::isfinite(out);
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+// A decimal integer in range and nothing else.
 bool parseInteger(const std::string& text, long long& out) {
-    if (text.empty()) return false;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(begin, &end, 10);
-    return end == begin + text.size() && errno == 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out, 10);
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 std::string trim(const std::string& s) {
@@ -363,7 +358,11 @@ std::string AutomationDriver::clock(const Args& a) {
     if (a.size() != 1) return usageError("clock T | clock +S");
     bool relative = !a[0].empty() && (a[0][0] == '+' || a[0][0] == '-');
     long long n = 0;
-    if (!parseInteger(a[0], n)) return JsonLine::error("clock: bad number of seconds '" + a[0] + "'");
+    // "+S" moves the clock on: the "+" is the command's, the number after it plain decimal digits.
+    const bool forward = !a[0].empty() && a[0][0] == '+';
+    const std::string digits = forward ? a[0].substr(1) : a[0];
+    if ((forward && (digits.empty() || digits[0] < '0' || digits[0] > '9')) || !parseInteger(digits, n))
+        return JsonLine::error("clock: bad number of seconds '" + a[0] + "'");
     if (!m_hooks.setClock || !m_hooks.clockNow) return notAvailable("clock: the wall clock is");
     long long target = n;
     if (relative && __builtin_add_overflow(static_cast<long long>(m_hooks.clockNow()), n, &target))

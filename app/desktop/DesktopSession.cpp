@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/desktop/AssetCheck.h"
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
@@ -39,9 +40,9 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/RecordingHost.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 
 namespace {
@@ -189,11 +190,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             error = "no scene is running";
             return false;
         }
-        if (!eng::OffscreenRenderer::saveScreenshot(path)) {
-            error = "cannot write '" + path + "'";
-            return false;
-        }
-        return true;
+        return eng::OffscreenRenderer::saveScreenshot(path, &error);
     };
     hooks.flushStore = [] { eng::KeyValueStore::getInstance()->flush(); };
     if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {
@@ -249,6 +246,14 @@ int DesktopSession::run() {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         // A reader that goes away must end the session normally (store flushed), not kill it.
         std::signal(SIGPIPE, SIG_IGN);
+    }
+    if (!m_options.demo) {
+        const std::string assets =
+            m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
+        if (const std::string problem = checkGameAssets(assets, m_options.frame); !problem.empty()) {
+            std::fprintf(stderr, "picturo: %s\n", problem.c_str());
+            return 1;
+        }
     }
     setUpServices();
 

@@ -133,7 +133,8 @@ bool FileUtils::normalize(const std::string& path, std::string& out) {
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         pos = next + 1;
     }
-    out = (!path.empty() && path[0] == '/') ? "/" : "";
+    out.clear();
+    if (!path.empty() && path[0] == '/') out += '/';
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i) out += '/';
         out += parts[i];
@@ -273,7 +274,7 @@ std::string FileUtils::getWritablePath() const {
             base = std::string(pw->pw_dir) + "/.local/share";
         } else {
             // Never a shared directory such as /tmp, where another user could plant a store.
-            base = ".";
+            base = std::string(1, '.');
         }
         if (m_writablePath.empty()) m_writablePath = absoluteDir(base + "/picturo");
     }

@@ -1,6 +1,7 @@
 #include "engine/resource/ParticleDescription.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
@@ -22,8 +23,9 @@ public:
         const PlistValue* v = m_dict.find(key);
         if (!v) return fallback;
         // Hand-edited files sometimes write numbers as <string>; those are read when they are numbers.
+        // Beyond the float range counts as not a number too: it would be infinite once converted.
         const double d = v->asNumber(std::nan(""));
-        if (std::isnan(d)) return complain(key, fallback);
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return complain(key, fallback);
         return static_cast<float>(d);
     }
     bool has(const char* key) const { return m_dict.find(key) != nullptr; }

@@ -113,8 +113,10 @@ public:
         if (name == "integer" || name == "real") {
             out.m_kind = name == "integer" ? PlistValue::Kind::Integer : PlistValue::Kind::Real;
             if (!parseDouble(node.text().get(), out.m_number)) {
-                error = "<" + name + "> \"" + node.text().get() + "\" is not a number";
-                return false;
+                // Not a finite number ("nan", "1e999", "fast"): one bad value must not cost the whole
+                // file. Kept as its text, it converts to no number, so its reader takes its default.
+                out.m_kind = PlistValue::Kind::String;
+                out.m_string = node.text().get();
             }
             return true;
         }

@@ -26,7 +26,8 @@ public:
     const std::vector<PlistValue>& array() const { return m_array; }
 
     // Conversions: numbers convert between kinds; a string converts to a number only when all of it
-    // is one. Each returns `fallback` when the value does not convert.
+    // is one, and finite. An <integer> or <real> whose text is no finite number reads as that text (a
+    // string). Each returns `fallback` when the value does not convert.
     double asNumber(double fallback = 0.0) const;
     bool asBool(bool fallback = false) const;
     std::string asString(const std::string& fallback = "") const;

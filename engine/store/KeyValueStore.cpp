@@ -220,6 +220,14 @@ int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
     return sqlite3_column_int(m_get, 1);
 }
 
+int64_t KeyValueStore::getInteger64ForKey(const std::string& key, int64_t defaultValue) {
+    Type t;
+    if (!findRow(key, t) || t == Type::String) return defaultValue;
+    const int ct = sqlite3_column_type(m_get, 1);
+    if (ct != SQLITE_INTEGER && ct != SQLITE_FLOAT) return defaultValue;
+    return sqlite3_column_int64(m_get, 1);
+}
+
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
     Type t;
     if (!findRow(key, t) || t == Type::String) return defaultValue;

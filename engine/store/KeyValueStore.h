@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ public:
     const std::string& path() const { return m_path; }
 
     // Missing keys, and keys stored with a type that does not convert, read as the default.
+    // An integer outside the int range keeps only its low 32 bits here (SQLite's own conversion); a
+    // reader that must tell such a value from a small one reads it whole with getInteger64ForKey.
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    int64_t getInteger64ForKey(const std::string& key, int64_t defaultValue = 0);
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");

@@ -35,7 +35,7 @@ template <typename R, typename... A>
 HostCall make(const char* method, const A&... args) {
     HostCall call;
     call.method = method;
-    call.signature = "(";
+    call.signature += '(';
     ((call.signature += argCode<A>()), ...);
     call.signature += ')';
     call.signature += resultCode<R>();

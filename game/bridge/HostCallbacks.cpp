@@ -45,7 +45,6 @@ void setBannerBarHandler(std::function<bool(eng::Node*, int, int)> handler) {
 void handleIAPComplete(int product) {
     ZGame* game = ZGame::getInstance();
     game->setPurchasedUser(true);
-    const int balance = game->getCoins();
     game->sendCustomEvent("EVENT_HIDE_STORE_DIALOG");
     PCCompleteAchievement(ANY_PURCHASE_ACHIEVEMENT);
 
@@ -57,7 +56,8 @@ void handleIAPComplete(int product) {
         ENG_LOGW(TAG, "purchase of unknown product %d: no coins credited", product);
         return;
     }
-    game->setCoins(balance + found->coins, true);
+    // Saturates at the largest balance rather than wrapping negative.
+    game->addCoins(found->coins, true);
     if (found->noAds) game->setNoAd();
     if (found->achievement >= 0) PCCompleteAchievement(found->achievement);
     if (product == SPECIAL_PRODUCT) PCTrackEvent("Special IAP", "");

@@ -1,5 +1,7 @@
 #include "game/core/ZGame.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 
@@ -64,7 +67,15 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
 
     values->setIntegerForKey("session_count", values->getIntegerForKey("session_count", 0) + 1);
 
-    coins = values->getIntegerForKey("coins", 50);
+    // A balance no credit can produce (a store damaged, or written by a build that let it wrap) would
+    // let the player buy nothing, or wrap again at the next credit: it is clamped into 0 .. INT_MAX.
+    const int64_t storedCoins = values->getInteger64ForKey("coins", 50);
+    coins = static_cast<int>(std::clamp<int64_t>(storedCoins, 0, std::numeric_limits<int>::max()));
+    if (coins != storedCoins) {
+        ENG_LOGW(TAG, "stored balance %lld is out of range: %d coins", static_cast<long long>(storedCoins),
+                 coins);
+        values->setIntegerForKey("coins", coins);
+    }
     index = values->getIntegerForKey("pos", 0);
 
     adsEnabled = values->getBoolForKey("ad", true);
@@ -81,11 +92,9 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     if (text.empty()) {
         ENG_LOGE(TAG, "catalogue \"levels.json\" is missing or empty: no puzzles");
     } else {
-        levels.Parse(text.c_str(), text.size());
-        if (levels.HasParseError()) {
-            ENG_LOGE(TAG, "catalogue \"levels.json\" is not valid JSON (error %d at offset %zu): no puzzles",
-                     static_cast<int>(levels.GetParseError()), levels.GetErrorOffset());
-            levels.SetNull();
+        std::string error;
+        if (!eng::parseJson(text, levels, error)) {
+            ENG_LOGE(TAG, "catalogue \"levels.json\" is damaged (%s): no puzzles", error.c_str());
         } else if (!levels.IsArray()) {
             ENG_LOGE(TAG, "catalogue \"levels.json\" is not a JSON array: no puzzles");
         } else {

@@ -146,22 +146,24 @@ bool GameScene::init() {
 
     float barY = H - topBarHeight * layerScale / 2;
     if (screenType == 0) barY -= M::kBarButtonDropType0;
-    auto barButton = [&](const char* frame, float x, int tag) {
+    // Buttons carry a name that says what they are, for tests and tools (docs/automation.md).
+    auto barButton = [&](const char* frame, float x, int tag, const char* name) {
         eng::Sprite* b = frameSprite(frame);
         b->setPosition(x, barY);
         b->setScale(layerScale);
         b->setTag(tag);
+        b->setName(name);
         rootLayer->addChild(b);
         clickables.push_back(b);
         return b;
     };
-    barButton("back.png", M::kBackX, kBackTag);
-    eng::Sprite* coinsBar = barButton("coins-bar.png", M::kCoinsBarX, kCoinsTag);
+    barButton("back.png", M::kBackX, kBackTag, "back");
+    eng::Sprite* coinsBar = barButton("coins-bar.png", M::kCoinsBarX, kCoinsTag, "coins");
     coinLabel = ZLabel::create("", M::kCoinLabelSize * layerScale, true);
     coinLabel->setColor(eng::Color3B::BLACK);
     coinLabel->setPosition(M::kCoinLabelX, coinsBar->getPositionY());
     rootLayer->addChild(coinLabel);
-    barButton("menu.png", M::kMenuX, kMenuTag);
+    barButton("menu.png", M::kMenuX, kMenuTag, "menu");
 
     board = eng::Layer::create();
     board->setContentSize({800, P});
@@ -190,11 +192,13 @@ bool GameScene::init() {
 
     const char* hintFrames[3] = {"btn_expose.png", "btn_remove.png", "btn_solve.png"};
     const int hintTags[3] = {kExposeTag, kRemoveTag, kSolveTag};
+    const char* hintNames[3] = {"hint_expose", "hint_remove", "hint_solve"};
     eng::Sprite** hintFields[3] = {&exposeButton, &removeButton, &solveButton};
     for (int i = 0; i < 3; ++i) {
         eng::Sprite* b = frameSprite(hintFrames[i]);
         b->setPosition(M::kHintButtonX[i], layout.hintRowY * P);
         b->setTag(hintTags[i]);
+        b->setName(hintNames[i]);
         board->addChild(b);
         *hintFields[i] = b;
         hintButtons.push_back(b);
@@ -251,12 +255,15 @@ void GameScene::onExit() {
 
 void GameScene::cleanup() {
     // The screen is torn down for good (home, or the game-completed screen after the last puzzle): its
-    // actions stop, so coins still in the air would never reach the balance.
+    // actions stop, so coins still in the air, or the award of an overlay not yet continued, would
+    // never reach the balance; a puzzle solved within the overlay's first 0.1 s still advances.
     ZLayer::cleanup();
-    const int owed = coinsInFlight;
+    prepareContinue();
+    const int owed = coinsInFlight + (completionOverlay ? pendingCoins : 0);
     coinsInFlight = 0;
+    pendingCoins = 0;
     if (owed > 0) {
-        ENG_LOGI(kTag, "leaving with %d earned coins still in the air: credited at once", owed);
+        ENG_LOGI(kTag, "leaving with %d earned coins not yet in the balance: credited at once", owed);
         game->addCoins(owed, false);
     }
 }
@@ -548,7 +555,7 @@ void GameScene::onNewCustomEvent(std::string name) {
     if (name == Key::kCheckEvent) {
         checkAnswer();
     } else if (name == "EVENT_COINS_UPDATED") {
-        coinLabel->setString(" " + std::to_string(game->getCoins()));
+        coinLabel->setString(std::string(1, ' ').append(std::to_string(game->getCoins())));
     } else if (name == "EVENT_EXPOSE_COINS" || name == "EVENT_EXPOSE_VIDEO" || name == "EVENT_REMOVE_COINS" ||
                name == "EVENT_REMOVE_VIDEO" || name == "EVENT_SOLVE_COINS") {
         scheduleHintFor(name);
@@ -623,12 +630,14 @@ void GameScene::buildCompletionOverlay() {
     eng::Sprite* cont = frameSprite("yac_continue.png");
     cont->setPosition(w / 2, O::kContinueY);
     cont->setTag(kContinueTag);
+    cont->setName("continue");
     overlay->addChild(cont);
 
     if (!PCIsAdCapped(kRewardedKind, kVideoPlacement)) {
         eng::Sprite* video = frameSprite("yac_video.png");
         video->setPosition(w / 2, O::kVideoY);
         video->setTag(kVideoTag);
+        video->setName("watch_video");
         overlay->addChild(video);
         ZLabel* offer = ZLabel::create("Watch a video ad for 10 more coins?", O::kOfferTextSize, true);
         offer->setPosition(w / 2, O::kOfferY);
@@ -639,7 +648,8 @@ void GameScene::buildCompletionOverlay() {
     eng::Sprite* coin = frameSprite("yac_coin.png");
     coin->setPosition(w / 2 + O::kCoinDx, O::kCoinY);
     overlay->addChild(coin);
-    ZLabel* award = ZLabel::create("+" + std::to_string(O::kAward), O::kAwardTextSize, true);
+    ZLabel* award =
+        ZLabel::create(std::string(1, '+').append(std::to_string(O::kAward)), O::kAwardTextSize, true);
     award->setPosition(w / 2 + O::kAwardDx, O::kAwardY);
     award->setColor(O::kTextColor);
     overlay->addChild(award);
@@ -680,7 +690,8 @@ void GameScene::prepareContinue() {
         const eng::ValueMap params = {{"Level", eng::Value((i + 1) / 10)}};
         PCTrackEvent("Level Up", game->valueMapToJSONString(params).c_str());
     }
-    if (i + 1 == kRateAppIndex) openDialog("rate-app", PlayLinks::get().rateAppDialog);
+    // Not on a screen that is being torn down (the advance made on leaving).
+    if (i + 1 == kRateAppIndex && isRunning()) openDialog("rate-app", PlayLinks::get().rateAppDialog);
 }
 
 void GameScene::launchFlyingCoins() {

@@ -56,6 +56,12 @@ bool GameScene::scheduleHintFor(const std::string& event) {
 }
 
 bool GameScene::readyToApply(int price) {
+    // No catalogue, every puzzle solved, or the board cleared after the last one: a hint here would
+    // charge and count as used while nothing can be solved.
+    if (answer.empty() || slots.empty() || game->isGameOvered()) {
+        ENG_LOGW(kTag, "a hint arrived with no puzzle on the board; nothing applied or charged");
+        return false;
+    }
     // A hint that arrives once the puzzle is solved (bought just before the last letter landed) would
     // charge for a board that is already finished.
     if (completionOverlay || levelUpLayer || advancePending) {

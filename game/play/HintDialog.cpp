@@ -39,6 +39,8 @@ bool HintDialog::init(eng::LayerColor* host) {
     eng::Sprite* close = frameSprite("dialog-close.png");
     close->setPosition(L::kCloseX, L::kCloseY);
     close->setTag(kCloseTag);
+    // Buttons carry a name that says what they are, for tests and tools (docs/automation.md).
+    close->setName("close");
     panel->addChild(close);
 
     ZLabel* title = ZLabel::create(c.title, L::kTitleSize, true);
@@ -61,6 +63,7 @@ bool HintDialog::init(eng::LayerColor* host) {
     eng::Sprite* coins = frameSprite("hint_use_coins.png");
     coins->setPosition(L::kCentreX, c.coinsButtonY * h);
     coins->setTag(kCoinsTag);
+    coins->setName("use_coins");
     panel->addChild(coins);
     ZLabel* price = ZLabel::create(c.price, L::kPriceSize, false);
     price->setColor(eng::Color3B::WHITE);
@@ -74,6 +77,7 @@ bool HintDialog::init(eng::LayerColor* host) {
         eng::Sprite* watch = frameSprite("hint_watch_ad.png");
         watch->setPosition(L::kCentreX, L::kVideoY * h);
         watch->setTag(kVideoTag);
+        watch->setName("watch_video");
         panel->addChild(watch);
         clickables.push_back(watch);
     }

@@ -44,7 +44,8 @@ std::vector<Literal> stringLiterals(std::string_view s) {
             // Raw string R"delim( ... )delim": skipped whole.
             const size_t open = s.find('(', i + 2);
             if (open == std::string_view::npos) break;
-            const std::string close = ")" + std::string(s.substr(i + 2, open - i - 2)) + "\"";
+            const std::string close =
+                std::string(1, ')').append(s.substr(i + 2, open - i - 2)).append(1, '"');
             const size_t end = s.find(close, open);
             const size_t stop = end == std::string_view::npos ? n : end + close.size();
             line += static_cast<int>(std::count(s.begin() + static_cast<std::ptrdiff_t>(i),

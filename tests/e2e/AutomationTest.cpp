@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,43 @@ TEST_F(Automation, ScreenshotHasTheFramePixelSize) {
     EXPECT_FALSE(isOk(bad));
 }
 
+// A screenshot replaces only a PNG, through a file renamed into place; anything else at the path stays
+// as it was, and nothing is left beside it.
+TEST_F(Automation, ScreenshotReplacesOnlyAPng) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(m_data.path()) / "shots";
+    fs::create_directories(dir / "a directory");
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(dir / "notes.txt") << "my notes\n";
+    std::ofstream(dir / "short") << "\x89PN";
+    fs::create_symlink(dir / "notes.txt", dir / "link.png");
+    for (const char* name : {"notes.txt", "short", "link.png", "a directory"}) {
+        SCOPED_TRACE(name);
+        Document d = cmd("screenshot " + (dir / name).string());
+        EXPECT_FALSE(isOk(d));
+        EXPECT_NE(std::string(d["error"].GetString()).find("not replaced"), std::string::npos);
+    }
+    EXPECT_EQ(read(dir / "notes.txt"), "my notes\n");
+    EXPECT_EQ(read(dir / "short"), "\x89PN");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(fs::is_directory(dir / "a directory"));
+
+    // An existing PNG (here a picture of another size) is replaced by the screenshot.
+    fs::copy_file(PICTURO_FIXTURES_DIR "/red.png", dir / "old.png");
+    ASSERT_TRUE(isOk(cmd("screenshot " + (dir / "old.png").string())));
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize((dir / "old.png").string(), w, h));
+    EXPECT_EQ(w, 1080u);
+    EXPECT_EQ(h, 1920u);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        entries += e.path().filename().string()[0] == '.' ? 100 : 1;
+    EXPECT_EQ(entries, 5) << "a temporary file was left behind";
+}
+
 TEST(AutomationFrame, ScreenshotFollowsAnotherFrame) {
     TempDir data;
     PicturoProcess p({"--headless", "--demo", "--frame", "540x720", "--data", data.path()});
@@ -233,6 +271,17 @@ TEST_F(Automation, MalformedCommandsAnswerAnErrorAndChangeNothing) {
         "tap 1",
         "tap a b",
         "tap 1 2 3",
+        "tap 0x10 5",
+        "tap 5 inf",
+        "tap +5 5",
+        "tap 5 1e400",
+        "advance 0x1p-2",
+        "tapnode type=Sprite 0x1",
+        "clock 0x10",
+        "clock +-5",
+        "clock +",
+        "clock ++5",
+        "host iap 0x6",
         "up 1 1",
         "move 1 1",
         "tapnode",
@@ -372,6 +421,72 @@ TEST(CommandLineOptions, GoodValuesAreAccepted) {
     ASSERT_TRUE(isOk(d)) << p.log();
     EXPECT_EQ(d["frame"][0].GetDouble(), 720);
     EXPECT_EQ(d["frame"][1].GetDouble(), 1280);
+}
+
+}  // namespace
+
+namespace {
+
+// An asset directory the game cannot use stops `picturo` before any window, with one line naming
+// what is missing or damaged; the built assets start.
+TEST(CommandLineOptions, UnusableAssetDirectoriesExitWithCodeOneAndOneLine) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    const fs::path built(PICTURO_ASSETS_DIR);
+    // A copy of the fonts, the catalogue and the splash sheets of the built assets, with one part spoilt.
+    const auto assets = [&](const char* name, const std::function<void(const fs::path&)>& spoil) {
+        const fs::path dir = fs::path(root.path()) / name;
+        fs::create_directories(dir / "ttf");
+        fs::create_directories(dir / "w1600");
+        fs::copy_file(built / "levels.json", dir / "levels.json");
+        for (const char* f : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf", "w1600/splash-screen.plist",
+                              "w1600/splash-screen.webp"})
+            fs::copy_file(built / f, dir / f);
+        spoil(dir);
+        return dir.string();
+    };
+    const auto write = [](const fs::path& file, const std::string& text) { std::ofstream(file) << text; };
+    const std::string empty = root.path() + "/empty";
+    fs::create_directories(empty);
+    struct Case {
+        const char* what;
+        std::string dir;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"an empty directory", empty, "levels.json is missing"},
+        {"a truncated catalogue",
+         assets("truncated", [&](const fs::path& d) { write(d / "levels.json", R"([{"w":"GAME","i":"ga)"); }),
+         "levels.json is damaged"},
+        {"a catalogue nested 200,000 levels deep",
+         assets("deep",
+                [&](const fs::path& d) {
+                    write(d / "levels.json", std::string(200000, '[') + std::string(200000, ']'));
+                }),
+         "levels.json is damaged"},
+        {"a catalogue without a puzzle",
+         assets("none", [&](const fs::path& d) { write(d / "levels.json", "[]"); }),
+         "levels.json holds no puzzle"},
+        {"no fonts", assets("nofonts", [](const fs::path& d) { fs::remove_all(d / "ttf"); }),
+         "ttf/Roboto-Light.ttf is missing"},
+        {"no splash sheet",
+         assets("nosplash", [](const fs::path& d) { fs::remove(d / "w1600/splash-screen.webp"); }),
+         "w1600/splash-screen.webp is missing"},
+    };
+    TempDir data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out, err;
+        EXPECT_EQ(
+            PicturoProcess::runToEnd({"--headless", "--data", data.path(), "--assets", c.dir}, out, err), 1);
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    std::string out, err;
+    EXPECT_EQ(PicturoProcess::runToEnd({"--headless", "--data", data.path(), "--assets", PICTURO_ASSETS_DIR},
+                                       out, err),
+              0)
+        << err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,17 @@ TEST_F(HostCallbacksTest, PurchaseClosesTheStoreBeforeTheCoinsArriveAndARepeatCo
     handleIAPComplete(4);
     EXPECT_EQ(ZGame::getInstance()->getCoins(), 50 + 6000);
     EXPECT_TRUE(m_host.callsOf("completeAchievement").empty());
+}
+
+// Near the largest int a purchase stops the balance there, stored, instead of wrapping negative.
+TEST_F(HostCallbacksTest, PurchasesAtTheBalanceLimitStopThere) {
+    ZGame* game = ZGame::getInstance();
+    game->setCoins(INT_MAX - 100, false);
+    handleIAPComplete(5);
+    EXPECT_EQ(game->getCoins(), INT_MAX);
+    handleIAPComplete(5);
+    EXPECT_EQ(game->getCoins(), INT_MAX);
+    EXPECT_EQ(eng::KeyValueStore::getInstance()->getIntegerForKey("coins"), INT_MAX);
 }
 
 TEST_F(HostCallbacksTest, VideoCompletionMapsTheStoredPlacementToItsEvent) {

@@ -142,6 +142,43 @@ TEST_F(ZGameTest, StoredValuesOfOddRangeOrTypeReadAsTheStoreGivesThem) {
     EXPECT_GE(game()->getCurrentSessionCount(), 1);
 }
 
+// A stored balance outside 0 .. INT_MAX (negative, or too large for an int, which a plain int read
+// would cut to its low bits) is clamped at launch, logged, and stored clamped.
+TEST_F(ZGameTest, StoredBalanceOutOfRangeIsClampedAtLaunch) {
+    writeCatalogue(1);
+    struct Case {
+        const char* what;
+        void (*store)(eng::KeyValueStore&);
+        int coins;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"negative", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", -5); }, 0, true},
+        {"the smallest int", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", INT_MIN); }, 0, true},
+        {"above the int range", [](eng::KeyValueStore& s) { s.setFloatForKey("coins", 1e10f); }, INT_MAX,
+         true},
+        {"below the int range", [](eng::KeyValueStore& s) { s.setFloatForKey("coins", -1e10f); }, 0, true},
+        {"the largest int", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", INT_MAX); }, INT_MAX,
+         false},
+        {"zero", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", 0); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.store(kv());
+        std::vector<std::string> lines;
+        eng::setLogSink([&](eng::LogLevel level, const std::string&, const std::string& line) {
+            if (level >= eng::LogLevel::Warn && line.find("balance") != std::string::npos)
+                lines.push_back(line);
+        });
+        init();
+        eng::setLogSink(nullptr);
+        EXPECT_EQ(game()->getCoins(), c.coins);
+        EXPECT_EQ(kv().getInteger64ForKey("coins", -1), c.coins);
+        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
+        relaunchState();
+    }
+}
+
 TEST_F(ZGameTest, SetCoinsSendsTheEventAndPlaysTheSoundOnlyWhenAskedAndSoundIsOn) {
     writeCatalogue(1);
     writeAsset("sounds/BuyItem.mp3", "ID3");
@@ -288,7 +325,11 @@ TEST_F(ZGameTest, MissingOrMalformedCatalogueLeavesItEmptyAndStartUpGoesOn) {
                           {"trailing comma (strict parse)", R"([{"w":"A","i":"a"},])"},
                           {"an object, not an array", R"({"w":"A","i":"a"})"},
                           {"empty", ""}};
-    for (const Case& c : cases) {
+    // Nested 200,000 levels deep in 400 KB: a recursive reader runs out of stack on it.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"nested 200,000 levels deep", deep.c_str()});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(m_assets / "levels.json");
         if (c.content) writeAsset("levels.json", c.content);

@@ -55,6 +55,8 @@ void HintsFixture::TearDown() {
 }
 
 GameScene* HintsFixture::openPuzzle(int index, int balance) {
+    // The screen before goes first: what it credits or advances on leaving must not land on this one.
+    runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
     ZGame::getInstance()->setCoins(balance, false);
     runScene(GameScene::createScene());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,68 @@ TEST_F(HintsTest, AHintDueAfterThePuzzleIsSolvedChargesNothing) {
     EXPECT_EQ(coins(), 50);
     EXPECT_FALSE(screen()->isHintUsed());
     EXPECT_TRUE(logged("after the puzzle was solved"));
+}
+
+// With no puzzle on the board no hint applies, however it is paid: nothing is charged, counted as used,
+// reported or achieved, and the run of puzzles solved without hints goes on.
+TEST_F(HintsTest, NoPuzzleOnTheBoardTakesNoHint) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(dataDir()).parent_path().parent_path();
+    const auto catalogue = [&](const char* name, const std::string& text) {
+        fs::create_directories(root / name);
+        std::ofstream(root / name / "levels.json") << text;
+        return (root / name).string();
+    };
+    const std::string damaged = catalogue("damaged", R"([{"w":"GAME","i":"no)");
+    std::string all = "[";
+    for (int i = 0; i < 1600; ++i) all += std::string(i ? "," : "") + R"({"w":"GAME","i":"none"})";
+    const std::string full = catalogue("full", all + "]");
+
+    struct Case {
+        const char* what;
+        std::string assets;
+        int index;
+        bool solveTheLast;  // solve the puzzle and continue, leaving the board after the last puzzle
+    };
+    const Case cases[] = {
+        {"no catalogue", damaged, 0, false},
+        {"every puzzle solved", full, 1600, false},
+        {"after solving the last puzzle", full, 1599, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.assetRootsBefore = {c.assets};
+        launch(o);
+        openPuzzle(c.index, 100);
+        if (c.solveTheLast) {
+            letterKeys(kGameKeys);
+            ASSERT_TRUE(typeLetters("GAME"));
+            advance(Key::kFlightTime + 0.1);
+            ASSERT_NE(screen()->getCompletionOverlay(), nullptr);
+            screen()->next();
+            advance(1);
+            ASSERT_EQ(ZGame::getInstance()->getIndex(), 1600);
+        }
+        const int before = coins();
+        for (const char* event : {"EVENT_EXPOSE_COINS", "EVENT_EXPOSE_VIDEO", "EVENT_REMOVE_COINS",
+                                  "EVENT_REMOVE_VIDEO", "EVENT_SOLVE_COINS"}) {
+            SCOPED_TRACE(event);
+            GameScene::s_NoOfSolvedInARowWithoutHints = 4;
+            storeOpened = 0;
+            clearCalls();
+            send(event);
+            advance(0.5 + 1.0 + 0.1);
+            EXPECT_EQ(coins(), before);
+            EXPECT_FALSE(screen()->isHintUsed());
+            EXPECT_EQ(GameScene::s_NoOfSolvedInARowWithoutHints, 4);
+            EXPECT_EQ(hintReports(), 0);
+            EXPECT_EQ(callArgs("completeAchievement"), Calls{});
+            EXPECT_EQ(callArgs("hapticFeedback"), Calls{});
+            EXPECT_EQ(storeOpened, 0);
+        }
+        EXPECT_TRUE(logged("no puzzle on the board"));
+    }
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST_F(HostCallbacksTest, EveryProductNumber) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.front(), "EVENT_HIDE_STORE_DIALOG");
         if (c.coins > 0) {
-            EXPECT_EQ(screen()->getCoinLabel()->getString(), " " + std::to_string(50 + c.coins));
+            EXPECT_EQ(screen()->getCoinLabel()->getString(),
+                      std::string(1, ' ').append(std::to_string(50 + c.coins)));
             EXPECT_EQ(takeSounds(), std::vector<std::string>{"sounds/BuyItem.mp3"});
         } else {
             EXPECT_TRUE(takeSounds().empty());

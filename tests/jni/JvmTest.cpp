@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/android/AndroidMain.h"
+#include "app/android/JniHostHolder.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
@@ -217,6 +218,36 @@ protected:
 TEST_F(JvmTest, LoadingTheLibraryInstallsTheJniHost) {
     EXPECT_NE(dynamic_cast<JniHost*>(&activeHost()), nullptr);
     EXPECT_EQ(dynamic_cast<JniHost&>(activeHost()).className(), PICTURO_HOST_CLASS);
+}
+
+// The holder switches the active host away before its host goes (as the library's holder does at
+// process exit): a call after that reaches the null host and is logged, never a destroyed host; and a
+// holder whose host is no longer active leaves the active one alone.
+TEST_F(JvmTest, AHostHolderClearsTheActiveHostBeforeItsHostGoes) {
+    Host* const library = &activeHost();
+    {
+        JniHostHolder holder;
+        holder.install(s_vm);
+        ASSERT_EQ(&activeHost(), holder.get());
+        PCHapticFeedback(2);
+        EXPECT_EQ(takeJavaCalls(), (std::vector<std::vector<std::u16string>>{{u"hapticFeedback", u"2"}}));
+        holder.install(s_vm);  // a replacement is active before the first host goes
+        ASSERT_EQ(&activeHost(), holder.get());
+    }
+    EXPECT_EQ(dynamic_cast<JniHost*>(&activeHost()), nullptr);
+    m_errors.clear();
+    PCHapticFeedback(3);
+    EXPECT_TRUE(errorMentions("no host")) << (m_errors.empty() ? "no error" : m_errors.back());
+    EXPECT_TRUE(takeJavaCalls().empty());
+
+    {
+        JniHostHolder holder;
+        holder.install(s_vm);
+        setHost(library);
+    }
+    EXPECT_EQ(&activeHost(), library);
+    PCHapticFeedback(1);
+    EXPECT_EQ(takeJavaCalls().size(), 1u);
 }
 
 TEST_F(JvmTest, TheInitialisationEntryCreatesAndReplacesTheApplicationObject) {

@@ -140,3 +140,46 @@ TEST_F(Navigation, LeavingWhileTheEarnedCoinsFlyStillPaysThem) {
     ASSERT_EQ(runningScene(), home);
     EXPECT_EQ(ZGame::getInstance()->getCoins(), before + 3);
 }
+
+// Leaving before the overlay's coins have landed pays what was earned, once and silently, and the
+// solved puzzle stays solved; leaving after they landed pays nothing more.
+TEST_F(Navigation, LeavingOverTheOverlayPaysTheEarnedCoinsOnce) {
+    struct Case {
+        const char* what;
+        bool back;  // else the running scene is replaced
+        bool continueFirst;
+        double wait;  // after the solve (or the continue), before leaving
+    };
+    const Case cases[] = {
+        {"back over the open overlay", true, false, 0.2},
+        {"replaced within the overlay's first 0.1 s", false, false, 0.0},
+        {"back after the coins landed", true, true, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s = openPuzzle(0);
+        advance(0.35);  // the home screen is prepared
+        ASSERT_TRUE(home);
+        const int before = ZGame::getInstance()->getCoins();
+        solve();
+        ASSERT_TRUE(s->getCompletionOverlay());
+        if (c.continueFirst) {
+            ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
+        }
+        advance(c.wait);
+        takeSounds();
+        if (c.back) {
+            pressBack();
+        } else {
+            runScene(eng::Scene::create());
+        }
+        advance(1);
+        if (c.back) {
+            ASSERT_EQ(runningScene(), home);
+        }
+        EXPECT_EQ(ZGame::getInstance()->getCoins(), before + 3);
+        EXPECT_EQ(store().getIntegerForKey("coins"), before + 3);
+        EXPECT_EQ(ZGame::getInstance()->getIndex(), 1);
+        for (const std::string& sound : takeSounds()) EXPECT_NE(sound, "sounds/Coin_Plus.mp3");
+    }
+}

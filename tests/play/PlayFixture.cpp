@@ -11,6 +11,7 @@
 
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
@@ -78,6 +79,8 @@ GameFixture::Options PlayFixture::options() const {
 }
 
 GameScene* PlayFixture::openPuzzle(int index) {
+    // The screen before goes first: what it credits or advances on leaving must not land on this one.
+    runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
     runScene(GameScene::createScene());
     return screen();

@@ -21,10 +21,11 @@ struct Shot {
     bool solved;  // with the completion overlay
 };
 
-std::string outputDir() {
+// Where the pictures are kept, or "" for a directory of this test's own (runs in parallel, in other
+// build trees too, must not write the same files).
+std::string keptDir() {
     const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
-    if (dir && *dir) return dir;
-    return (fs::temp_directory_path() / "picturo-play-shots").string();
+    return dir && *dir ? dir : "";
 }
 
 }  // namespace
@@ -32,6 +33,11 @@ std::string outputDir() {
 class Screenshots : public PlayFixture {
 protected:
     bool useFixtureCatalogue() const override { return false; }
+    // The kept directory, else the fixture's own temporary root (removed at the end of the test).
+    std::string outputDir() const {
+        return keptDir().empty() ? (fs::path(dataDir()).parent_path().parent_path() / "shots").string()
+                                 : keptDir();
+    }
 };
 
 TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
@@ -44,7 +50,8 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         {"completion-overlay-type0.png", {1080, 2340}, 0, true},
         {"completion-overlay-type4.png", {1536, 2048}, 4, true},
     };
-    fs::create_directories(outputDir());
+    const std::string dir = outputDir();
+    fs::create_directories(dir);
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
         Options o = options();
@@ -60,7 +67,7 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         } else {
             advance(0.5);
         }
-        const std::string path = outputDir() + "/" + shot.name;
+        const std::string path = dir + "/" + shot.name;
         ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(path));
 
         // What is drawn: the frame's pixel size, a white top bar, a letter key that is not background.

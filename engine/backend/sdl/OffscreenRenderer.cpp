@@ -3,8 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
@@ -77,27 +84,84 @@ Color4B OffscreenRenderer::pixelAtDesign(const Vec2& p, const Size& designSize) 
     return pixelAt(static_cast<int>(std::floor(p.x * sx)), static_cast<int>(std::floor(m_surface->h - p.y * sy)));
 }
 
-bool OffscreenRenderer::savePng(const std::string& path) const {
-    if (!m_surface) return false;
-    if (IMG_SavePNG(m_surface, path.c_str()) != 0) {
-        ENG_LOGE(kTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
-        return false;
+namespace {
+
+bool fail(std::string* error, std::string reason) {
+    ENG_LOGE(kTag, "%s", reason.c_str());
+    if (error) *error = std::move(reason);
+    return false;
+}
+
+// What stands at `path` may be replaced by a PNG: nothing, or a regular file that is a PNG itself.
+bool mayReplace(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        return fail(error, "cannot look at '" + path + "': " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        return fail(error, "'" + path + "' exists and is not a regular file; not replaced");
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[8] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const bool png = f && std::fread(head, 1, sizeof head, f) == sizeof head &&
+                     std::memcmp(head, kSignature, sizeof head) == 0;
+    if (f) std::fclose(f);
+    if (!png) return fail(error, "'" + path + "' exists and is not a PNG; not replaced");
+    return true;
+}
+
+}  // namespace
+
+bool OffscreenRenderer::savePng(const std::string& path, std::string* error) const {
+    if (!m_surface) return fail(error, "nothing rendered to write");
+    if (path.empty()) return fail(error, "no file name given");
+    if (!mayReplace(path, error)) return false;
+
+    const std::string::size_type slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string tmp = dir;
+    tmp += "/.picturo-png-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail(error, "cannot write into '" + dir + "': " + std::strerror(errno));
+    // As a file made by an ordinary create would be: readable by others as the umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(error, "cannot write '" + tmp + "'");
+    }
+    SDL_RWops* rw = SDL_RWFromFP(out, SDL_TRUE);  // closes the file
+    const bool written = rw && IMG_SavePNG_RW(m_surface, rw, 1) == 0;
+    if (!rw) std::fclose(out);
+    if (!written) {
+        ::unlink(tmp.c_str());
+        return fail(error, "cannot write '" + path + "': " + IMG_GetError());
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail(error, "cannot write '" + path + "': " + std::strerror(err));
     }
     return true;
 }
 
-bool OffscreenRenderer::saveScreenshot(const std::string& path) {
+bool OffscreenRenderer::saveScreenshot(const std::string& path, std::string* error) {
     Director* d = Director::getInstance();
     Scene* scene = d->getRunningScene();
     if (!scene) {
         ENG_LOGW(kTag, "no running scene to take a screenshot of");
+        if (error) *error = "no scene is running";
         return false;
     }
     const Size frame = d->getFrameSize();
     OffscreenRenderer off(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
-    if (!off.valid()) return false;
+    if (!off.valid()) return fail(error, "no offscreen surface for the frame");
     off.renderNode(scene, d->getDesignResolutionSize(), Color4B(0, 0, 0, 255), true);
-    return off.savePng(path);
+    return off.savePng(path, error);
 }
 
 }  // namespace eng

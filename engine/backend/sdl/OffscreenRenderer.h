@@ -37,13 +37,17 @@ public:
     Color4B pixelAt(int x, int y) const;
     // The pixel under a design point (origin bottom-left), for a design size of `designSize`.
     Color4B pixelAtDesign(const Vec2& point, const Size& designSize) const;
-    // Writes the surface as a PNG (SDL2_image); false with a log line on failure.
-    bool savePng(const std::string& path) const;
+    // Writes the surface as a PNG (SDL2_image) into a new file beside `path`, then renames it into
+    // place, so a reader never sees half a picture and a failed write leaves the old file. Refuses, with
+    // nothing written, a `path` that exists and is not a regular file (a directory, a link, a device) or
+    // not a PNG: a mistyped path must not destroy another file. False with a log line and, when asked,
+    // the reason in `error`.
+    bool savePng(const std::string& path, std::string* error = nullptr) const;
 
     // Renders the Director's running scene and the frame overlays at its frame size and design
-    // resolution into `path`.
-    // False with a log line when there is no scene or the file cannot be written.
-    static bool saveScreenshot(const std::string& path);
+    // resolution into `path`, as savePng writes it. False with a log line when there is no scene or
+    // the file cannot be written.
+    static bool saveScreenshot(const std::string& path, std::string* error = nullptr);
 
 private:
     SDL_Surface* m_surface = nullptr;

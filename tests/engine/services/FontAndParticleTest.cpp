@@ -148,6 +148,21 @@ TEST_F(ParticleDescriptionTest, DefaultsAndBadValues) {
         EXPECT_EQ(log.countContaining(name), 1u) << big;
     }
 
+    // A value that is no finite float keeps that key's default, logged once; the other keys load.
+    for (const char* bad :
+         {"<real>nan</real>", "<real>-inf</real>", "<real>1e999</real>", "<real>1e300</real>",
+          "<integer>nan</integer>", "<string>1e999</string>", "<real></real>"}) {
+        log.clear();
+        const std::string name = std::string("bad ") + bad;
+        ASSERT_TRUE(ParticleDescription::parse(std::string("<plist><dict><key>speed</key>") + bad +
+                                                   "<key>angle</key><real>45</real></dict></plist>",
+                                               d, error, name))
+            << bad << ": " << error;
+        EXPECT_EQ(d.speed, 0) << bad;
+        EXPECT_EQ(d.angle, 45) << bad;
+        EXPECT_EQ(log.countContaining(name), 1u) << bad;
+    }
+
     for (const char* name : {"particles/broken.plist", "particles/none.plist", "sheets/tiny.png"}) {
         log.clear();
         ParticleDescription untouched;

@@ -135,7 +135,7 @@ TEST_F(KeyValueStoreTest, UnreadableStoreIsMovedAsideAndDefaultsApply) {
     {
         KeyValueStore* s = reopen();
         for (int i = 0; i < 400; ++i)
-            s->setStringForKey("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+            s->setStringForKey(std::string(1, 'k').append(std::to_string(i)), std::string(200, 'a' + i % 26));
         s->setIntegerForKey("coins", 77);
         s->flush();
         KeyValueStore::destroyInstance();

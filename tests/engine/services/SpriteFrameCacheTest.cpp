@@ -132,8 +132,9 @@ TEST(PlistValueTest, RejectsDictsWithoutValuesAndUnknownElements) {
     EXPECT_TRUE(v.find("b")->asBool());
     EXPECT_FALSE(PlistValue::parse("<plist><dict><key>a</key></dict></plist>", v, error));
     EXPECT_FALSE(PlistValue::parse("<plist><dict><key>a</key><blob/></dict></plist>", v, error));
-    EXPECT_FALSE(
-        PlistValue::parse("<plist><dict><key>a</key><integer>x1</integer></dict></plist>", v, error));
+    // A number element that holds no finite number costs only its own value: it reads as no number.
+    ASSERT_TRUE(PlistValue::parse("<plist><dict><key>a</key><integer>x1</integer></dict></plist>", v, error));
+    EXPECT_EQ(v.numberFor("a", -1), -1);
     EXPECT_FALSE(PlistValue::parse("<dict/>", v, error));
     std::string deep = "<plist>";
     for (int i = 0; i < 100; ++i) deep += "<array>";

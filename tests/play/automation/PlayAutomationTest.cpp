@@ -60,3 +60,57 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
     std::error_code ec;
     fs::remove_all(data, ec);
 }
+
+// The buttons a test or tool needs are found by their names (docs/automation.md), and do their work.
+TEST(PlayAutomation, ButtonsAreFoundByTheirNames) {
+    const fs::path data = fs::temp_directory_path() / ("picturo-names-e2e-" + std::to_string(getpid()));
+    fs::create_directories(data);
+    PicturoProcess p(
+        {"--headless", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
+    ASSERT_TRUE(p.started());
+    p.command("advance 0.5");
+    const auto count = [&p](const std::string& filter) {
+        rapidjson::Document d = p.command("find " + filter + ",visible=true");
+        return d.IsObject() && d.HasMember("nodes") ? d["nodes"].Size() : 0u;
+    };
+    const auto tapName = [&p](const std::string& name) {
+        rapidjson::Document d = p.command("tapnode name=" + name + ",visible=true");
+        return d.IsObject() && d["ok"].GetBool();
+    };
+    for (const char* name : {"back", "coins", "menu", "hint_expose", "hint_remove", "hint_solve"}) {
+        EXPECT_EQ(count(std::string("name=") + name), 1u) << name;
+    }
+    for (const char* hint : {"hint_expose", "hint_remove"}) {
+        SCOPED_TRACE(hint);
+        ASSERT_TRUE(tapName(hint));
+        p.command("advance 0.5");
+        for (const char* name : {"close", "use_coins", "watch_video"})
+            EXPECT_EQ(count(std::string("name=") + name), 1u) << name;
+        ASSERT_TRUE(tapName("close"));
+        p.command("advance 0.5");
+        EXPECT_EQ(count("name=close"), 0u);
+    }
+    ASSERT_TRUE(tapName("hint_solve"));
+    p.command("advance 0.5");
+    EXPECT_EQ(count("name=watch_video"), 0u) << "quick solve offers no video";
+    ASSERT_TRUE(tapName("use_coins"));
+    p.command("advance 1");  // the hint's 0.5 s, the flights, the overlay
+    EXPECT_EQ(count("name=continue"), 1u);
+    p.command("calls");
+    ASSERT_TRUE(tapName("watch_video"));
+    const rapidjson::Document calls = p.command("calls");
+    ASSERT_TRUE(calls.IsObject() && calls.HasMember("calls"));
+    bool asked = false;
+    for (const auto& c : calls["calls"].GetArray()) {
+        asked = asked || (std::string(c["method"].GetString()) == "showRewardVideo" &&
+                          std::string(c["args"][0].GetString()) == "10_MORE_COINS");
+    }
+    EXPECT_TRUE(asked) << "watch_video asked for no video";
+    ASSERT_TRUE(tapName("continue"));
+    p.command("advance 1");
+    EXPECT_EQ(storeInt(p, "coins"), 50 - 30 + 3);
+    p.command("quit");
+    EXPECT_EQ(p.wait(), 0);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}

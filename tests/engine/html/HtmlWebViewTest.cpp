@@ -301,6 +301,25 @@ TEST_F(HtmlWebViewTest, ScalesPageToFitShowsAWidePageWhole) {
     EXPECT_FALSE(isColor(render()->pixelAt(380, 10), 255, 0, 0));
 }
 
+// A link below the fold is brought into the frame before it is tapped (what `web click` does).
+TEST_F(HtmlWebViewTest, RevealScrollsALinkIntoTheFrame) {
+    writePage("long.html",
+              "<html><body style='margin:0'><div style='height:900px'></div>"
+              "<a href='quarvine:bottom'>Bottom</a><div style='height:300px'></div></body></html>");
+    auto view = show("long.html");
+    view->setJavascriptInterfaceScheme("quarvine");
+    std::string message;
+    view->setOnJSCallback([&](const std::string& url) { message = url; });
+    const HtmlWebView::Link link = view->links().at(0);
+    EXPECT_FALSE(view->getFrame().containsPoint(link.tapPoint));
+    const HtmlWebView::Link shown = view->reveal(link);
+    EXPECT_TRUE(view->getFrame().containsPoint(shown.tapPoint));
+    EXPECT_GT(view->scroll().y, 0);
+    EXPECT_EQ(view->links().at(0).tapPoint.y, shown.tapPoint.y) << "the link is where reveal says";
+    HeadlessRunner().tap(shown.tapPoint);
+    EXPECT_EQ(message, "quarvine:bottom");
+}
+
 TEST_F(HtmlWebViewTest, BundledAddressesMapToTheirCopies) {
     writePage("license.html", "<html><head><title>Terms</title></head></html>");
     writePage("index1.html", "<html><head><title>More</title></head></html>");

@@ -1,6 +1,7 @@
 // What the scene graph costs on top of SDL: N sprites drawn through Node::visit and SdlRenderer, against a
-// plain loop that submits the very same quads with one SDL_RenderGeometry call, both offscreen with SDL's
-// software renderer at an 800 × 1200 frame. Prints both medians per N and their ratio, and what the
+// plain loop that copies the very same sprites with SDL_RenderCopy (what SdlRenderer does with them on the
+// software renderer) and one that submits them as one SDL_RenderGeometry call, all offscreen with SDL's
+// software renderer at an 800 × 1200 frame. Prints the medians per N and the ratios, and what the
 // traversal alone costs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -62,6 +63,7 @@ void BM_SceneGraphSprites(benchmark::State& state) {
     eng::RefPtr<eng::Node> root(spriteTree(tex, n));
     for (auto _ : state) off.renderNode(root, eng::Size(kFrameW, kFrameH));
     state.counters["drawCalls"] = off.renderer().drawCallCount();
+    state.counters["copies"] = off.renderer().copyCount();
     root.reset();
     tex.reset();
     eng::AutoreleasePool::current().drain();
@@ -125,11 +127,39 @@ void BM_PlainGeometryLoop(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 
+// The same sprites as one SDL_RenderCopy each: what the software renderer's quad copies cost in SDL alone.
+void BM_PlainCopyLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(pic, nullptr, SDL_MapRGBA(pic->format, 200, 120, 40, 255));
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pic);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const std::vector<Placement> where = placements(n);
+    const float h = kSpriteSize / 2.0f;
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Placement& p : where) {
+            const SDL_FRect dst{p.x - h, kFrameH - (p.y + h), static_cast<float>(kSpriteSize), static_cast<float>(kSpriteSize)};
+            SDL_RenderCopyF(r, tex, nullptr, &dst);
+        }
+        SDL_RenderFlush(r);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pic);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
 BENCHMARK(BM_SceneGraphSprites)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneGraphTraversalOnly)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainGeometryLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainCopyLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Keeps the median of each run so main can print the ratio.
@@ -156,9 +186,13 @@ int main(int argc, char** argv) {
         const double g = reporter.medians[graph], p = reporter.medians[plain];
         const std::string walk = std::string("BM_SceneGraphTraversalOnly/") + n;
         const double t = reporter.medians.count(walk) ? reporter.medians[walk] : 0.0;
-        std::printf("%s sprites: scene graph %.1f us/frame, plain SDL_RenderGeometry %.1f us/frame, ratio %.2f "
-                    "(traversal alone %.1f us)\n",
-                    n, g, p, p > 0 ? g / p : 0.0, t);
+        const std::string copy = std::string("BM_PlainCopyLoop/") + n;
+        const double c = reporter.medians.count(copy) ? reporter.medians[copy] : 0.0;
+        // The scene graph copies its sprites on this (software) renderer: its own baseline is the plain copy
+        // loop; the geometry loop is what every sprite cost before.
+        std::printf("%s sprites: scene graph %.1f us/frame; plain SDL_RenderCopy %.1f us (ratio %.2f); plain "
+                    "SDL_RenderGeometry %.1f us (ratio %.2f); traversal alone %.1f us\n",
+                    n, g, c, c > 0 ? g / c : 0.0, p, p > 0 ? g / p : 0.0, t);
     }
     benchmark::Shutdown();
     return 0;

@@ -30,4 +30,6 @@ picturo_android_alias(PkgConfig::SDL2_IMAGE SDL2_image::SDL2_image)
 picturo_android_alias(PkgConfig::SDL2_TTF SDL2_ttf::SDL2_ttf)
 picturo_android_alias(PkgConfig::SDL2_MIXER SDL2_mixer::SDL2_mixer)
 picturo_android_alias(PkgConfig::SQLITE3 picturo_sqlite3)
+# The offscreen renderer's PNG writer: the libpng that SDL_image vendors.
+picturo_android_alias(PkgConfig::LIBPNG png_static)
 include_directories(SYSTEM ${PICTURO_ANDROID_DEPS}/rapidjson/include)

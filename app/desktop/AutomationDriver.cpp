@@ -302,6 +302,7 @@ std::string AutomationDriver::calls(const Args& a) {
     JsonLine j;
     j.beginObject().field("ok", true).key("calls");
     m_hooks.takeCalls(j);
+    j.field("dropped", static_cast<unsigned long long>(m_hooks.takeDroppedCalls ? m_hooks.takeDroppedCalls() : 0));
     j.endObject();
     return j.str();
 }
@@ -312,7 +313,9 @@ std::string AutomationDriver::sounds(const Args& a) {
     JsonLine j;
     j.beginObject().field("ok", true).key("sounds").beginArray();
     for (const auto& s : m_hooks.takeSounds()) j.value(s);
-    j.endArray().endObject();
+    j.endArray();
+    j.field("dropped", static_cast<unsigned long long>(m_hooks.takeDroppedSounds ? m_hooks.takeDroppedSounds() : 0));
+    j.endObject();
     return j.str();
 }
 

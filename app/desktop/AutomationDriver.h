@@ -30,6 +30,9 @@ public:
         std::function<bool(const std::vector<std::string>& args, std::string& error)> hostCallback;
         // The sound files played since the last take.
         std::function<std::vector<std::string>()> takeSounds;
+        // How many calls / plays the records dropped since the last take (they keep the newest 10,000).
+        std::function<std::size_t()> takeDroppedCalls;
+        std::function<std::size_t()> takeDroppedSounds;
         // The wall clock the game reads, in seconds since 1970.
         std::function<int64_t()> clockNow;
         std::function<void(int64_t seconds)> setClock;

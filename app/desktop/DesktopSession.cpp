@@ -206,6 +206,7 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             for (const HostCall& c : host->takeCalls()) writeCall(out, c);
             out.endArray();
         };
+        hooks.takeDroppedCalls = [host] { return host->takeDropped(); };
         hooks.answer = [host](const std::string& method, const std::vector<std::string>& args,
                               const std::string& value, std::string& error) {
             std::optional<int> v = RecordingHost::parseAnswerValue(value);
@@ -223,12 +224,14 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
             for (const auto& p : audio->takePlayed()) paths.push_back(p.path);
             return paths;
         };
+        hooks.takeDroppedSounds = [audio] { return audio->takeDropped(); };
     } else if (RecordedAudio* recorded = m_recordedAudio) {
         hooks.takeSounds = [recorded] {
             std::vector<std::string> paths;
             for (const auto& p : recorded->takePlayed()) paths.push_back(p.path);
             return paths;
         };
+        hooks.takeDroppedSounds = [recorded] { return recorded->takeDropped(); };
     }
     return std::make_unique<AutomationDriver>(std::move(hooks));
 }
@@ -343,6 +346,7 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
 void DesktopSession::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    eng::OffscreenRenderer::releaseScreenshotRenderer();
     eng::Director::destroyInstance();
     m_app.reset();
     eng::WebView::setFactory({});

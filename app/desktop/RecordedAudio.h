@@ -25,6 +25,7 @@ public:
         m_record.stopAll();
     }
     std::vector<eng::RecordingAudio::Play> takePlayed() { return m_record.takePlayed(); }
+    std::size_t takeDropped() { return m_record.takeDropped(); }
 
 private:
     std::unique_ptr<eng::AudioEngine> m_real;

@@ -1,6 +1,7 @@
 #include "engine/audio/RecordingAudio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
@@ -20,6 +21,10 @@ void RecordingAudio::preload(const std::string& path) {
 int RecordingAudio::play2d(const std::string& path, bool loop, float volume) {
     if (!exists(path)) return -1;
     m_played.push_back({path, loop, std::clamp(volume, 0.0f, 1.0f)});
+    if (m_played.size() > kKeptPlays) {
+        m_played.pop_front();
+        ++m_dropped;
+    }
     return m_nextId++;
 }
 
@@ -28,9 +33,13 @@ void RecordingAudio::stopAll() {
 }
 
 std::vector<RecordingAudio::Play> RecordingAudio::takePlayed() {
-    std::vector<Play> out;
-    out.swap(m_played);
+    std::vector<Play> out(m_played.begin(), m_played.end());
+    m_played.clear();
     return out;
+}
+
+std::size_t RecordingAudio::takeDropped() {
+    return std::exchange(m_dropped, 0);
 }
 
 }  // namespace eng

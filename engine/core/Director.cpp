@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include <chrono>
+
 #include "engine/resource/Texture.h"
 #include "engine/resource/TextureCache.h"
 
@@ -280,6 +282,7 @@ void Director::step(double dt) {
     if (dt < 0) dt = 0;
     ++m_frameCount;
     m_totalTime += dt;
+    const auto started = std::chrono::steady_clock::now();
     // Pictures decoded in the background reach their callers on the main thread, in request order.
     if (TextureCache* cache = TextureCache::peekInstance()) {
         if (m_waitForPictureDecodes) cache->waitForAsyncDecodes();
@@ -295,6 +298,7 @@ void Director::step(double dt) {
     const uint64_t actionsBeforeTimers = m_actionManager->serialMark();
     m_scheduler->update(dt);
     m_actionManager->update(dt, actionsBeforeTimers);
+    const auto updated = std::chrono::steady_clock::now();
     if (m_renderer && getRunningScene()) {
         m_renderer->beginFrame();
         getRunningScene()->visit(*m_renderer, AffineTransform::identity());
@@ -303,6 +307,9 @@ void Director::step(double dt) {
     }
     m_retired.clear();
     AutoreleasePool::current().drain();
+    const auto ended = std::chrono::steady_clock::now();
+    m_lastUpdateSeconds = std::chrono::duration<double>(updated - started).count();
+    m_lastDrawSeconds = std::chrono::duration<double>(ended - updated).count();
 }
 
 }  // namespace eng

@@ -95,6 +95,10 @@ public:
     Renderer* getRenderer() const { return m_renderer; }
     double getTotalTime() const { return m_totalTime; }
     uint64_t getFrameCount() const { return m_frameCount; }
+    // Wall-clock seconds the last step spent updating (timers, actions, finished picture loads) and
+    // drawing: what a frame costs the main thread, for the frame loop's statistics.
+    double getLastUpdateSeconds() const { return m_lastUpdateSeconds; }
+    double getLastDrawSeconds() const { return m_lastDrawSeconds; }
 
     Scheduler* getScheduler() const { return m_scheduler.get(); }
     ActionManager* getActionManager() const { return m_actionManager.get(); }
@@ -127,6 +131,8 @@ private:
     std::vector<RefPtr<Scene>> m_retired;
     std::vector<std::function<void()>> m_frameStartHooks;
     Renderer* m_renderer = nullptr;
+    double m_lastUpdateSeconds = 0;
+    double m_lastDrawSeconds = 0;
     bool m_waitForPictureDecodes = false;
 
     Size m_frameSize{800, 1200};

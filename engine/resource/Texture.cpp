@@ -38,9 +38,15 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         return nullptr;
     }
     if (loaded->format->format == SDL_PIXELFORMAT_RGBA32) return loaded;
+    const bool opaque = !SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) && !loaded->format->palette;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    if (!rgba) error = SDL_GetError();
+    if (!rgba) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // A picture without an alpha channel is marked for createWithSurface (which takes the mark off).
+    if (opaque) SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
     return rgba;
 }
 
@@ -53,6 +59,10 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& nam
         surface = rgba;
     }
     auto* t = new Texture();
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(surface, &mode);
+    t->m_opaque = mode == SDL_BLENDMODE_NONE;
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
     t->m_surface = surface;
     t->m_width = surface->w;
     t->m_height = surface->h;

@@ -22,6 +22,8 @@ public:
     static Texture* createWithData(const std::vector<uint8_t>& bytes, const std::string& name,
                                    std::string& error);
     // Decoding alone, safe on a worker thread: an RGBA32 surface the caller owns, or null with `error`.
+    // A picture that had no alpha channel comes back with the surface blend mode NONE, which
+    // createWithSurface reads as isOpaque().
     static SDL_Surface* decode(const uint8_t* data, size_t size, std::string& error);
 
     ~Texture() override;
@@ -34,6 +36,8 @@ public:
     // Pixel size divided by the content scale factor.
     Size getContentSize() const;
     SDL_Surface* getSurface() const { return m_surface; }
+    // Every pixel is fully opaque (the picture had no alpha channel): a renderer may copy instead of blend.
+    bool isOpaque() const { return m_opaque; }
     // The asset name the texture was loaded under ("" for textures made in code).
     const std::string& getName() const { return m_name; }
 
@@ -52,6 +56,7 @@ private:
     SDL_Surface* m_surface = nullptr;
     int m_width = 0;
     int m_height = 0;
+    bool m_opaque = false;
     std::string m_name;
 };
 

@@ -1,10 +1,13 @@
 #include "engine/resource/TextureCache.h"
 
 #include <SDL.h>
+#include <sched.h>
 
-#include "engine/resource/AssetSource.h"
+#include <algorithm>
+#include <atomic>
 
 #include "engine/platform/Log.h"
+#include "engine/resource/AssetSource.h"
 #include "engine/resource/FileUtils.h"
 
 namespace eng {
@@ -15,6 +18,15 @@ constexpr const char* kTag = "TextureCache";
 // Safe on the worker thread: sources allow concurrent reads.
 bool readFile(const FileUtils::Located& file, std::string& out) {
     return readAll(file.source->open(file.name), out);
+}
+
+// The cores this process may run on (a pinned process is not given the machine's count).
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void logMissing(const std::string& name) {
@@ -75,6 +87,76 @@ Texture* TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     return insert(name, t);
+}
+
+void TextureCache::addImages(const std::vector<std::string>& names, unsigned threads) {
+    // Four are enough: the longest single decode is then about as long as a quarter of them all, and
+    // each more thread holds another picture's buffers at the start-up peak.
+    if (threads == 0) threads = std::min(usableCores(), 4u);
+    if (threads == 1) {
+        // Nothing to share the work with: one after another, as addImage does, holds the least memory.
+        for (const std::string& name : names) addImage(name);
+        return;
+    }
+    struct Item {
+        const std::string* name = nullptr;
+        bool found = false;
+        FileUtils::Located file;
+        Sint64 size = 0;
+        SDL_Surface* surface = nullptr;
+        std::string error;
+    };
+    std::vector<Item> items;
+    items.reserve(names.size());
+    for (const std::string& name : names) {
+        // A name twice in the list, or already cached, is decoded once at most.
+        bool seen = getTextureForKey(name) != nullptr;
+        for (const Item& it : items) seen |= *it.name == name;
+        if (seen) continue;
+        Item item;
+        item.name = &name;
+        item.found = FileUtils::getInstance()->locate(name, item.file);
+        if (item.found) {
+            if (SDL_RWops* rw = item.file.source->open(item.file.name)) {
+                item.size = SDL_RWsize(rw);
+                SDL_RWclose(rw);
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    // Largest first, so that the longest decode does not start last. Each file is read only when its
+    // decode starts, so the compressed bytes of the whole list are never held at once.
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].size > items[b].size; });
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(items.size())));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k; (k = next++) < order.size();) {
+            Item& it = items[order[k]];
+            if (!it.found) continue;
+            std::string bytes;
+            if (!readFile(it.file, bytes)) {
+                it.error = "cannot read the file";
+                continue;
+            }
+            it.surface = Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), it.error);
+        }
+    };
+    std::vector<std::thread> pool;
+    // The calling thread decodes too: with one thread nothing is started.
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Item& it : items) {
+        if (!it.found) {
+            logMissing(*it.name);
+        } else if (Texture* t = it.surface ? Texture::createWithSurface(it.surface, *it.name) : nullptr) {
+            insert(*it.name, t);
+        } else {
+            logUndecodable(*it.name, it.error);
+        }
+    }
 }
 
 void TextureCache::startWorker() {

@@ -35,6 +35,11 @@ public:
     // The cached texture, or a newly decoded one cached under `name`; null and one log line per name
     // when the file is missing or is not a picture.
     Texture* addImage(const std::string& name);
+    // addImage for each name, in order, with the same result: when it returns, each picture is cached
+    // (or logged as missing or undecodable) and cached in the order given. The decoding runs on up to
+    // `threads` worker threads (0: one per core, at most 4), which is what makes a start-up's preload
+    // of large pictures fast on a phone's several cores.
+    void addImages(const std::vector<std::string>& names, unsigned threads = 0);
     // Queues a load; `callback` runs on the main thread from processAsyncCompletions() with the
     // texture, or with null when it could not be loaded. A name already cached still completes in
     // its turn, never from inside this call.

@@ -10,6 +10,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/store/WalCheckpointer.h"
 
 namespace eng {
 
@@ -94,6 +95,9 @@ bool KeyValueStore::parseType(const char* text, Type& out) {
 }
 
 void KeyValueStore::close() {
+    // The worker's connection goes first; closing the last connection checkpoints and removes the log.
+    m_checkpointer.reset();
+    m_wal = false;
     for (sqlite3_stmt** st : {&m_get, &m_set, &m_del, &m_all}) {
         sqlite3_finalize(*st);
         *st = nullptr;
@@ -147,6 +151,26 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error) {
     if (!ok) {
         close();
         return SQLITE_CORRUPT;
+    }
+
+    if (file != ":memory:") {
+        // The answer is the mode now in force: "wal", or the old mode where WAL is not possible.
+        sqlite3_stmt* mode = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
+            sqlite3_step(mode) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+            m_wal = text && std::strcmp(text, "wal") == 0;
+        }
+        sqlite3_finalize(mode);
+        if (m_wal) {
+            if ((rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+                return fail(rc);
+            // Our hook replaces SQLite's automatic checkpoint, which would run inside the commit.
+            m_checkpointer = std::make_unique<WalCheckpointer>(file);
+            sqlite3_wal_hook(m_db, &KeyValueStore::onWalCommit, this);
+        } else {
+            ENG_LOGI(kTag, "store \"%s\" stays in rollback-journal mode", file.c_str());
+        }
     }
 
     if ((rc = sqlite3_exec(m_db, kTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
@@ -316,7 +340,31 @@ void KeyValueStore::flush() {
         // roll it back, which the log line above reports.
         if (sqlite3_get_autocommit(m_db)) ENG_LOGE(kTag, "unflushed writes were lost");
     }
+    // The log is reused from its start only when a commit finds it wholly copied back; commits that
+    // follow each other faster than the worker copies (a long headless run) let it grow. Past a
+    // limit it is copied back and truncated here, once, in a short stall instead of without bound.
+    if (m_walPages >= kCheckpointPages && m_checkpointer) m_checkpointer->request();
+    if (m_walPages >= kWalLimitPages && sqlite3_get_autocommit(m_db)) {
+        ENG_LOGI(kTag, "write-ahead log of %d pages copied back on the main thread", m_walPages);
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        m_walPages = 0;
+    }
     begin();
+}
+
+int KeyValueStore::onWalCommit(void* self, sqlite3*, const char*, int pages) {
+    // Only noted here: the committing transaction still holds its snapshot, and a checkpoint started
+    // now could not copy this commit's pages.
+    static_cast<KeyValueStore*>(self)->m_walPages = pages;
+    return SQLITE_OK;
+}
+
+void KeyValueStore::waitForCheckpoints() {
+    if (m_checkpointer) m_checkpointer->waitUntilIdle();
+}
+
+int KeyValueStore::checkpointsCompleted() const {
+    return m_checkpointer ? m_checkpointer->completed() : 0;
 }
 
 std::vector<KeyValueStore::Entry> KeyValueStore::allEntries() {

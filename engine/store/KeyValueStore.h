@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,15 @@ struct sqlite3_stmt;
 
 namespace eng {
 
+class WalCheckpointer;
+
 // The persistent key-value store: one SQLite table "kv" of (key TEXT PRIMARY KEY, type TEXT, value),
 // type being "int", "bool", "float" or "string". The host side of the app reads and writes the same
 // table. Writes go into an open transaction; `flush` commits it, so a process killed at any moment
-// leaves the last flushed state on disk. A file that cannot be read as a store is renamed aside
+// leaves the last flushed state on disk. The file is kept in write-ahead-log mode with normal
+// synchronisation: a commit appends to the log without waiting for the disk (a killed process still
+// never loses a flushed write; a power cut may lose the last commits), and the log is copied back into
+// the file on a worker thread, never in a frame. A file that cannot be read as a store is renamed aside
 // (never deleted), logged, and the store starts empty.
 class KeyValueStore {
 public:
@@ -53,6 +59,17 @@ public:
     // Commits every write since the last flush and opens the next transaction.
     void flush();
 
+    // True when the file runs in write-ahead-log mode (false for in-memory stores, or a file system
+    // without shared memory, which stay in rollback-journal mode).
+    bool isWriteAheadLog() const { return m_wal; }
+    // Checkpoints the worker has completed, and a wait until it has none to do (tests).
+    int checkpointsCompleted() const;
+    void waitForCheckpoints();
+    // The log is copied back once it holds this many pages (SQLite's own default threshold).
+    static constexpr int kCheckpointPages = 1000;
+    // A log this long is copied back and truncated by the flush itself.
+    static constexpr int kWalLimitPages = 8 * kCheckpointPages;
+
     // Every key with its type and value, sorted by key (unflushed writes included).
     std::vector<Entry> allEntries();
     static const char* typeName(Type type);
@@ -71,6 +88,7 @@ private:
     bool findRow(const std::string& key, Type& type);
     void write(const std::string& key, Type type, const Value& value);
     static bool parseType(const char* text, Type& out);
+    static int onWalCommit(void* self, sqlite3* db, const char* dbName, int pages);
 
     static KeyValueStore* s_instance;
     sqlite3* m_db = nullptr;
@@ -79,6 +97,9 @@ private:
     sqlite3_stmt* m_del = nullptr;
     sqlite3_stmt* m_all = nullptr;
     std::string m_path;
+    bool m_wal = false;
+    int m_walPages = 0;  // pages in the log after the last commit
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 
 }  // namespace eng

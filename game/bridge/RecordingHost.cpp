@@ -1,17 +1,27 @@
 #include "game/bridge/RecordingHost.h"
 
 #include <charconv>
+#include <iterator>
+#include <utility>
 
 int RecordingHost::call(const HostCall& call) {
     m_calls.push_back(call);
+    if (m_calls.size() > kKeptCalls) {
+        m_calls.pop_front();
+        ++m_dropped;
+    }
     if (auto answer = answerFor(call.method, call.args)) return *answer;
     return m_forward ? m_forward->call(call) : 0;
 }
 
 std::vector<HostCall> RecordingHost::takeCalls() {
-    std::vector<HostCall> taken;
-    taken.swap(m_calls);
+    std::vector<HostCall> taken(std::make_move_iterator(m_calls.begin()), std::make_move_iterator(m_calls.end()));
+    m_calls.clear();
     return taken;
+}
+
+std::size_t RecordingHost::takeDropped() {
+    return std::exchange(m_dropped, 0);
 }
 
 std::vector<HostCall> RecordingHost::callsOf(const std::string& method) const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,7 +9,8 @@
 
 #include "game/bridge/Host.h"
 
-// Records every host call and answers from a table that a test or the automation driver fills.
+// Records the host calls (the newest kKeptCalls; older ones are dropped and counted, so a long
+// automation run that never reads them stays small) and answers from a table that a test or the automation driver fills.
 //
 // Answers are keyed by method and the arguments' texts (hostArgText): setAnswer("isAdCapped",
 // {"2", "10_MORE_COINS"}, 1). An answer set for any arguments applies when no exact one matches.
@@ -15,11 +18,15 @@
 // otherwise it returns 0.
 class RecordingHost : public Host {
 public:
+    static constexpr std::size_t kKeptCalls = 10'000;
+
     int call(const HostCall& call) override;
 
-    // Every call since the last takeCalls, oldest first; the record is emptied.
+    // Every kept call since the last takeCalls, oldest first; the record is emptied.
     std::vector<HostCall> takeCalls();
-    const std::vector<HostCall>& calls() const { return m_calls; }
+    // Calls dropped from the record since the last takeDropped (the oldest, beyond kKeptCalls).
+    std::size_t takeDropped();
+    const std::deque<HostCall>& calls() const { return m_calls; }
     // The recorded calls of one method, oldest first.
     std::vector<HostCall> callsOf(const std::string& method) const;
     void clearCalls() { m_calls.clear(); }
@@ -37,7 +44,8 @@ public:
     void setForward(Host* host) { m_forward = host; }
 
 private:
-    std::vector<HostCall> m_calls;
+    std::deque<HostCall> m_calls;
+    std::size_t m_dropped = 0;
     std::map<std::pair<std::string, std::vector<std::string>>, int> m_answers;
     std::map<std::string, int> m_anyArgsAnswers;
     Host* m_forward = nullptr;

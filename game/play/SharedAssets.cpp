@@ -3,6 +3,10 @@
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr const char* kPictures[] = {
@@ -22,8 +26,12 @@ constexpr Sheet kSheets[] = {{"rgba4_pack1.plist", "rgba4_pack1.webp"},
 }  // namespace
 
 void SharedAssets::preload() {
+    // Every picture and every sheet's texture is decoded on the cores at once and cached in this order;
+    // the sheets then find their textures cached.
+    std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
+    for (const Sheet& sheet : kSheets) pictures.push_back(sheet.texture);
     eng::TextureCache* textures = eng::TextureCache::getInstance();
-    for (const char* picture : kPictures) textures->addImage(picture);
+    textures->addImages(pictures);
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     for (const Sheet& sheet : kSheets) frames->addSpriteFramesWithFile(sheet.plist, sheet.texture);
 }

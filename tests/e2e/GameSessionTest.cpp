@@ -64,6 +64,7 @@ TEST_F(GameSession, LaunchAsksThePlatformAndCountsTheSession) {
     Document calls = cmd("calls");
     ASSERT_TRUE(isOk(calls));
     EXPECT_TRUE(hasCall(calls, "getPlatform", "()I"));
+    EXPECT_EQ(calls["dropped"].GetInt(), 0);
     // Taken calls are gone from the record.
     Document again = cmd("calls");
     EXPECT_FALSE(hasCall(again, "getPlatform", "()I"));

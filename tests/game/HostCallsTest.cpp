@@ -101,6 +101,18 @@ TEST_F(HostCallsTest, EveryCallNamesItsMethodSignatureAndArguments) {
     }
 }
 
+// A long run that never reads its record keeps only the newest calls, and says how many it dropped.
+TEST_F(HostCallsTest, TheRecordKeepsTheNewestCallsAndCountsTheDropped) {
+    const int total = static_cast<int>(RecordingHost::kKeptCalls) + 5;
+    for (int i = 0; i < total; ++i) PCHapticFeedback(i);
+    ASSERT_EQ(m_host.calls().size(), RecordingHost::kKeptCalls);
+    EXPECT_EQ(m_host.calls().front().args, std::vector<HostArg>{5});
+    EXPECT_EQ(m_host.takeDropped(), 5u);
+    EXPECT_EQ(m_host.takeDropped(), 0u);
+    EXPECT_EQ(m_host.takeCalls().back().args, std::vector<HostArg>{total - 1});
+    EXPECT_TRUE(m_host.calls().empty());
+}
+
 TEST_F(HostCallsTest, AnswersAreKeyedByMethodAndArguments) {
     m_host.setAnswer("isAdCapped", {"2", "10_MORE_COINS"}, 1);
     EXPECT_TRUE(PCIsAdCapped(2, "10_MORE_COINS"));

@@ -1,7 +1,7 @@
 #include "engine/backend/sdl/OffscreenRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +23,38 @@ namespace eng {
 
 namespace {
 const char* const kTag = "Offscreen";
+
+std::unique_ptr<OffscreenRenderer> s_screenshotRenderer;
+
+// libpng reports errors by longjmp; nothing with a destructor may live between setjmp and the calls.
+bool writePng(std::FILE* file, const SDL_Surface* surface, std::string& error) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "libpng failed";
+        return false;
+    }
+    png_init_io(png, file);
+    // Level 1 with the "sub" filter: a fifth of the default level's time for a slightly larger file.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = static_cast<png_bytep>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 }  // namespace
 
 OffscreenRenderer::OffscreenRenderer(int widthPx, int heightPx) {
@@ -134,12 +166,15 @@ bool OffscreenRenderer::savePng(const std::string& path, std::string* error) con
         ::unlink(tmp.c_str());
         return fail(error, "cannot write '" + tmp + "'");
     }
-    SDL_RWops* rw = SDL_RWFromFP(out, SDL_TRUE);  // closes the file
-    const bool written = rw && IMG_SavePNG_RW(m_surface, rw, 1) == 0;
-    if (!rw) std::fclose(out);
+    std::string why;
+    bool written = writePng(out, m_surface, why);
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        why = std::strerror(errno);
+    }
     if (!written) {
         ::unlink(tmp.c_str());
-        return fail(error, "cannot write '" + path + "': " + IMG_GetError());
+        return fail(error, "cannot write '" + path + "': " + why);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
@@ -158,10 +193,22 @@ bool OffscreenRenderer::saveScreenshot(const std::string& path, std::string* err
         return false;
     }
     const Size frame = d->getFrameSize();
-    OffscreenRenderer off(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
-    if (!off.valid()) return fail(error, "no offscreen surface for the frame");
+    const int w = static_cast<int>(std::lround(frame.width)), h = static_cast<int>(std::lround(frame.height));
+    if (!s_screenshotRenderer || s_screenshotRenderer->width() != w || s_screenshotRenderer->height() != h) {
+        s_screenshotRenderer.reset();
+        s_screenshotRenderer = std::make_unique<OffscreenRenderer>(w, h);
+    }
+    OffscreenRenderer& off = *s_screenshotRenderer;
+    if (!off.valid()) {
+        s_screenshotRenderer.reset();
+        return fail(error, "no offscreen surface for the frame");
+    }
     off.renderNode(scene, d->getDesignResolutionSize(), Color4B(0, 0, 0, 255), true);
     return off.savePng(path, error);
+}
+
+void OffscreenRenderer::releaseScreenshotRenderer() {
+    s_screenshotRenderer.reset();
 }
 
 }  // namespace eng

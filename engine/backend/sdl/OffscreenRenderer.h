@@ -37,7 +37,8 @@ public:
     Color4B pixelAt(int x, int y) const;
     // The pixel under a design point (origin bottom-left), for a design size of `designSize`.
     Color4B pixelAtDesign(const Vec2& point, const Size& designSize) const;
-    // Writes the surface as a PNG (SDL2_image) into a new file beside `path`, then renames it into
+    // Writes the surface as a PNG, compressed for speed (a screenshot is written far more often than it
+    // is kept), into a new file beside `path`, then renames it into
     // place, so a reader never sees half a picture and a failed write leaves the old file. Refuses, with
     // nothing written, a `path` that exists and is not a regular file (a directory, a link, a device) or
     // not a PNG: a mistyped path must not destroy another file. False with a log line and, when asked,
@@ -46,8 +47,11 @@ public:
 
     // Renders the Director's running scene and the frame overlays at its frame size and design
     // resolution into `path`, as savePng writes it. False with a log line when there is no scene or
-    // the file cannot be written.
+    // the file cannot be written. The renderer (and the SDL textures it made) is kept for the next
+    // screenshot of the same size.
     static bool saveScreenshot(const std::string& path, std::string* error = nullptr);
+    // Drops the kept screenshot renderer (at shutdown, before SDL goes).
+    static void releaseScreenshotRenderer();
 
 private:
     SDL_Surface* m_surface = nullptr;

@@ -23,14 +23,30 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
             if (SDL_WaitEventTimeout(&event, 100)) m_input.handle(event);
             next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
         }
+        const double frameStart = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
         while (SDL_PollEvent(&event)) m_input.handle(event);
         if (m_input.quitRequested()) break;
         if (betweenFrames && !betweenFrames()) break;
         if (!d->isAnimationRunning() || d->isEnded()) continue;
 
         const double interval = d->getAnimationInterval();
+        const double stepStart = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
         d->step(interval);
+        const double presentStart = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
         m_window.present();
+        const double frameEnd = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+        // Input and the automation's commands count as update; the present as drawing.
+        const double updateMs = ((stepStart - frameStart) + d->getLastUpdateSeconds()) * 1000;
+        const double drawMs = (d->getLastDrawSeconds() + (frameEnd - presentStart)) * 1000;
+        ++m_stats.frames;
+        m_stats.longestUpdateMs = std::max(m_stats.longestUpdateMs, updateMs);
+        m_stats.longestDrawMs = std::max(m_stats.longestDrawMs, drawMs);
+        m_stats.longestFrameMs = std::max(m_stats.longestFrameMs, (frameEnd - frameStart) * 1000);
+        m_stats.updatesOver4Ms += updateMs > 4;
+        if (!m_paced) {
+            next = frameEnd;
+            continue;
+        }
 
         // Fixed steps keep the game's timing exact; when the machine falls far behind, the game slows
         // down instead of racing through the missed frames.

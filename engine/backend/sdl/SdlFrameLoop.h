@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 namespace eng {
@@ -13,13 +14,28 @@ class SdlFrameLoop {
 public:
     SdlFrameLoop(SdlWindow& window, SdlInput& input) : m_window(window), m_input(input) {}
 
+    // What the frames cost the main thread, in milliseconds: the update (input, timers, actions,
+    // finished loads), the drawing with its present, and their sum, each the longest seen.
+    struct Stats {
+        uint64_t frames = 0;
+        double longestUpdateMs = 0;
+        double longestDrawMs = 0;
+        double longestFrameMs = 0;
+        uint64_t updatesOver4Ms = 0;
+    };
+
     // Runs until the window is closed, the Director ends, or `betweenFrames` returns false.
     // `betweenFrames` runs on this thread before each frame (automation commands are run there).
     void run(const std::function<bool()>& betweenFrames = {});
+    // Unpaced, frames follow each other without waiting for their time (benchmarks).
+    void setPaced(bool paced) { m_paced = paced; }
+    const Stats& stats() const { return m_stats; }
 
 private:
     SdlWindow& m_window;
     SdlInput& m_input;
+    bool m_paced = true;
+    Stats m_stats;
 };
 
 }  // namespace eng

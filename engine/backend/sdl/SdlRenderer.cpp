@@ -73,6 +73,13 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::forget(const Texture* tex) {
     m_bound.erase(tex);
+    if (m_modEngineTexture == tex) {
+        // Its SDL texture is gone already: nothing to give back.
+        m_modTexture = nullptr;
+        m_modEngineTexture = nullptr;
+        m_modColor = Color4B(255, 255, 255, 255);
+        m_modBlend = SDL_BLENDMODE_BLEND;
+    }
     if (m_batchTexture == tex) {
         // A texture cannot die between submission and flush while its node holds it, but a caller that
         // drops it mid-frame must not leave a dangling SDL texture in the batch.
@@ -96,7 +103,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
     if (sdlTex) {
         SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
         // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
-        SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(sdlTex, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     } else {
         // Remembered as a null entry so a picture the renderer cannot take (too large, say) is not
         // retried every frame.
@@ -124,6 +131,7 @@ void SdlRenderer::beginFrame() {
     m_scaleY = designSize.height > 0 ? m_output.height / designSize.height : 1.0f;
     m_drawCalls = 0;
     m_triangles = 0;
+    m_copies = 0;
     m_blend = BlendMode::Alpha;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
@@ -146,6 +154,7 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
         sdlTex = textureFor(tex);
         // A texture without pixels draws nothing rather than a white shape in its place.
         if (!sdlTex) return;
+        if (m_software && m_quadCopies && vertexCount == 4 && indexCount == 6 && copyQuad(tex, sdlTex, vertices, indices)) return;
     }
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
@@ -265,11 +274,107 @@ void SdlRenderer::unTransposeForSoftware(std::size_t firstIndex) {
     }
 }
 
+bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* v, const int* indices) {
+    // Corners in output pixels (y down). Transforms leave rounding noise far below a pixel.
+    constexpr float kEps = 1.0f / 64;
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        if (indices[i] < 0 || indices[i] > 3 || indices[i + 2] < 0 || indices[i + 2] > 3) return false;
+        px[i] = v[i].position.x * m_scaleX;
+        py[i] = m_output.height - v[i].position.y * m_scaleY;
+        if (!(v[i].color == v[0].color)) return false;
+    }
+    // The two triangles must be the rectangle's halves: together they use all four corners, and the
+    // two corners they share are opposite.
+    int uses[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) ++uses[indices[i]];
+    int shared[2], n = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (uses[i] == 0 || uses[i] > 2) return false;
+        if (uses[i] == 2) shared[n++] = i;
+    }
+    if (n != 2) return false;
+    const float x0 = std::min({px[0], px[1], px[2], px[3]}), x1 = std::max({px[0], px[1], px[2], px[3]});
+    const float y0 = std::min({py[0], py[1], py[2], py[3]}), y1 = std::max({py[0], py[1], py[2], py[3]});
+    float uAtX0 = 0, uAtX1 = 0, vAtY0 = 0, vAtY1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool left = std::fabs(px[i] - x0) <= kEps, right = std::fabs(px[i] - x1) <= kEps;
+        const bool top = std::fabs(py[i] - y0) <= kEps, bottom = std::fabs(py[i] - y1) <= kEps;
+        if (left == right || top == bottom) return false;  // skewed, rotated or degenerate
+        (left ? uAtX0 : uAtX1) = v[i].texCoord.x;
+        (top ? vAtY0 : vAtY1) = v[i].texCoord.y;
+    }
+    // The texture coordinate must follow x alone and v follow y alone (no turned frame).
+    for (int i = 0; i < 4; ++i) {
+        const bool left = std::fabs(px[i] - x0) <= kEps, top = std::fabs(py[i] - y0) <= kEps;
+        if (std::fabs(v[i].texCoord.x - (left ? uAtX0 : uAtX1)) > 1e-6f ||
+            std::fabs(v[i].texCoord.y - (top ? vAtY0 : vAtY1)) > 1e-6f)
+            return false;
+    }
+    const int sa = shared[0], sb = shared[1];
+    if ((std::fabs(px[sa] - px[sb]) <= kEps) || (std::fabs(py[sa] - py[sb]) <= kEps)) return false;
+    // The source must be whole texels: a copy takes an integer rectangle.
+    const float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
+    const float su0 = std::min(uAtX0, uAtX1) * tw, su1 = std::max(uAtX0, uAtX1) * tw;
+    const float sv0 = std::min(vAtY0, vAtY1) * th, sv1 = std::max(vAtY0, vAtY1) * th;
+    for (float s : {su0, su1, sv0, sv1}) {
+        if (std::fabs(s - std::round(s)) > 0.01f) return false;
+    }
+    const SDL_Rect src{static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
+                       static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
+    if (src.w <= 0 || src.h <= 0) return false;
+
+    flush();  // what came before is drawn first
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const Color4B& c = v[0].color;
+    // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
+    const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
+    const SDL_BlendMode blend = replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend);
+    if (sdlTex != m_modTexture) {
+        restoreModulatedTexture();
+        m_modTexture = sdlTex;
+        m_modEngineTexture = tex;
+    }
+    if (!(c == m_modColor)) {
+        SDL_SetTextureColorMod(sdlTex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(sdlTex, c.a);
+        m_modColor = c;
+    }
+    if (blend != m_modBlend) {
+        SDL_SetTextureBlendMode(sdlTex, blend);
+        m_modBlend = blend;
+    }
+    const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
+    const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &src, &dst, 0, nullptr,
+                                            static_cast<SDL_RendererFlip>(flip))
+                        : SDL_RenderCopyF(m_renderer, sdlTex, &src, &dst);
+    if (rc != 0) logOnce(LogLevel::Warn, kTag, "copy", "SDL_RenderCopy failed: %s", SDL_GetError());
+    ++m_drawCalls;
+    ++m_copies;
+    m_triangles += 2;
+    return true;
+}
+
+// Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.
+void SdlRenderer::restoreModulatedTexture() {
+    if (!m_modTexture) return;
+    if (!(m_modColor == Color4B(255, 255, 255, 255))) {
+        SDL_SetTextureColorMod(m_modTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(m_modTexture, 255);
+    }
+    if (m_modBlend != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(m_modTexture, SDL_BLENDMODE_BLEND);
+    m_modTexture = nullptr;
+    m_modEngineTexture = nullptr;
+    m_modColor = Color4B(255, 255, 255, 255);
+    m_modBlend = SDL_BLENDMODE_BLEND;
+}
+
 void SdlRenderer::flush() {
     if (m_indices.empty()) {
         m_vertices.clear();
         return;
     }
+    if (m_batchSdlTexture && m_batchSdlTexture == m_modTexture) restoreModulatedTexture();
     if (m_batchSdlTexture) {
         SDL_SetTextureBlendMode(m_batchSdlTexture, sdlBlend(m_batchBlend));
     } else {

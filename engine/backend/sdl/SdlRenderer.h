@@ -39,12 +39,21 @@ public:
 
     // Submits the pending batch now.
     void flush();
+    // Plain sprite quads are copied on the software renderer (the default); off, every draw is geometry
+    // (comparisons of the two).
+    void setQuadCopies(bool enabled) { m_quadCopies = enabled; }
+    // Scaled pictures are filtered (the default) or take the nearest texel. SDL's software triangle
+    // rasteriser always takes the nearest texel, whatever is set; its copies follow the setting.
+    // Applies to the SDL textures made after the call.
+    void setSmoothScaling(bool smooth) { m_smooth = smooth; }
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     Size outputSize() const { return m_output; }
-    // SDL_RenderGeometry calls made since beginFrame (how well batching works).
+    // Draw calls made since beginFrame (SDL_RenderGeometry batches and quad copies).
     int drawCallCount() const { return m_drawCalls; }
     int triangleCount() const { return m_triangles; }
+    // Quads drawn with SDL_RenderCopy since beginFrame.
+    int copyCount() const { return m_copies; }
     // SDL textures currently held for engine textures.
     std::size_t cachedTextureCount() const { return m_bound.size(); }
 
@@ -55,6 +64,9 @@ public:
 
 private:
     void unTransposeForSoftware(std::size_t firstIndex);
+    // On the software renderer a sprite quad that is neither rotated nor skewed is blitted with
+    // SDL_RenderCopy, far cheaper than rasterising its triangles. False: not such a quad.
+    bool copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
     void splitWideForSoftware(std::size_t firstIndex, const Texture* tex);
 
     SDL_Renderer* m_renderer;
@@ -72,6 +84,17 @@ private:
     std::unordered_set<const Texture*> m_bound;
     int m_drawCalls = 0;
     int m_triangles = 0;
+    int m_copies = 0;
+    bool m_quadCopies = true;
+    // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
+    // only when they change, and given back to white and opaque before that texture is drawn as geometry
+    // or another texture is copied.
+    SDL_Texture* m_modTexture = nullptr;
+    const Texture* m_modEngineTexture = nullptr;
+    Color4B m_modColor{255, 255, 255, 255};
+    SDL_BlendMode m_modBlend = SDL_BLENDMODE_BLEND;
+    void restoreModulatedTexture();
+    bool m_smooth = true;
 };
 
 }  // namespace eng

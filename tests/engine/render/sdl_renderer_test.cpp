@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "RenderTestSupport.h"
@@ -227,6 +228,8 @@ TEST_F(SdlRendererTest, AdditiveBlendingAddsAndAlphaBlendingMixes) {
 
 TEST_F(SdlRendererTest, SameTextureSubmissionsShareOneDrawCall) {
     OffscreenRenderer off(100, 100);
+    // Triangles are batched; the software renderer's quad copies (below) are one call each.
+    off.renderer().setQuadCopies(false);
     Texture* a = solidTexture(4, 4, kRed);
     Texture* b = solidTexture(4, 4, kBlue);
     for (int i = 0; i < 50; ++i) {
@@ -242,6 +245,71 @@ TEST_F(SdlRendererTest, SameTextureSubmissionsShareOneDrawCall) {
     for (int i = 0; i < 10; ++i) root()->addChild(Sprite::createWithTexture(i % 2 ? a : b));
     render(off);
     EXPECT_EQ(off.renderer().drawCallCount(), 10);
+}
+
+// The software renderer copies sprite quads that are neither rotated nor skewed; what it draws must be
+// what the triangles draw: the same place, orientation (mirrored by a negative scale), tint and opacity.
+TEST_F(SdlRendererTest, QuadCopiesDrawWhatTheirTrianglesDraw) {
+    // Four coloured quadrants, so a mirrored or misplaced copy shows.
+    const Color4B quadrant[4] = {kRed, kGreen, kBlue, Color4B(250, 250, 250, 200)};
+    Texture* tex = makeTexture(20, 20, [&](int x, int y) { return quadrant[(y >= 10) * 2 + (x >= 10)]; });
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 200, 120, 40));
+    SDL_SetSurfaceBlendMode(rgb, SDL_BLENDMODE_NONE);  // as a decoded picture without alpha comes
+    Texture* opaque = Texture::createWithSurface(rgb, "opaque");
+    ASSERT_TRUE(opaque && opaque->isOpaque());
+    EXPECT_FALSE(tex->isOpaque());
+
+    struct Case {
+        const char* what;
+        float x, y, sx, sy, rotation;
+        Color3B tint;
+        uint8_t opacity;
+        bool picture;
+        bool copied;
+    } cases[] = {
+        {"plain", 20, 80, 1, 1, 0, {255, 255, 255}, 255, false, true},
+        {"mirrored", 50, 80, -1, 1, 0, {255, 255, 255}, 255, false, true},
+        {"upside down", 80, 80, 1, -1, 0, {255, 255, 255}, 255, false, true},
+        {"enlarged", 25, 45, 1.5f, 1.5f, 0, {255, 255, 255}, 255, false, true},
+        {"tinted and faded", 65, 45, 1, 1, 0, {255, 128, 0}, 128, false, true},
+        {"turned", 20, 15, 1, 1, 90, {255, 255, 255}, 255, false, false},
+        {"opaque picture", 55, 15, 1, 1, 0, {255, 255, 255}, 255, true, true},
+        {"opaque picture faded", 85, 15, 1, 1, 0, {255, 255, 255}, 100, true, true},
+    };
+    root()->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 100, 100));
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithTexture(c.picture ? opaque : tex);
+        s->setPosition(c.x, c.y);
+        s->setScaleX(c.sx);
+        s->setScaleY(c.sy);
+        s->setRotation(c.rotation);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        root()->addChild(s);
+    }
+    OffscreenRenderer copies(100, 100), triangles(100, 100);
+    copies.renderer().setSmoothScaling(false);  // the rasteriser takes the nearest texel
+    triangles.renderer().setQuadCopies(false);
+    render(copies);
+    render(triangles);
+    int expectedCopies = 0;
+    for (const Case& c : cases) expectedCopies += c.copied;
+    EXPECT_EQ(copies.renderer().copyCount(), expectedCopies);
+    EXPECT_EQ(triangles.renderer().copyCount(), 0);
+    // Inside each quadrant of each sprite, away from the edges.
+    for (const Case& c : cases) {
+        for (float dx : {-5.0f, 5.0f}) {
+            for (float dy : {-5.0f, 5.0f}) {
+                const Vec2 p(c.x + dx * std::fabs(c.sx), c.y + dy * std::fabs(c.sy));
+                // The frame is shown opaque: its colour counts, not its alpha (SDL's blitter rounds a
+                // blend onto an opaque pixel to 253 or 254).
+                Color4B a = copies.pixelAtDesign(p, Size(100, 100)), b = triangles.pixelAtDesign(p, Size(100, 100));
+                a.a = b.a = 255;
+                EXPECT_TRUE(colourNear(a, b, 1)) << c.what << " at " << dx << "," << dy;
+            }
+        }
+    }
 }
 
 TEST_F(SdlRendererTest, SdlTexturesLiveAsLongAsTheirTextureOrRenderer) {

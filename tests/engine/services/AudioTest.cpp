@@ -48,6 +48,16 @@ TEST_F(AudioTest, RecordingBackendRecordsPlaysAndRefusesMissingSounds) {
     EXPECT_EQ(rec->stopAllCount(), 1);
 }
 
+TEST_F(AudioTest, RecordingBackendKeepsTheNewestPlaysAndCountsTheDropped) {
+    RecordingAudio rec;
+    for (size_t i = 0; i < RecordingAudio::kKeptPlays + 3; ++i) rec.play2d("sounds/beep.mp3", false, i == 3 ? 0.5f : 1.0f);
+    EXPECT_EQ(rec.takeDropped(), 3u);
+    const auto played = rec.takePlayed();
+    ASSERT_EQ(played.size(), RecordingAudio::kKeptPlays);
+    EXPECT_EQ(played.front().volume, 0.5f);  // the fourth play is now the oldest kept
+    EXPECT_EQ(rec.takeDropped(), 0u);
+}
+
 TEST_F(AudioTest, DefaultBackendIsSilent) {
     AudioEngine::end();
     ASSERT_NE(dynamic_cast<RecordingAudio*>(AudioEngine::get()), nullptr);

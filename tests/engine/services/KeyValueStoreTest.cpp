@@ -183,6 +183,45 @@ TEST_F(KeyValueStoreTest, UnopenableLocationFallsBackToMemory) {
     EXPECT_EQ(s->getIntegerForKey("coins"), 5);
 }
 
+// Commits append to the write-ahead log; once it passes the threshold the worker copies it back into
+// the file, and the next commit reuses the log from its start. Commits faster than the worker (a tight
+// loop) are capped by the flush itself.
+TEST_F(KeyValueStoreTest, TheLogIsCheckpointedOffTheMainThreadAndNeverGrowsWithoutBound) {
+    KeyValueStore* s = reopen();
+    ASSERT_TRUE(s->isWriteAheadLog());
+    const std::string wal = path + "-wal";
+    auto walBytes = [&] {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(wal, ec);
+        return ec ? size_t{0} : static_cast<size_t>(n);
+    };
+    const std::string pad(3000, 'p');
+    int next = 0;
+    auto commits = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            s->setIntegerForKey("n", next);
+            s->setStringForKey("pad", pad + std::to_string(next));
+            s->flush();
+        }
+    };
+    // Several pages a commit: past the threshold after a few hundred commits.
+    commits(KeyValueStore::kCheckpointPages / 2);
+    // The requests are served by the worker; wait for them (nothing about its speed is asserted).
+    s->waitForCheckpoints();
+    ASSERT_GE(s->checkpointsCompleted(), 1);
+    const size_t grown = walBytes();
+    commits(20);  // a player's pace: the log was wholly copied back, so it starts over
+    EXPECT_LE(walBytes(), grown);
+
+    // A tight loop outruns the worker; the flush caps the log.
+    commits(4 * KeyValueStore::kCheckpointPages);
+    EXPECT_LT(walBytes(), static_cast<size_t>(KeyValueStore::kWalLimitPages + 100) * 4096);
+    EXPECT_EQ(reopen()->getIntegerForKey("n"), next - 1);
+
+    KeyValueStore::destroyInstance();
+    EXPECT_FALSE(std::filesystem::exists(wal)) << "closing the last connection folds the log in";
+}
+
 // A child writes a consistent group of keys and flushes, over and over, with unflushed writes in
 // between; the parent kills it at random moments. Every reopen must see one whole flushed group.
 TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {

@@ -42,6 +42,31 @@ uint32_t pixelAt(Texture* t, int x, int y) {
     return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
 }
 
+// A preload decodes on several threads and leaves the cache as loading one picture after another does,
+// with the same single log line for a missing or broken file.
+TEST_F(TextureCacheTest, AListDecodedOnWorkerThreadsCachesWhatOneByOneWould) {
+    const std::vector<std::string> names = {"red.png", "red.webp", "missing.png", "not-a-picture.png", "red.png"};
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        TextureCache::destroyInstance();
+        cache = TextureCache::getInstance();
+        resetLogOnce();
+        RefPtr<Texture> early(cache->addImage("red.webp"));  // already cached: kept as it is
+        LogCapture log;
+        cache->addImages(names, threads);
+        EXPECT_EQ(cache->getTextureForKey("red.webp"), early.get());
+        Texture* png = cache->getTextureForKey("red.png");
+        ASSERT_NE(png, nullptr);
+        EXPECT_EQ(png->getPixelsWide(), 4);
+        EXPECT_EQ(png->getName(), "red.png");
+        EXPECT_EQ(cache->getTextureForKey("missing.png"), nullptr);
+        EXPECT_EQ(cache->getTextureForKey("not-a-picture.png"), nullptr);
+        EXPECT_EQ(log.countContaining("missing.png"), 1u);
+        EXPECT_EQ(log.countContaining("not-a-picture.png"), 1u);
+        EXPECT_EQ(cache->getCachedKeys().size(), 2u);
+    }
+}
+
 TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
     for (const char* name : {"red.png", "red.webp"}) {
         SCOPED_TRACE(name);

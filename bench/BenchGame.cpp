@@ -1,0 +1,237 @@
+#include "bench/BenchGame.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Application.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/FontCache.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
+#include "game/bridge/Host.h"
+#include "game/bridge/RecordingHost.h"
+#include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
+#include "game/play/Key.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::unique_ptr<AppDelegate> s_app;
+std::unique_ptr<RecordingHost> s_host;
+
+eng::Rect worldBox(const eng::Node* node) {
+    const eng::Size size = node->getContentSize();
+    return node->getNodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+}
+
+long statusField(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
+    }
+    return -1;
+}
+}  // namespace
+
+long residentKiB() { return statusField("VmRSS:"); }
+long peakResidentKiB() { return statusField("VmHWM:"); }
+
+std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
+
+BenchGame::BenchGame(eng::Size frame, bool window) {
+    eng::setLogLevel(eng::LogLevel::Error);
+    std::string tmpl = (fs::temp_directory_path() / "picturo-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    m_dir = tmpl;
+    auto* files = eng::FileUtils::getInstance();
+    files->setSearchPaths({assetsDir()});
+    files->setWritablePath(m_dir);
+    s_host = std::make_unique<RecordingHost>();
+    setHost(s_host.get());
+    eng::AudioEngine::setBackend(std::make_unique<eng::RecordingAudio>());
+    eng::Clock::setFixed(1'750'000'000);
+    if (window) {
+        eng::Application::setViewFactory([frame](const std::string& name) -> std::unique_ptr<eng::View> {
+            std::string error;
+            return eng::SdlWindow::create(name, frame, error);
+        });
+    } else {
+        eng::Application::setView(std::make_unique<eng::View>("picturo-bench", frame));
+        eng::Director::getInstance()->setWaitForPictureDecodes(true);
+    }
+    s_app = std::make_unique<AppDelegate>();
+    m_ok = s_app->launch();
+    eng::HeadlessRunner().frames(1);
+}
+
+BenchGame::~BenchGame() {
+    eng::Director::destroyInstance();
+    s_app.reset();
+    eng::Application::setView(nullptr);
+    eng::Application::setViewFactory({});
+    ZGame::destroyInstance();
+    eng::KeyValueStore::destroyInstance();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    eng::FontCache::destroyInstance();
+    eng::FileUtils::destroyInstance();
+    eng::AudioEngine::setBackend(nullptr);
+    setHost(nullptr);
+    s_host.reset();
+    eng::Clock::setSource({});
+    std::error_code ec;
+    if (!m_dir.empty()) fs::remove_all(m_dir, ec);
+}
+
+void BenchGame::drainRecords() {
+    if (s_host) s_host->takeCalls();
+    if (auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::get())) audio->takePlayed();
+}
+
+void BenchGame::advance(double seconds) { eng::HeadlessRunner().advance(seconds); }
+void BenchGame::tap(eng::Vec2 p) { eng::HeadlessRunner().tap(p); }
+
+bool BenchGame::tapNode(const eng::Node* node) {
+    if (!node) return false;
+    const eng::Rect box = worldBox(node);
+    tap(eng::Vec2(box.getMidX(), box.getMidY()));
+    return true;
+}
+
+GameScene* BenchGame::puzzle() const {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<GameScene*>(scene->getChildByName("z_layer")) : nullptr;
+}
+
+GameScene* BenchGame::openPuzzle() {
+    eng::Director::getInstance()->replaceScene(GameScene::createScene());
+    advance(0.5);
+    return puzzle();
+}
+
+bool BenchGame::solve() {
+    GameScene* s = puzzle();
+    if (!s) return false;
+    for (char c : s->getAnswer()) {
+        if (c == ' ' || c == '^') continue;
+        Key* found = nullptr;
+        for (const auto& key : s->getKeys()) {
+            if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, c)) {
+                found = key.get();
+                break;
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "bench: no free key for '%c' of \"%s\"\n", c, s->getAnswer().c_str());
+            return false;
+        }
+        tapNode(found);
+        // A player's pace: the key lands before the next tap (a key flying over another takes its tap).
+        advance(0.25);
+    }
+    advance(0.5);
+    if (s->getCompletionOverlay() || s->getLevelUpLayer()) return true;
+    std::string row;
+    for (const auto& slot : s->getSlots()) row += slot->getName().empty() ? std::string("_") : slot->getName();
+    std::fprintf(stderr, "bench: \"%s\" typed but not accepted: slots \"%s\", index %d\n", s->getAnswer().c_str(),
+                 row.c_str(), ZGame::getInstance()->getIndex());
+    return false;
+}
+
+namespace {
+eng::Node* findNamed(eng::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->getName() == name && root->isVisible()) return root;
+    for (eng::Node* child : root->getChildren()) {
+        if (eng::Node* found = findNamed(child, name)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+int BenchGame::playStep() {
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    if (m_touchDown) {
+        dispatcher->dispatchTouch(eng::TouchPhase::Ended, m_touchAt);
+        m_touchDown = false;
+        return m_played;
+    }
+    auto press = [&](const eng::Node* node) {
+        if (!node) return;
+        const eng::Rect box = worldBox(node);
+        m_touchAt = eng::Vec2(box.getMidX(), box.getMidY());
+        m_touchDown = dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt) || true;
+    };
+    GameScene* s = puzzle();
+    if (!s) return m_played;
+    if (eng::Node* levelUp = s->getLevelUpLayer()) {
+        m_solvedSeen = true;
+        if (eng::Node* get = findNamed(levelUp, GameScene::kGetRewardsName)) return press(get), m_played;
+        if (eng::Node* cont = findNamed(levelUp, GameScene::kContinueName)) press(cont);
+        return m_played;
+    }
+    if (eng::Node* overlay = s->getCompletionOverlay()) {
+        m_solvedSeen = true;
+        press(overlay->getChildByTag(GameScene::kContinueTag));
+        return m_played;
+    }
+    if (m_solvedSeen) {  // the next puzzle is set up
+        m_solvedSeen = false;
+        ++m_played;
+    }
+    std::string letters;
+    for (char c : s->getAnswer()) {
+        if (c != ' ' && c != '^') letters += c;
+    }
+    const auto& slots = s->getSlots();
+    for (size_t i = 0; i < slots.size() && i < letters.size(); ++i) {
+        if (!slots[i]->getName().empty()) continue;
+        for (const auto& key : s->getKeys()) {
+            if (key->isVisible() && !key->isMoved() && key->getLetter() == std::string(1, letters[i])) {
+                press(key.get());
+                break;
+            }
+        }
+        break;
+    }
+    return m_played;
+}
+
+bool BenchGame::continueToNext() {
+    GameScene* s = puzzle();
+    if (!s) return false;
+    if (eng::Node* levelUp = s->getLevelUpLayer()) {
+        // Every tenth puzzle: get the rewards, let the roll and its coins finish, continue.
+        if (!tapNode(findNamed(levelUp, GameScene::kGetRewardsName))) return false;
+        advance(7.0);
+        if (!tapNode(findNamed(s->getLevelUpLayer(), GameScene::kContinueName))) return false;
+        advance(1.0);
+        return true;
+    }
+    if (!s->getCompletionOverlay()) return false;
+    eng::Node* cont = s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag);
+    if (!cont) return false;
+    tapNode(cont);
+    advance(2.0);
+    return true;
+}

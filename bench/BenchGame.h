@@ -1,0 +1,57 @@
+#pragma once
+// The real game, headless, for the benchmarks: launched like the automation binary (built assets, a
+// fresh data directory, the recording host and silent audio, the virtual 60 Hz clock) and driven by
+// taps and simulated time.
+#include <string>
+
+#include "engine/base/Geometry.h"
+
+namespace eng {
+class Node;
+class Scene;
+}
+class GameScene;
+
+class BenchGame {
+public:
+    // Launches at `frame` pixels (w1600 above 800 wide), headless, or in an SDL window whose pictures
+    // arrive from the decoder as they are ready. The data directory is removed at the end.
+    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false);
+    ~BenchGame();
+
+    bool ok() const { return m_ok; }
+    void advance(double seconds);
+    void tap(eng::Vec2 designPoint);
+    bool tapNode(const eng::Node* node);
+
+    // Replaces whatever runs with a new puzzle screen (no transition) and lets its pictures land.
+    GameScene* openPuzzle();
+    GameScene* puzzle() const;
+    // Types the current answer on the keys; the completion overlay opens.
+    bool solve();
+    // Taps continue on the overlay and waits until the next puzzle is set up and its coins have landed.
+    bool continueToNext();
+
+    // One step of a player at the keyboard of the running puzzle screen, for a frame loop that cannot
+    // be stepped from outside: the next letter, continue, or the level-up's buttons. Touches are sent
+    // straight to the event dispatcher (began now, ended on the next call). Returns the puzzles solved
+    // and continued so far.
+    int playStep();
+
+    // Empties the recording host's and audio's records, as an automation client reading them does.
+    void drainRecords();
+
+    static std::string assetsDir();
+
+private:
+    std::string m_dir;
+    bool m_ok = false;
+    bool m_touchDown = false;
+    eng::Vec2 m_touchAt;
+    int m_played = 0;
+    bool m_solvedSeen = false;
+};
+
+// Resident set size and its peak, in KiB (from /proc/self/status).
+long residentKiB();
+long peakResidentKiB();

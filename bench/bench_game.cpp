@@ -1,0 +1,263 @@
+// The game as a player feels it, on the release build: the software-rendered frame of the busiest
+// screens at 1080 × 1920 (the window without a GPU, a virtual display, every screenshot), a screenshot
+// end to end, the update of the busiest frame, and headless play speed.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "bench/BenchGame.h"
+#include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlFrameLoop.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/base/Ref.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/Texture.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "game/bridge/HostCallbacks.h"
+#include "game/bridge/HostCalls.h"
+#include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
+
+namespace {
+
+constexpr int kW = 1080, kH = 1920;
+
+void renderFrames(benchmark::State& state, eng::OffscreenRenderer& off) {
+    auto* d = eng::Director::getInstance();
+    for (auto _ : state) off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
+    state.counters["copies"] = off.renderer().copyCount();
+}
+
+// The puzzle screen with its four pictures.
+void BM_SoftwareFramePuzzle(benchmark::State& state) {
+    BenchGame game;
+    if (!game.ok() || !game.openPuzzle()) return state.SkipWithError("no puzzle screen");
+    eng::OffscreenRenderer off(kW, kH);
+    renderFrames(state, off);
+}
+BENCHMARK(BM_SoftwareFramePuzzle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The completion overlay over the solved board.
+void BM_SoftwareFrameOverlay(benchmark::State& state) {
+    BenchGame game;
+    if (!game.ok() || !game.openPuzzle() || !game.solve()) return state.SkipWithError("no overlay");
+    eng::OffscreenRenderer off(kW, kH);
+    renderFrames(state, off);
+}
+BENCHMARK(BM_SoftwareFrameOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A screenshot as the automation takes it: render, encode, write.
+void BM_Screenshot(benchmark::State& state) {
+    BenchGame game;
+    if (!game.ok() || !game.openPuzzle() || !game.solve()) return state.SkipWithError("no overlay");
+    const std::string path = (std::filesystem::temp_directory_path() / "picturo-bench-shot.png").string();
+    for (auto _ : state) {
+        if (!eng::OffscreenRenderer::saveScreenshot(path)) return state.SkipWithError("screenshot failed");
+    }
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
+    std::filesystem::remove(path, ec);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The busiest update: a watched video on the completion overlay sends 13 coins flying into the balance;
+// the frames of their flight, one at a time (the update alone, no drawing).
+void BM_UpdateWithCoinsInFlight(benchmark::State& state) {
+    BenchGame game;
+    if (!game.ok() || !game.openPuzzle()) return state.SkipWithError("no puzzle screen");
+    auto* d = eng::Director::getInstance();
+    d->setRenderer(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.solve();
+        while (game.puzzle() && game.puzzle()->getLevelUpLayer()) {  // every tenth: not this screen
+            game.continueToNext();
+            game.solve();
+        }
+        GameScene* s = game.puzzle();
+        if (!s || !s->getCompletionOverlay()) return state.SkipWithError("no completion overlay");
+        PCShowRewardVideo("10_MORE_COINS");
+        handleVideoCompleted();  // 3 + 10 coins take off, one after another
+        state.ResumeTiming();
+        eng::HeadlessRunner().frames(120);
+    }
+    state.counters["frames_per_iteration"] = 120;
+}
+BENCHMARK(BM_UpdateWithCoinsInFlight)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// Headless play: puzzles solved and continued per second of wall time, and the speed-up over the
+// simulated time they take.
+void BM_HeadlessPlay(benchmark::State& state) {
+    BenchGame game;
+    if (!game.ok() || !game.openPuzzle()) return state.SkipWithError("no puzzle screen");
+    eng::HeadlessRunner runner;
+    const double simStart = runner.time();
+    int puzzles = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!game.solve() || !game.continueToNext()) return state.SkipWithError("play stopped");
+        ++puzzles;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    state.counters["puzzles_per_s"] = puzzles / wall;
+    state.counters["x_real_time"] = (runner.time() - simStart) / wall;
+}
+BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+// Start-up as the player waits for it: the launch (catalogue, preload of every shared picture and
+// sheet, the first screen) to its first frame drawn offscreen at w1600. The first screen is made
+// and entered by the launch; its puzzle pictures are waited for.
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        BenchGame game;
+        if (!game.ok()) return state.SkipWithError("launch failed");
+        const auto launched = Clock::now();
+        game.advance(1.0 / 60);
+        const auto stepped = Clock::now();
+        eng::OffscreenRenderer off(kW, kH);
+        auto* d = eng::Director::getInstance();
+        off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
+        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        state.counters["launch_ms"] = ms(start, launched);
+        state.counters["first_frames_ms"] = ms(launched, stepped);
+        state.counters["draw_ms"] = ms(stepped, Clock::now());
+        // Tearing down is not start-up.
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The baseline: the same pictures decoded one after another on one thread, nothing else.
+void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
+    const std::string root = BenchGame::assetsDir() + "/";
+    std::vector<std::string> files = {"w1600/menu-shadow.png", "w1600/daily_rewards_coins.png", "w1600/logo.png",
+                                      "w1600/dialog.png", "w1600/iap-screen.png", "w1600/background.webp",
+                                      "w1600/img-border.png", "w1600/white-button.png", "w1600/img-bg.png",
+                                      "w1600/img-mask.png", "w1600/rgba4_pack1.webp", "w1600/rgba4_pack2.webp",
+                                      "w1600/rgba8_pack1.png", "w1600/rgba8_pack2.png", "w1600/consent.png"};
+    std::vector<std::string> bytes;
+    for (const std::string& f : files) {
+        SDL_RWops* rw = SDL_RWFromFile((root + f).c_str(), "rb");
+        if (!rw) continue;
+        std::string b(static_cast<size_t>(SDL_RWsize(rw)), '\0');
+        SDL_RWread(rw, b.data(), 1, b.size());
+        SDL_RWclose(rw);
+        bytes.push_back(std::move(b));
+    }
+    for (auto _ : state) {
+        for (const std::string& b : bytes) {
+            std::string error;
+            SDL_FreeSurface(eng::Texture::decode(reinterpret_cast<const uint8_t*>(b.data()), b.size(), error));
+        }
+    }
+    state.counters["pictures"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory over the whole game played headless: after the first 100 puzzles (caches warm) and
+// after the last, and the process's peak.
+void BM_ResidentOverTheWholeGame(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchGame game;
+        if (!game.ok() || !game.openPuzzle()) return state.SkipWithError("no puzzle screen");
+        long after100 = 0;
+        int played = 0;
+        while (!ZGame::getInstance()->isGameOvered()) {
+            if (!game.solve() || !game.continueToNext()) break;
+            // Read as an automation client reads them; kept, they would fill up to their bound (the
+            // newest 10,000 entries, about 2 MiB), which is not the game's drift.
+            game.drainRecords();
+            if (++played == 100) after100 = residentKiB();
+        }
+        state.counters["puzzles"] = played;
+        state.counters["rss_after_100_MiB"] = after100 / 1024.0;
+        state.counters["rss_at_end_MiB"] = residentKiB() / 1024.0;
+        state.counters["drift_MiB"] = (residentKiB() - after100) / 1024.0;
+        state.counters["peak_MiB"] = peakResidentKiB() / 1024.0;
+    }
+}
+BENCHMARK(BM_ResidentOverTheWholeGame)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The window's frame loop over 100 puzzles played at a player's pace (one touch every 15 frames),
+// unpaced so it does not take real minutes: the longest the main thread spent on one frame's update
+// (input, timers, actions, pictures handed over) and on its drawing. The next puzzle's pictures arrive
+// from the decoder thread while the frames go on. SDL's dummy video driver: software drawing.
+void BM_WindowLoopStalls(benchmark::State& state) {
+    const int puzzles = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        BenchGame game(eng::Size(kW, kH), true);
+        auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
+        if (!game.ok() || !window) return state.SkipWithError("no window");
+        eng::Director::getInstance()->replaceScene(GameScene::createScene());
+        eng::SdlInput input(*window);
+        eng::SdlFrameLoop loop(*window, input);
+        loop.setPaced(false);
+        uint64_t frame = 0;
+        loop.run([&] {
+            if (++frame % 15 == 0 || frame % 15 == 1) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const int played = frame > 30 ? game.playStep() : 0;
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                // BENCH_TRACE=1 names the touches whose handling (set-ups) took the longest.
+                if (std::getenv("BENCH_TRACE") && ms > 2) {
+                    GameScene* s = game.puzzle();
+                    std::fprintf(stderr, "frame %llu: touch handled in %.2f ms, index %d, level-up %d, overlay %d\n",
+                                 static_cast<unsigned long long>(frame), ms, ZGame::getInstance()->getIndex(),
+                                 s && s->getLevelUpLayer(), s && s->getCompletionOverlay());
+                }
+                if (played >= puzzles) return false;
+            }
+            return frame < 2'000'000;
+        });
+        const auto& st = loop.stats();
+        state.counters["frames"] = static_cast<double>(st.frames);
+        state.counters["longest_update_ms"] = st.longestUpdateMs;
+        state.counters["updates_over_4ms"] = static_cast<double>(st.updatesOver4Ms);
+        state.counters["longest_draw_ms"] = st.longestDrawMs;
+        state.counters["longest_frame_ms"] = st.longestFrameMs;
+    }
+}
+BENCHMARK(BM_WindowLoopStalls)->Arg(10)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The preload alone: every shared picture and sheet texture decoded one by one (threads 1), and on the
+// pool (0: one thread per usable core, at most 4).
+void BM_PreloadPictures(benchmark::State& state) {
+    const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
+                                            "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
+                                            "img-bg.png", "img-mask.png", "rgba4_pack1.webp", "rgba4_pack2.webp",
+                                            "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+    eng::FileUtils::getInstance()->setSearchPaths({BenchGame::assetsDir()});
+    eng::FileUtils::getInstance()->setSearchResolutionsOrder({"w1600"});
+    for (auto _ : state) {
+        eng::TextureCache::getInstance()->addImages(names, static_cast<unsigned>(state.range(0)));
+        state.PauseTiming();
+        eng::TextureCache::destroyInstance();
+        eng::AutoreleasePool::current().drain();
+        state.ResumeTiming();
+    }
+    eng::FileUtils::destroyInstance();
+}
+BENCHMARK(BM_PreloadPictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

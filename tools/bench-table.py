@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Prints the performance table from the JSON files that scripts/bench collects in one directory."""
+import json
+import os
+import sys
+
+out = sys.argv[1]
+
+
+def runs(name):
+    path = os.path.join(out, name)
+    if not os.path.exists(path):
+        return {}
+    found = {}
+    for b in json.load(open(path))["benchmarks"]:
+        agg = b.get("aggregate_name")
+        if agg not in (None, "median"):
+            continue
+        key = b["run_name"] if agg else b["name"]
+        found[key] = b
+    return found
+
+
+def ms(b, field="real_time"):
+    unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b[field] * unit
+
+
+def find(table, prefix):
+    for k, v in table.items():
+        if k.startswith(prefix):
+            return v
+    return None
+
+
+def peak(label):
+    try:
+        return int(open(os.path.join(out, "peak-" + label)).read().split()[-1]) / 1024
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+rows = []
+render = runs("render.json")
+for n in ("500", "2000"):
+    g, c, p = (find(render, f"{name}/{n}") for name in ("BM_SceneGraphSprites", "BM_PlainCopyLoop", "BM_PlainGeometryLoop"))
+    if g and c and p:
+        rows.append((f"scene graph, {n} sprites (software)", f"{ms(g):.2f} ms",
+                     f"plain copy loop {ms(c):.2f} ms ({ms(g) / ms(c):.2f}x); geometry loop {ms(p):.2f} ms ({ms(g) / ms(p):.2f}x)"))
+game = runs("game1.json")
+for label, key in (("software frame 1080x1920, puzzle", "BM_SoftwareFramePuzzle"),
+                   ("software frame 1080x1920, overlay", "BM_SoftwareFrameOverlay"),
+                   ("screenshot end to end 1080x1920", "BM_Screenshot")):
+    b = find(game, key)
+    if b:
+        rows.append((label, f"{ms(b):.1f} ms", ""))
+b = find(game, "BM_UpdateWithCoinsInFlight")
+if b:
+    rows.append(("update with 13 coins in flight", f"{ms(b, 'cpu_time') / b.get('frames_per_iteration', 120) * 1000:.1f} us a frame (CPU)", ""))
+b = find(game, "BM_HeadlessPlay")
+if b:
+    rows.append(("headless play", f"{b['x_real_time']:.0f}x real time", f"{b['puzzles_per_s']:.0f} puzzles/s"))
+b = find(game, "BM_ResidentOverTheWholeGame")
+if b:
+    rows.append(("resident drift over the whole game (headless)", f"{b['drift_MiB']:.2f} MiB",
+                 f"after 100 puzzles {b['rss_after_100_MiB']:.1f} MiB, after {b['puzzles']:.0f} {b['rss_at_end_MiB']:.1f} MiB"))
+bare = find(game, "BM_BareDecodeOfTheStartUpPictures")
+for n in ("1", "4"):
+    t = runs(f"start{n}.json")
+    s = find(t, "BM_StartUpToFirstFrame")
+    seq, pool = find(t, "BM_PreloadPictures/1/"), find(t, "BM_PreloadPictures/0/")
+    if s and bare:
+        rows.append((f"start-up to the first frame, {n} core(s)", f"{ms(s):.0f} ms",
+                     f"bare single-threaded decode {ms(bare):.0f} ms ({ms(s) / ms(bare):.2f}x)"))
+    if seq and pool:
+        rows.append((f"preload of the shared pictures, {n} core(s)", f"{ms(pool):.0f} ms",
+                     f"one by one {ms(seq):.0f} ms ({ms(pool) / ms(seq):.2f}x)"))
+w = find(runs("window.json"), "BM_WindowLoopStalls")
+if w:
+    rows.append(("window loop, 100 puzzles: longest update", f"{w['longest_update_ms']:.1f} ms",
+                 f"{w['updates_over_4ms']:.0f} updates over 4 ms in {w['frames']:.0f} frames; longest draw {w['longest_draw_ms']:.1f} ms"))
+for label, key in (("peak resident, headless w1600", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
+                   ("peak resident, window under Xvfb", "window-xvfb")):
+    v = peak(key)
+    if v is not None:
+        rows.append((label, f"{v:.1f} MiB", ""))
+
+width = max(len(r[0]) for r in rows) if rows else 10
+vwidth = max(len(r[1]) for r in rows) if rows else 10
+print(f"{'figure':<{width}}  {'measured':<{vwidth}}  baseline / detail")
+print("-" * (width + vwidth + 30))
+for name, value, detail in rows:
+    print(f"{name:<{width}}  {value:<{vwidth}}  {detail}")

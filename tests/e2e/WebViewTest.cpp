@@ -1,5 +1,5 @@
 // The web view of the real binary, drawn by the HTML renderer: the demo's web page button opens the
-// more-apps page in a full-screen view, as the game's own web screens do.
+// more-apps page in a full-screen view, and the game's own more-apps screen shows it too.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -135,6 +135,49 @@ TEST_F(WebViewSession, MalformedWebCommandsChangeNothing) {
     for (const char* line : {"web foo", "web click", "web message", "web message a b"})
         EXPECT_FALSE(isOk(cmd(line))) << line;
     EXPECT_EQ(cmd("web")["views"].Size(), 1u);
+}
+
+// The game's own more-apps screen, opened from home: its page is drawn by the HTML renderer and its
+// "Back" link closes the screen.
+TEST(MoreAppsWebView, TheHomeScreensMoreAppsPageRendersAndItsBackLinkCloses) {
+    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-more-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string data = pattern;
+    {
+        PicturoProcess p({"--headless", "--frame", "1080x1920", "--data", data});
+        ASSERT_TRUE(p.started());
+        p.command("advance 3.4");
+        ASSERT_EQ(p.screen(), "HomeScene") << p.log();
+        ASSERT_TRUE(isOk(p.command("tapnode name=more_apps")));
+        p.command("advance 0.1");
+        ASSERT_EQ(p.screen(), "MoreAppsScene");
+        Document web = p.command("web");
+        ASSERT_TRUE(isOk(web));
+        ASSERT_EQ(web["views"].Size(), 1u);
+        const std::string url = web["views"][0]["url"].GetString();
+        EXPECT_NE(url.find("/index1.html?app="), std::string::npos) << url;
+        EXPECT_STREQ(web["views"][0]["title"].GetString(), "More Apps")
+            << "the bundled page, not the unavailable one";
+        const std::string shot = data + "/more-apps.png";
+        ASSERT_TRUE(isOk(p.command("screenshot " + shot)));
+        SDL_Surface* png = IMG_Load(shot.c_str());
+        ASSERT_NE(png, nullptr);
+        const SDL_Color page = pixel(png, 540, 1700);
+        EXPECT_EQ(page.r, 0xee);
+        EXPECT_EQ(page.g, 0xf4);
+        EXPECT_EQ(page.b, 0xfb);
+        SDL_FreeSurface(png);
+        // An app's button goes outside through the screen; the screen stays.
+        ASSERT_TRUE(isOk(p.command("web click GET")));
+        p.command("advance 0.1");
+        EXPECT_EQ(p.screen(), "MoreAppsScene");
+        ASSERT_TRUE(isOk(p.command("web click Back")));
+        p.command("advance 0.5");
+        EXPECT_EQ(p.screen(), "HomeScene");
+        EXPECT_EQ(p.command("web")["views"].Size(), 0u);
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
 }
 
 }  // namespace

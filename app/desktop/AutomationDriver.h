@@ -79,6 +79,7 @@ private:
     std::string answer(const Args& a);
     std::string clock(const Args& a);
     std::string screenshot(const std::string& rest);
+    std::string web(const std::string& rest);
 
     void stepFrames(long long n);
     // Touch at a design point, one frame between began and ended.

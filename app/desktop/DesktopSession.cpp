@@ -12,6 +12,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/desktop/AssetCheck.h"
@@ -27,6 +28,8 @@
 #include "app/desktop/SessionReplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
+#include "engine/backend/html/BundledPages.h"
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
 #include "engine/backend/sdl/SdlInput.h"
@@ -38,6 +41,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/platform/WebView.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -221,6 +225,11 @@ bool DesktopSession::setUpServices() {
     if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
     ENG_LOGI(kTag, "assets %s, data %s", assets.c_str(), fu->getWritablePath().c_str());
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
+
+    // Web views draw the bundled pages with the HTML renderer, in the window and headless alike.
+    std::istringstream hosts(PICTURO_BUNDLED_WEB_HOSTS);
+    for (std::string host; hosts >> host;) eng::BundledPages::addHost(host);
+    eng::WebView::setFactory([] { return std::make_unique<eng::HtmlWebView>(); });
 
     const bool headless = m_options.headless;
     using Presentation = DesktopMessageBox::Presentation;
@@ -484,6 +493,7 @@ int DesktopSession::runHeadless(AutomationDriver& driver) {
 int DesktopSession::runWindow(AutomationDriver* driver) {
     auto* window = static_cast<eng::SdlWindow*>(eng::Application::getView());
     eng::SdlInput input(*window);
+    input.setWheelHandler([](eng::Vec2 point, float steps) { eng::HtmlWebView::wheelAt(point, steps); });
     eng::SdlFrameLoop loop(*window, input);
 
     auto queue = std::make_shared<LineQueue>();
@@ -518,6 +528,8 @@ void DesktopSession::shutDown() {
     eng::OffscreenRenderer::releaseScreenshotRenderer();
     eng::Director::destroyInstance();
     m_app.reset();
+    eng::WebView::setFactory({});
+    eng::BundledPages::clearHosts();
     eng::Application::setView(nullptr);
     eng::Application::setViewFactory({});
     ZGame::destroyInstance();

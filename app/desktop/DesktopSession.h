@@ -24,9 +24,9 @@ class RecordingAudio;
 // automation protocol, and shuts everything down in order (the store is flushed at every normal end).
 //
 // Services by mode:
-//   headless        recording host, silent recording audio, recording URL opener, fake web view,
-//                   recorded message boxes
+//   headless        recording host, silent recording audio, recording URL opener, recorded message boxes
 //   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener, SDL's message box
+//   both            web views drawn by the HTML renderer from the bundled pages
 //   window + automation: as the window, but the host calls and sounds are recorded on their way
 //                   (answers set with `answer` take precedence over the simulation); message boxes
 //                   are recorded and shown as in-game notices.

@@ -23,8 +23,6 @@ endif()
 target_include_directories(picturo_portable_check PRIVATE ${_portable_root})
 target_compile_definitions(picturo_portable_check PRIVATE
   RAPIDJSON_HAS_STDSTRING=1 PICTURO_HOST_CLASS="${PICTURO_HOST_CLASS}")
-target_compile_definitions(picturo_portable_check PRIVATE PICTURO_SHARE_LINK="${PICTURO_SHARE_LINK}"
-  PICTURO_FACEBOOK_SHARE_URL="${PICTURO_FACEBOOK_SHARE_URL}" PICTURO_TWITTER_SHARE_URL="${PICTURO_TWITTER_SHARE_URL}")
 foreach(_lib PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER
              PkgConfig::SQLITE3 pugixml::pugixml)
   target_include_directories(picturo_portable_check PRIVATE
@@ -35,3 +33,6 @@ include(${CMAKE_SOURCE_DIR}/game/JniSupport.cmake)
 if(JNI_FOUND)
   target_include_directories(picturo_portable_check PRIVATE ${JNI_INCLUDE_DIRS})
 endif()
+# The closing screen's share addresses (game/CMakeLists.txt).
+target_compile_definitions(picturo_portable_check PRIVATE PICTURO_SHARE_LINK="${PICTURO_SHARE_LINK}"
+  PICTURO_FACEBOOK_SHARE_URL="${PICTURO_FACEBOOK_SHARE_URL}" PICTURO_TWITTER_SHARE_URL="${PICTURO_TWITTER_SHARE_URL}")

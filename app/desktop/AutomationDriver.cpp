@@ -121,6 +121,7 @@ std::string AutomationDriver::execute(const std::string& line) {
     if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") return touch(cmd, a);
     if (cmd == "tapnode") return tapNode(restOf(line, cmd));
     if (cmd == "key") return key(a);
+    if (cmd == "type") return type(restOf(line, cmd));
     if (cmd == "find") return find(restOf(line, cmd));
     if (cmd == "tree") return tree(a);
     if (cmd == "info") return info(a);
@@ -221,10 +222,32 @@ std::string AutomationDriver::tapNode(const std::string& rest) {
 }
 
 std::string AutomationDriver::key(const Args& a) {
-    if (a.size() != 1 || a[0] != "back") return usageError("key back");
+    static const char* kUsage = "key NAME (back, escape, enter, backspace, space, a letter, a digit, ...)";
+    if (a.size() != 1) return usageError(kUsage);
+    const eng::KeyCode code = eng::keyCodeNamed(a[0]);
+    if (code == eng::KeyCode::None) return JsonLine::error("key: unknown key '" + a[0] + "'");
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    dispatcher->dispatchKeyPressed(eng::KeyCode::Back);
-    dispatcher->dispatchKeyReleased(eng::KeyCode::Back);
+    dispatcher->dispatchKeyPressed(code);
+    dispatcher->dispatchKeyReleased(code);
+    return okLine();
+}
+
+std::string AutomationDriver::type(const std::string& text) {
+    if (text.empty()) return usageError("type TEXT");
+    std::vector<eng::KeyCode> codes;
+    for (char c : text) {
+        eng::KeyCode code = c == ' ' ? eng::KeyCode::Space : eng::keyCodeForLetter(c);
+        if (code == eng::KeyCode::None) code = eng::keyCodeForDigit(c);
+        if (code == eng::KeyCode::None)
+            return JsonLine::error(std::string("type: no key types '") + c +
+                                   "' (letters, digits and spaces)");
+        codes.push_back(code);
+    }
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    for (eng::KeyCode code : codes) {
+        dispatcher->dispatchKeyPressed(code);
+        dispatcher->dispatchKeyReleased(code);
+    }
     return okLine();
 }
 
@@ -277,8 +300,14 @@ std::string AutomationDriver::info(const Args& a) {
     j.field("variant", variant)
         .field("contentScale", d->getContentScaleFactor())
         .field("scene", screenName(d->getRunningScene()))
-        .field("time", roundedTime())
-        .endObject();
+        .field("time", roundedTime());
+    int placement[4] = {};
+    j.key("window");
+    if (m_hooks.window && m_hooks.window(placement))
+        j.beginArray().value(placement[0]).value(placement[1]).value(placement[2]).value(placement[3]).endArray();
+    else
+        j.null();
+    j.endObject();
     return j.str();
 }
 

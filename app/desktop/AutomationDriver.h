@@ -36,6 +36,8 @@ public:
         // The wall clock the game reads, in seconds since 1970.
         std::function<int64_t()> clockNow;
         std::function<void(int64_t seconds)> setClock;
+        // The window's place and size on the desktop (x, y, w, h); false without a window.
+        std::function<bool(int placement[4])> window;
         // Commits the key-value store (on `quit` and at the end of input).
         std::function<void()> flushStore;
     };
@@ -60,6 +62,8 @@ private:
     std::string touch(const std::string& cmd, const Args& a);
     std::string tapNode(const std::string& rest);
     std::string key(const Args& a);
+    // Each character's key pressed and released, in order (letters, digits, spaces).
+    std::string type(const std::string& text);
     std::string find(const std::string& filter);
     std::string tree(const Args& a);
     std::string info(const Args& a);

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,13 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
                 return false;
             }
             seed = static_cast<uint32_t>(n);
+        } else if (name == "--record" || name == "--replay") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "bad value for " + name + ": the file name is empty";
+                return false;
+            }
+            (name == "--record" ? recordFile : replayFile) = value;
         } else if (name == "--headless") {
             if (!flag(headless)) return false;
         } else if (name == "--automation") {
@@ -112,6 +120,24 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
             error = "unknown option: '" + opt + "' (see --help)";
             return false;
         }
+        if (name == "--frame") frameGiven = true;
+    }
+    if (!replayFile.empty()) {
+        // The recording brings its own frame, seed and inputs.
+        for (const auto& [given, what] :
+             {std::pair{!recordFile.empty(), "--record"}, std::pair{automation, "--automation"},
+              std::pair{demo, "--demo"}, std::pair{seed.has_value(), "--seed"},
+              std::pair{frameGiven, "--frame"}}) {
+            if (given) {
+                error = std::string("--replay takes no ") + what + " (the recording holds what it needs)";
+                return false;
+            }
+        }
+        headless = true;
+    }
+    if (!recordFile.empty() && demo) {
+        error = "--record records the game, not the demo";
+        return false;
     }
     return true;
 }
@@ -130,6 +156,10 @@ const char* CommandLine::usage() {
            "  --automation   read automation commands from standard input, answer JSON lines on\n"
            "                 standard output (see docs/automation.md)\n"
            "  --seed N       seed of the shared random generator\n"
+           "  --record FILE  write every input, host callback and clock move of the session to FILE\n"
+           "                 (JSON lines), with the end state, for --replay\n"
+           "  --replay FILE  replay a recording headless (in a fresh data directory unless --data names an\n"
+           "                 empty one) and check its end state; exit 1 naming the first difference\n"
            "  --demo         run the engine demo (sprites, nine-slice, labels) instead of the game\n"
            "  --help         this text\n";
 }

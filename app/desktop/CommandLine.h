@@ -16,6 +16,9 @@ struct CommandLine {
     bool help = false;
     bool demo = false;  // the engine demo instead of the game
     std::optional<uint32_t> seed;
+    bool frameGiven = false;
+    std::string recordFile;  // --record: the session's inputs are written here
+    std::string replayFile;  // --replay: a recording to replay headless (implies --headless)
 
     // Parses argv[1..]. On a bad option or value returns false with a one-line message naming it.
     bool parse(const std::vector<std::string>& args, std::string& error);

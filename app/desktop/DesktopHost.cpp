@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/desktop/DesktopOverlay.h"
+#include "app/desktop/HostCallbackRelay.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Label.h"
@@ -60,7 +61,7 @@ void DesktopHost::deliver() {
 void DesktopHost::promptConsentIfNeeded() {
     if (eng::KeyValueStore::getInstance()->getBoolForKey("consent_dialog_shown", false)) return;
     ENG_LOGI(kTag, "asking for ad consent (first run on this data directory)");
-    later([] { handleShowConsent(); });
+    later([] { fireHostCallback(HostCallbackEvent("consent"), HostCallbackSource::Desktop); });
 }
 
 void DesktopHost::showBanner() {
@@ -83,7 +84,9 @@ void DesktopHost::showBanner() {
     }
     m_bannerShown = true;
     // An advert network reports every banner it loads, so the screen asking for it lays its bar.
-    later([] { handleBannerAdLoaded(0, kBannerHeightPx); });
+    later([] {
+        fireHostCallback(HostCallbackEvent("banner", 0, 0, kBannerHeightPx), HostCallbackSource::Desktop);
+    });
 }
 
 void DesktopHost::hideBanner() {
@@ -91,7 +94,7 @@ void DesktopHost::hideBanner() {
         if (eng::Node* banner = scene->getChildByName(kBannerName)) banner->removeFromParent();
     if (!m_bannerShown) return;
     m_bannerShown = false;
-    later([] { handleBannerAdLoaded(0, 0); });
+    later([] { fireHostCallback(HostCallbackEvent("banner"), HostCallbackSource::Desktop); });
 }
 
 int DesktopHost::call(const HostCall& c) {
@@ -102,7 +105,11 @@ int DesktopHost::call(const HostCall& c) {
         std::string placement = textArg(c, 0);
         DesktopOverlay::show(
             "Rewarded video", "A simulated video for \"" + placement + "\".",
-            {{"Watch to the end", [this] { later([] { handleVideoCompleted(); }); }}, {"Skip", {}}});
+            {{"Watch to the end",
+              [this] {
+                  later([] { fireHostCallback(HostCallbackEvent("video"), HostCallbackSource::Desktop); });
+              }},
+             {"Skip", {}}});
         return 0;
     }
     if (m == "showFullscreenAd") {
@@ -114,7 +121,13 @@ int DesktopHost::call(const HostCall& c) {
         int product = intArg(c, 0);
         DesktopOverlay::show(
             "Coin store", "Buy coin pack " + std::to_string(product) + "? Nothing is charged.",
-            {{"Buy", [this, product] { later([product] { handleIAPComplete(product); }); }}, {"Cancel", {}}});
+            {{"Buy",
+              [this, product] {
+                  later([product] {
+                      fireHostCallback(HostCallbackEvent("iap", product), HostCallbackSource::Desktop);
+                  });
+              }},
+             {"Cancel", {}}});
         return 0;
     }
     if (m == "rateApp") {

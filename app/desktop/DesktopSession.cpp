@@ -7,16 +7,23 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "app/desktop/AssetCheck.h"
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/HostCallbackRelay.h"
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/RecordedAudio.h"
+#include "app/desktop/Recording.h"
+#include "app/desktop/SessionRecorder.h"
+#include "app/desktop/SessionReplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -70,21 +77,54 @@ void writeCall(JsonLine& out, const HostCall& call) {
     out.endArray().endObject();
 }
 
-bool fireHostCallback(const std::vector<std::string>& args, std::string&) {
-    // The driver has checked the numbers; the host hands floats over, truncated toward zero.
-    const std::string& what = args[0];
-    if (what == "video") {
-        handleVideoCompleted();
-    } else if (what == "consent") {
-        handleShowConsent();
-    } else if (what == "iap") {
-        handleIAPComplete(std::stoi(args[1]));
-    } else {
-        // Through the same float road as the JNI export, so NaN, infinities and huge values are refused
-        // there and not cast here.
-        handleBannerAdLoadedFromHost(std::strtof(args[1].c_str(), nullptr), std::strtof(args[2].c_str(), nullptr));
+bool automationHostCallback(const std::vector<std::string>& args, std::string&) {
+    // The driver has checked the numbers; the banner goes through the host's float road, as the JNI
+    // export does, so NaN, infinities and huge values are refused there and not cast here.
+    HostCallbackEvent e(args[0]);
+    if (e.what == "iap") e.product = std::stoi(args[1]);
+    if (e.what == "banner") {
+        e.passThrough = std::strtof(args[1].c_str(), nullptr);
+        e.height = std::strtof(args[2].c_str(), nullptr);
     }
+    fireHostCallback(e, HostCallbackSource::Automation);
     return true;
+}
+
+// The window's placement of the last run, kept beside the store (never in it: a replay compares the
+// store). One line "x y w h frameW frameH"; anything else is ignored.
+constexpr const char* kPlacementFile = "window-placement";
+
+eng::WindowPlacement loadPlacement(eng::Size frame) {
+    const std::string path = eng::FileUtils::getInstance()->getWritablePath() + kPlacementFile;
+    eng::WindowPlacement p;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return p;
+    long v[6] = {};
+    const bool read =
+        std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6;
+    std::fclose(f);
+    const auto inRange = [](long n, long lo, long hi) { return n >= lo && n <= hi; };
+    if (!read || !inRange(v[0], -100000, 100000) || !inRange(v[1], -100000, 100000) ||
+        !inRange(v[2], 1, 100000) || !inRange(v[3], 1, 100000)) {
+        ENG_LOGW(kTag, "ignoring the unreadable window placement in %s", path.c_str());
+        return p;
+    }
+    // The placement belongs to the frame it was chosen for; another frame opens where it fits.
+    if (v[4] != static_cast<long>(frame.width) || v[5] != static_cast<long>(frame.height)) return p;
+    p.x = static_cast<int>(v[0]), p.y = static_cast<int>(v[1]), p.w = static_cast<int>(v[2]),
+    p.h = static_cast<int>(v[3]);
+    return p;
+}
+
+void savePlacement(const eng::WindowPlacement& p, eng::Size frame) {
+    if (!p.valid()) return;
+    const std::string path = eng::FileUtils::getInstance()->getWritablePath() + kPlacementFile;
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f || std::fprintf(f, "%d %d %d %d %d %d\n", p.x, p.y, p.w, p.h, static_cast<int>(frame.width),
+                           static_cast<int>(frame.height)) < 0) {
+        ENG_LOGW(kTag, "cannot keep the window placement in %s", path.c_str());
+    }
+    if (f) std::fclose(f);
 }
 
 // Command lines read on a worker thread and run on the main thread between frames.
@@ -117,12 +157,50 @@ private:
 }  // namespace
 
 DesktopSession::DesktopSession(const CommandLine& options) : m_options(options) {
-    if (m_options.headless) m_options.automation = true;
+    // A replay is headless but driven by its recording, not by commands.
+    if (m_options.headless && m_options.replayFile.empty()) m_options.automation = true;
 }
 
 DesktopSession::~DesktopSession() {
     shutDown();
     if (m_answers) std::fclose(m_answers);
+    removeReplayDirectory();
+}
+
+void DesktopSession::removeReplayDirectory() {
+    if (m_replayDataDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_replayDataDir, ec);
+    m_replayDataDir.clear();
+}
+
+bool DesktopSession::loadReplay() {
+    std::ifstream in(m_options.replayFile, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "picturo: cannot read the recording '%s'\n", m_options.replayFile.c_str());
+        return false;
+    }
+    Recording rec;
+    std::string error;
+    if (!Recording::parse(in, rec, error)) {
+        std::fprintf(stderr, "picturo: refusing the recording '%s': %s\n", m_options.replayFile.c_str(),
+                     error.c_str());
+        return false;
+    }
+    m_options.frame = rec.frame;
+    m_options.seed = rec.seed;
+    if (m_options.dataDir.empty()) {
+        // A fresh directory of its own, removed at the end.
+        std::string pattern = (std::filesystem::temp_directory_path() / "picturo-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "picturo: cannot make a data directory for the replay\n");
+            return false;
+        }
+        m_replayDataDir = pattern;
+        m_options.dataDir = pattern;
+    }
+    m_replay = std::make_unique<SessionReplay>(std::move(rec));
+    return true;
 }
 
 bool DesktopSession::answer(const std::string& line) {
@@ -135,7 +213,7 @@ bool DesktopSession::answer(const std::string& line) {
     return true;
 }
 
-void DesktopSession::setUpServices() {
+bool DesktopSession::setUpServices() {
     auto* fu = eng::FileUtils::getInstance();
     std::string assets = m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
     fu->setSearchPaths({assets, desktopAssetsDir()});
@@ -144,8 +222,39 @@ void DesktopSession::setUpServices() {
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
 
     const bool headless = m_options.headless;
-    // Headless runs land every picture on the same frame in every run.
-    eng::Director::getInstance()->setWaitForPictureDecodes(headless);
+    // Headless runs, recordings and replays land every picture on the same frame in every run.
+    eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_recorder);
+
+    // Their frame-start hooks go first, before the simulated host's.
+    if (m_recorder) {
+        const uint32_t seed = m_options.seed ? *m_options.seed : std::random_device()();
+        m_recorder->begin(seed, m_options.frame, !headless);
+    }
+    if (m_replay) {
+        if (!eng::KeyValueStore::getInstance()->allEntries().empty()) {
+            std::fprintf(stderr,
+                         "picturo: the data directory %s already holds a saved game; a replay starts "
+                         "from the recorded store in an empty one\n",
+                         fu->getWritablePath().c_str());
+            return false;
+        }
+        std::string error;
+        if (!m_replay->prepare(error)) {
+            std::fprintf(stderr, "picturo: %s\n", error.c_str());
+            return false;
+        }
+        auto audio = std::make_unique<eng::RecordingAudio>();
+        m_recordingAudio = audio.get();
+        eng::AudioEngine::setBackend(std::move(audio));
+        eng::UrlOpener::setImplementation(std::make_unique<eng::RecordingUrlOpener>());
+        // The simulated host of a window session makes its overlays and callbacks again.
+        if (m_replay->recording().desktopHost) {
+            m_desktopHost = std::make_unique<DesktopHost>();
+            m_replay->setForward(m_desktopHost.get());
+        }
+        setHost(m_replay.get());
+        return true;
+    }
 
     if (headless) {
         auto audio = std::make_unique<eng::RecordingAudio>();
@@ -172,6 +281,11 @@ void DesktopSession::setUpServices() {
             setHost(m_desktopHost.get());
         }
     }
+    if (m_recorder) {
+        m_recorder->setInner(&activeHost());
+        setHost(m_recorder.get());
+    }
+    return true;
 }
 
 std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
@@ -188,9 +302,19 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
         hooks.screenType = [game] { return game->getClassification().screenType; };
         hooks.variant = [game] { return std::string(game->getClassification().variant); };
     }
+    hooks.window = [](int placement[4]) {
+        auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
+        if (!window || !window->sdlWindow()) return false;
+        SDL_GetWindowPosition(window->sdlWindow(), &placement[0], &placement[1]);
+        SDL_GetWindowSize(window->sdlWindow(), &placement[2], &placement[3]);
+        return true;
+    };
     hooks.clockNow = [] { return eng::Clock::nowSeconds64(); };
-    hooks.setClock = [](int64_t seconds) { eng::Clock::setFixed(seconds); };
-    hooks.hostCallback = fireHostCallback;
+    if (SessionRecorder* recorder = m_recorder.get())
+        hooks.setClock = [recorder](int64_t seconds) { recorder->setClock(seconds); };
+    else
+        hooks.setClock = [](int64_t seconds) { eng::Clock::setFixed(seconds); };
+    hooks.hostCallback = automationHostCallback;
     if (RecordingHost* host = m_recordingHost.get()) {
         hooks.takeCalls = [host](JsonLine& out) {
             out.beginArray();
@@ -228,6 +352,15 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
 }
 
 int DesktopSession::run() {
+    if (!m_options.replayFile.empty() && !loadReplay()) return 2;
+    if (!m_options.recordFile.empty()) {
+        std::string error;
+        m_recorder = SessionRecorder::open(m_options.recordFile, error);
+        if (!m_recorder) {
+            std::fprintf(stderr, "picturo: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (m_options.automation) {
         // Answers keep the real standard output; anything else that prints there (a library, a stray
         // debug line) goes to the log on standard error instead of breaking the protocol.
@@ -249,13 +382,16 @@ int DesktopSession::run() {
             return 1;
         }
     }
-    setUpServices();
+    if (!setUpServices()) {
+        shutDown();
+        return 2;
+    }
 
     if (!m_options.headless) {
         const eng::Size frame = m_options.frame;
         eng::Application::setViewFactory([frame](const std::string& name) -> std::unique_ptr<eng::View> {
             std::string error;
-            auto window = eng::SdlWindow::create(name, frame, error);
+            auto window = eng::SdlWindow::create(name, frame, error, loadPlacement(frame));
             if (!window) ENG_LOGE(kTag, "%s", error.c_str());
             return window;
         });
@@ -280,7 +416,9 @@ int DesktopSession::run() {
     if (m_desktopHost) m_desktopHost->promptConsentIfNeeded();
     int code = 0;
     auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
-    if (m_options.headless || !window) {
+    if (m_replay) {
+        code = runReplay();
+    } else if (m_options.headless || !window) {
         if (!m_options.headless) {
             ENG_LOGE(kTag, "no window could be opened (use --headless to run without one)");
             shutDown();
@@ -290,8 +428,25 @@ int DesktopSession::run() {
     } else {
         code = runWindow(driver.get());
     }
+    if (m_recorder) {
+        m_recorder->finish();
+        if (m_recorder->failed()) code = code ? code : 1;
+    }
     shutDown();
+    removeReplayDirectory();
     return code;
+}
+
+int DesktopSession::runReplay() {
+    std::string report;
+    const bool same = m_replay->run(report);
+    // The store is left as the replay made it, for a look with --data.
+    eng::KeyValueStore::getInstance()->flush();
+    JsonLine j;
+    j.beginObject().field("ok", same).field(same ? "report" : "difference", report).endObject();
+    std::fprintf(stdout, "%s\n", j.str().c_str());
+    std::fflush(stdout);
+    return same ? 0 : 1;
 }
 
 int DesktopSession::runHeadless(AutomationDriver& driver) {
@@ -330,6 +485,7 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
         driver->quit();
     else
         eng::KeyValueStore::getInstance()->flush();
+    savePlacement(window->placement(), m_options.frame);
     return 0;
 }
 
@@ -351,6 +507,8 @@ void DesktopSession::shutDown() {
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
     setHost(nullptr);
+    m_replay.reset();
+    m_recorder.reset();
     m_recordingHost.reset();
     m_desktopHost.reset();
     eng::FileUtils::destroyInstance();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/desktop/CommandLine.h"
 
@@ -11,6 +12,8 @@ class AutomationDriver;
 class DesktopHost;
 class RecordedAudio;
 class RecordingHost;
+class SessionRecorder;
+class SessionReplay;
 namespace eng {
 class RecordingAudio;
 }
@@ -33,7 +36,12 @@ public:
     int run();
 
 private:
-    void setUpServices();
+    // False when the session cannot start (a replay's store cannot be prepared).
+    bool setUpServices();
+    // Reads and checks the --replay recording; false (after saying why on standard error) to refuse it.
+    bool loadReplay();
+    int runReplay();
+    void removeReplayDirectory();
     std::unique_ptr<AutomationDriver> makeDriver();
     int runHeadless(AutomationDriver& driver);
     int runWindow(AutomationDriver* driver);
@@ -48,6 +56,9 @@ private:
     // The audio back end's recorder (owned by the audio engine), for `sounds`.
     eng::RecordingAudio* m_recordingAudio = nullptr;
     RecordedAudio* m_recordedAudio = nullptr;
+    std::unique_ptr<SessionRecorder> m_recorder;
+    std::unique_ptr<SessionReplay> m_replay;
+    std::string m_replayDataDir;  // made for a replay without --data; removed at the end
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
 };

@@ -56,6 +56,11 @@ public:
         m_writer.Null();
         return *this;
     }
+    // A value that is already JSON text, written as it stands.
+    JsonLine& raw(const std::string& json) {
+        m_writer.RawValue(json.c_str(), json.size(), rapidjson::kObjectType);
+        return *this;
+    }
     template <class T>
     JsonLine& field(const std::string& k, const T& v) {
         key(k);

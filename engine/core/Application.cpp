@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
@@ -79,12 +80,22 @@ bool Application::launch() {
 void Application::enterBackground() {
     if (m_inBackground) return;
     m_inBackground = true;
+    if (Director* d = Director::peekInstance()) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Background;
+        d->getEventDispatcher()->notifyInput(e);
+    }
     applicationDidEnterBackground();
 }
 
 void Application::enterForeground() {
     if (!m_inBackground) return;
     m_inBackground = false;
+    if (Director* d = Director::peekInstance()) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Foreground;
+        d->getEventDispatcher()->notifyInput(e);
+    }
     applicationWillEnterForeground();
 }
 

@@ -149,12 +149,24 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(EventListener::Type 
 }
 
 bool EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 designPoint, int touchId) {
+    if (m_inputObserver) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Touch;
+        e.phase = phase;
+        e.point = designPoint;
+        e.touchId = touchId;
+        m_inputObserver(e);
+    }
+    return deliverTouch(phase, designPoint, touchId);
+}
+
+bool EventDispatcher::deliverTouch(TouchPhase phase, Vec2 designPoint, int touchId) {
     if (phase == TouchPhase::Began) {
         if (inTransition()) return false;
         if (m_touches.count(touchId)) {
             ENG_LOGW("EventDispatcher", "touch %d began again before it ended; cancelling the first",
                      touchId);
-            dispatchTouch(TouchPhase::Cancelled, m_touches[touchId].touch->getLocation(), touchId);
+            deliverTouch(TouchPhase::Cancelled, m_touches[touchId].touch->getLocation(), touchId);
         }
         ActiveTouch active;
         active.touch = Touch::create(touchId, designPoint);
@@ -194,10 +206,22 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 designPoint, int touc
 }
 
 void EventDispatcher::dispatchKeyPressed(KeyCode key) {
+    if (m_inputObserver) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyPressed;
+        e.key = key;
+        m_inputObserver(e);
+    }
     dispatchKey(key, &EventListenerKeyboard::onKeyPressed);
 }
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
+    if (m_inputObserver) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyReleased;
+        e.key = key;
+        m_inputObserver(e);
+    }
     dispatchKey(key, &EventListenerKeyboard::onKeyReleased);
 }
 

@@ -20,6 +20,17 @@ class Node;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// One piece of input as a back end or a driver handed it to the engine, for an observer that records
+// sessions: a touch phase, a key phase, or the application leaving or returning to the screen.
+struct InputEvent {
+    enum class Kind { Touch, KeyPressed, KeyReleased, Background, Foreground };
+    Kind kind = Kind::Touch;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 point;
+    int touchId = 0;
+    KeyCode key = KeyCode::None;
+};
+
 // Delivers touches, keys and custom events synchronously.
 //
 // Order of delivery: fixed negative priorities ascending, then scene-graph listeners front-most node first
@@ -52,7 +63,16 @@ public:
     void dispatchKeyReleased(KeyCode key);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
+    // Hears every touch and key handed to dispatchTouch/dispatchKey… (transitions included, before
+    // delivery) and every life-cycle report passed to notifyInput; empty to stop.
+    using InputObserver = std::function<void(const InputEvent&)>;
+    void setInputObserver(InputObserver observer) { m_inputObserver = std::move(observer); }
+    void notifyInput(const InputEvent& event) {
+        if (m_inputObserver) m_inputObserver(event);
+    }
+
 private:
+    bool deliverTouch(TouchPhase phase, Vec2 designPoint, int touchId);
     using KeyHandler = std::function<void(KeyCode, Event*)>;
     // Both key phases: the listeners in order, each through its handler of that phase.
     void dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler);
@@ -67,6 +87,7 @@ private:
     std::vector<RefPtr<EventListener>> m_listeners;
     std::map<int, ActiveTouch> m_touches;
     uint64_t m_serial = 0;
+    InputObserver m_inputObserver;
 };
 
 }  // namespace eng

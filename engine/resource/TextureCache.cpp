@@ -145,7 +145,12 @@ void TextureCache::addImages(const std::vector<std::string>& names, unsigned thr
     };
     std::vector<std::thread> pool;
     // The calling thread decodes too: with one thread nothing is started.
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    // A thread SDL did not start keeps SDL's thread-local state (its error text) until told to free it.
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back([&work] {
+            work();
+            SDL_TLSCleanup();
+        });
     work();
     for (std::thread& t : pool) t.join();
     for (Item& it : items) {
@@ -167,7 +172,10 @@ void TextureCache::workerLoop() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-        if (m_stop) return;
+        if (m_stop) {
+            SDL_TLSCleanup();
+            return;
+        }
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;

@@ -228,6 +228,7 @@ void GameScene::onEnter() {
     extraTouchListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { onExtraTouchEnded(t); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
         extraTouchListener, M::kTouchPriority, this);
+    addKeyboardListener();
 
     scheduleOnce(
         [this](float) {

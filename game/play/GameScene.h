@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/core/KeyCode.h"
 #include "game/framework/ZLayer.h"
 #include "game/play/GameSceneLayout.h"
 #include "game/play/PlayLinks.h"
@@ -165,6 +166,20 @@ private:
     bool exposeOverFullRow();
     void hintApplied(const char* sound, int achievement, const char* hintName);
     // ---- end of hints ----
+
+    // ---- keyboard play (bodies in GameSceneKeys.cpp) ----
+public:
+    // A key pressed on the puzzle screen: a letter places the leftmost free key carrying it, Backspace
+    // takes back the last placed key, 1 to 3 open the hint dialogs, Enter is continue on the completion
+    // overlay and the award. Letters, Backspace and digits do nothing under a dialog, the side menu, the
+    // completion overlay or the level-up screen.
+    void onKeyPressed(eng::KeyCode code);
+
+private:
+    void addKeyboardListener();
+    // The key placed most recently of those on a slot, or null.
+    Key* lastPlacedKey() const;
+    // ---- end of keyboard play ----
 
     // ---- level-up screen and bonus roll (bodies in GameSceneLevelUp.cpp) ----
 public:

@@ -183,12 +183,46 @@ TEST_F(DesktopWindow, TheMouseIsTheSingleTouchInDesignPoints) {
     EXPECT_FALSE(m_input->isTouchDown());
 }
 
-TEST_F(DesktopWindow, EscapeIsTheBackKey) {
+TEST_F(DesktopWindow, EscapeIsTheBackKeyAndLettersDigitsEnterBackspaceAreTheirKeys) {
     m_input->handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
     m_input->handle(key(SDL_KEYUP, SDLK_a));
     m_input->handle(key(SDL_KEYUP, SDLK_ESCAPE));
-    ASSERT_EQ(m_app->released.size(), 1u);
-    EXPECT_EQ(m_app->released[0], eng::KeyCode::Back);
+    m_input->handle(key(SDL_KEYUP, SDLK_RETURN));
+    m_input->handle(key(SDL_KEYUP, SDLK_KP_3));
+    m_input->handle(key(SDL_KEYUP, SDLK_BACKSPACE));
+    SDL_Event shortcut = key(SDL_KEYUP, SDLK_q);  // Ctrl+Q is the desktop's, not a letter
+    shortcut.key.keysym.mod = KMOD_LCTRL;
+    m_input->handle(shortcut);
+    m_input->handle(key(SDL_KEYUP, SDLK_F1));  // no key of the game
+    EXPECT_EQ(m_app->released,
+              (std::vector<eng::KeyCode>{eng::keyCodeForLetter('a'), eng::KeyCode::Back, eng::KeyCode::Enter,
+                                         eng::keyCodeForDigit('3'), eng::KeyCode::Backspace}));
+}
+
+TEST_F(DesktopWindow, AWindowOfAnotherShapeShowsTheFrameLetterboxed) {
+    // Twice as wide as tall: the portrait frame stands in the middle, as high as the window.
+    const eng::Rect r = eng::SdlRenderer::letterboxRect({1080, 1920}, 1000, 500);
+    EXPECT_FLOAT_EQ(r.size.height, 500);
+    EXPECT_FLOAT_EQ(r.size.width, 281.25f);
+    EXPECT_FLOAT_EQ(r.origin.x, (1000 - 281.25f) / 2);
+    EXPECT_NEAR(r.origin.y, 0, 1e-3);
+    SDL_SetWindowSize(m_window->sdlWindow(), 1000, 500);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window->sdlWindow(), &w, &h);
+    if (w != 1000 || h != 500) GTEST_SKIP() << "this video driver keeps the window's size";
+    // A press on a bar touches nothing; the picture's top-left corner is the design space's.
+    m_input->handle(mouse(SDL_MOUSEBUTTONDOWN, 100, 250));
+    EXPECT_TRUE(m_app->touches.empty());
+    m_input->handle(mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(r.origin.x) + 1, 0));
+    ASSERT_EQ(m_app->touches.size(), 1u);
+    const float px = static_cast<float>(static_cast<int>(r.origin.x) + 1);
+    EXPECT_NEAR(m_app->touches[0].at.x, (px - r.origin.x) * 800 / r.size.width, 0.01);
+    EXPECT_NEAR(m_app->touches[0].at.y, eng::Director::getInstance()->getDesignResolutionSize().height, 0.01);
+    // Drawn the same way: the renderer's output is the picture, not the window.
+    m_window->renderer().beginFrame();
+    EXPECT_NEAR(m_window->renderer().outputSize().width, 281, 1);
+    EXPECT_EQ(m_window->renderer().outputSize().height, 500);
+    m_window->renderer().endFrame();
 }
 
 TEST_F(DesktopWindow, MinimisingStopsTheFrameLoopAndRestoringRestartsIt) {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "PicturoProcess.h"
@@ -137,6 +139,46 @@ TEST(WindowSession, RecordedHostCallsReachTheSimulation) {
         EXPECT_NEAR(banner["nodes"][0]["h"].GetDouble(), 150.0 / 1920 * 1416, 0.01);
         EXPECT_TRUE(isOk(p.command("quit")));
         EXPECT_EQ(p.wait(), 0);
+    }
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
+
+// The window opens where the last run on the same data directory and frame left it; a placement of
+// another frame, or one that cannot be read, is not used.
+TEST(WindowSession, ThePlacementOfTheLastRunIsKeptInTheDataDirectory) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-placement-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path file = fs::path(pattern) / "window-placement";
+    const auto windowOf = [&pattern](const char* frame) {
+        PicturoProcess p({"--automation", "--frame", frame, "--data", pattern});
+        Document info = p.command("info");
+        std::vector<int> w;
+        if (info.IsObject() && info.HasMember("window") && info["window"].IsArray())
+            for (const auto& v : info["window"].GetArray()) w.push_back(v.GetInt());
+        p.command("quit");
+        EXPECT_EQ(p.wait(), 0);
+        return w;
+    };
+    const std::vector<int> first = windowOf("1080x1920");
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_TRUE(fs::exists(file)) << "no placement kept";
+    const struct {
+        const char* kept;
+        const char* frame;
+        std::vector<int> expected;
+    } cases[] = {
+        {"40 60 300 520 1080 1920", "1080x1920", {40, 60, 300, 520}},
+        {"40 60 300 520 720 1280", "1080x1920", first},  // kept for another frame
+        {"forty 60 300 520 1080 1920", "1080x1920", first},
+        {"40 60 -3 520 1080 1920", "1080x1920", first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        { std::ofstream(file) << c.kept << "\n"; }
+        EXPECT_EQ(windowOf(c.frame), c.expected);
     }
     std::error_code ec;
     fs::remove_all(pattern, ec);

@@ -1,10 +1,12 @@
 // The level-up screen and the bonus roll on the real puzzle screen, over the real catalogue: where the
 // selector stops and what it pays, how it steps and slows, the roll again, continue, and what may come
 // in between (taps on the board, a dialog, leaving the screen).
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/ImageButton.h"
 #include "engine/scene/Layer.h"
@@ -421,4 +423,32 @@ TEST_F(LevelUp, LeavingWhileTheAwardFliesStillPaysIt) {
     advance(1);
     EXPECT_NE(screen(), s);
     EXPECT_EQ(coins(), before + 20);
+}
+
+TEST_F(LevelUp, KeysWaitUnderTheRollAndEnterIsTheAwardsContinue) {
+    solveLevelUp(10);
+    auto* d = eng::Director::getInstance()->getEventDispatcher();
+    const auto press = [d](eng::KeyCode k) {
+        d->dispatchKeyPressed(k);
+        d->dispatchKeyReleased(k);
+    };
+    press(eng::KeyCode::Enter);  // no award yet: nothing to continue
+    EXPECT_TRUE(s->getLevelUpLayer());
+    eng::Random::shared().seed(seedDrawing(34));
+    ASSERT_TRUE(tapNode(named(GameScene::kGetRewardsName)));
+    const int moved = static_cast<int>(
+        std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }));
+    press(eng::keyCodeForLetter('A'));
+    press(eng::KeyCode::Backspace);
+    press(eng::keyCodeForDigit('1'));
+    press(eng::KeyCode::Enter);
+    EXPECT_EQ(
+        std::count_if(s->getKeys().begin(), s->getKeys().end(), [](const auto& k) { return k->isMoved(); }),
+        moved);
+    EXPECT_EQ(s->getDialogHost()->getChildrenCount(), 0u);
+    EXPECT_TRUE(s->getLevelUpLayer());
+    advance(GameScene::rollDuration(34) + 1);
+    press(eng::KeyCode::Enter);
+    EXPECT_EQ(s->getLevelUpLayer(), nullptr);
+    EXPECT_EQ(ZGame::getInstance()->getIndex(), 11);
 }

@@ -8,8 +8,29 @@
 namespace eng {
 
 namespace {
-bool isBackKey(SDL_Keycode key) {
-    return key == SDLK_ESCAPE || key == SDLK_AC_BACK;
+// The engine's key for an SDL key, or None for keys the game does not hear. With Ctrl, Alt or the
+// system key held a key is a desktop shortcut, not play.
+KeyCode engineKey(const SDL_Keysym& k) {
+    const SDL_Keycode sym = k.sym;
+    if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) return KeyCode::Back;
+    if (k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return KeyCode::None;
+    if (sym >= SDLK_a && sym <= SDLK_z) return keyCodeForLetter(static_cast<char>('a' + (sym - SDLK_a)));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return keyCodeForDigit(static_cast<char>('0' + (sym - SDLK_0)));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return keyCodeForDigit(static_cast<char>('1' + (sym - SDLK_KP_1)));
+    switch (sym) {
+        case SDLK_KP_0:
+            return KeyCode::Num0;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Enter;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        default:
+            return KeyCode::None;
+    }
 }
 }  // namespace
 
@@ -37,6 +58,10 @@ void SdlInput::windowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             if (app) app->enterForeground();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_window.placementChanged();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // A button released outside an unfocused window may never be reported.
@@ -77,6 +102,8 @@ void SdlInput::handle(const SDL_Event& event) {
             if (event.button.windowID != m_window.windowId() || event.button.button != SDL_BUTTON_LEFT ||
                 m_down)
                 break;
+            // A press on the bars around the letterboxed picture touches nothing.
+            if (!m_window.isOnPicture(event.button.x, event.button.y)) break;
             m_down = true;
             touch(TouchPhase::Began, event.button.x, event.button.y);
             break;
@@ -91,15 +118,23 @@ void SdlInput::handle(const SDL_Event& event) {
             m_down = false;
             touch(TouchPhase::Ended, event.button.x, event.button.y);
             break;
-        case SDL_KEYDOWN:
-            if (event.key.windowID == m_window.windowId() && !event.key.repeat &&
-                isBackKey(event.key.keysym.sym))
-                dispatcher->dispatchKeyPressed(KeyCode::Back);
+        case SDL_KEYDOWN: {
+            if (event.key.windowID != m_window.windowId() || event.key.repeat) break;
+            // F11 belongs to the window, not the game.
+            if (event.key.keysym.sym == SDLK_F11) {
+                m_window.setFullscreen(!m_window.isFullscreen());
+                break;
+            }
+            const KeyCode key = engineKey(event.key.keysym);
+            if (key != KeyCode::None) dispatcher->dispatchKeyPressed(key);
             break;
-        case SDL_KEYUP:
-            if (event.key.windowID == m_window.windowId() && isBackKey(event.key.keysym.sym))
-                dispatcher->dispatchKeyReleased(KeyCode::Back);
+        }
+        case SDL_KEYUP: {
+            if (event.key.windowID != m_window.windowId()) break;
+            const KeyCode key = engineKey(event.key.keysym);
+            if (key != KeyCode::None) dispatcher->dispatchKeyReleased(key);
             break;
+        }
         default:
             break;
     }

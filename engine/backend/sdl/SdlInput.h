@@ -9,7 +9,9 @@ enum class TouchPhase;
 // Turns the window's SDL events into engine input and life-cycle reports:
 // - the left mouse button is the single touch (pressed = began, dragged = moved, released = ended), its
 //   position converted from window coordinates through frame pixels to design points;
-// - Escape (and the keyboard's "AC back") is the back key;
+// - Escape (and the keyboard's "AC back") is the back key; letters, digits, Enter, Backspace and Space
+//   are their engine keys (not while Ctrl, Alt or the system key is held); key repeats are dropped;
+// - F11 switches the window between fullscreen and a window; a press on the letterbox bars is no touch;
 // - minimising the window sends the application to the background, restoring it brings it back;
 // - closing the window (or a quit request from the desktop) asks the loop to end.
 class SdlInput {

@@ -127,6 +127,20 @@ void SdlRenderer::beginFrame() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     m_output = Size(static_cast<float>(w), static_cast<float>(h));
+    if (m_letterbox.width > 0 && m_letterbox.height > 0) {
+        const Rect r = letterboxRect(m_letterbox, static_cast<float>(w), static_cast<float>(h));
+        const SDL_Rect view{static_cast<int>(std::lround(r.origin.x)),
+                            static_cast<int>(std::lround(r.origin.y)),
+                            std::max(1, static_cast<int>(std::lround(r.size.width))),
+                            std::max(1, static_cast<int>(std::lround(r.size.height)))};
+        // The whole output black (a clear ignores the viewport), then the picture's own rectangle.
+        SDL_RenderSetViewport(m_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        SDL_RenderSetViewport(m_renderer, &view);
+        m_output = Size(static_cast<float>(view.w), static_cast<float>(view.h));
+    }
     m_scaleX = designSize.width > 0 ? m_output.width / designSize.width : 1.0f;
     m_scaleY = designSize.height > 0 ? m_output.height / designSize.height : 1.0f;
     m_drawCalls = 0;
@@ -135,7 +149,19 @@ void SdlRenderer::beginFrame() {
     m_blend = BlendMode::Alpha;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(m_renderer);
+    if (m_letterbox.width > 0 && m_letterbox.height > 0) {
+        const SDL_Rect all{0, 0, static_cast<int>(m_output.width), static_cast<int>(m_output.height)};
+        SDL_RenderFillRect(m_renderer, &all);
+    } else {
+        SDL_RenderClear(m_renderer);
+    }
+}
+
+Rect SdlRenderer::letterboxRect(const Size& frame, float areaW, float areaH) {
+    if (frame.width <= 0 || frame.height <= 0 || areaW <= 0 || areaH <= 0) return Rect(0, 0, areaW, areaH);
+    const float scale = std::min(areaW / frame.width, areaH / frame.height);
+    const float w = frame.width * scale, h = frame.height * scale;
+    return Rect((areaW - w) / 2, (areaH - h) / 2, w, h);
 }
 
 void SdlRenderer::endFrame() {

@@ -28,6 +28,11 @@ public:
     // The design size mapped onto the output; zero (the default) follows the Director's design resolution.
     void setDesignSize(const Size& designSize) { m_designSize = designSize; }
     void setClearColor(const Color4B& color) { m_clear = color; }
+    // Draws the picture at the aspect of `frame` in the largest rectangle that fits the output, centred,
+    // with black bars on the other sides (a zero size, the default, fills the whole output).
+    void setLetterbox(const Size& frame) { m_letterbox = frame; }
+    // The picture's rectangle (x, y from the top-left) in an area of `areaW` × `areaH`.
+    static Rect letterboxRect(const Size& frame, float areaW, float areaH);
     // Clears the output and fixes the design-to-pixel mapping for the frame.
     void beginFrame() override;
     // Submits what is still batched. Does not present: the window owner decides when to.
@@ -74,6 +79,7 @@ private:
     Size m_designSize;
     Color4B m_clear{0, 0, 0, 255};
     Size m_output;
+    Size m_letterbox;
     float m_scaleX = 1, m_scaleY = 1;
     const Texture* m_batchTexture = nullptr;
     SDL_Texture* m_batchSdlTexture = nullptr;

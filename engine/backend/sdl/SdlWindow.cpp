@@ -44,7 +44,25 @@ void SdlWindow::fitToScreen(Size frame, int screenW, int screenH, int& windowW, 
         windowW = std::min(windowW, screenW), windowH = std::min(windowH, screenH);
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frameSize, std::string& error) {
+namespace {
+// The placement overlaps a display by enough to grab the window.
+bool onSomeDisplay(const SdlWindow::Placement& p) {
+    constexpr int kGrab = 48;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect d{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(i, &d) != 0) continue;
+        const int w = std::min(p.x + p.w, d.x + d.w) - std::max(p.x, d.x);
+        const int h = std::min(p.y + p.h, d.y + d.h) - std::max(p.y, d.y);
+        if (w >= std::min(kGrab, p.w) && h >= std::min(kGrab, p.h)) return true;
+    }
+    return false;
+}
+constexpr int kMinWindowSide = 120;
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frameSize, std::string& error,
+                                             const Placement& placement) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
@@ -60,12 +78,21 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
         ENG_LOGI(kTag, "frame %gx%g shown at %dx%d to fit the screen", frameSize.width, frameSize.height,
                  w->m_windowW, w->m_windowH);
 
-    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   w->m_windowW, w->m_windowH, SDL_WINDOW_SHOWN);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement.valid() && onSomeDisplay(placement)) {
+        x = placement.x, y = placement.y;
+        // A size kept from a larger screen is cut down to this one's.
+        w->m_windowW = std::max(kMinWindowSide, usable.w > 0 ? std::min(placement.w, usable.w) : placement.w);
+        w->m_windowH = std::max(kMinWindowSide, usable.h > 0 ? std::min(placement.h, usable.h) : placement.h);
+    }
+    w->m_window = SDL_CreateWindow(title.c_str(), x, y, w->m_windowW, w->m_windowH,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!w->m_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    SDL_SetWindowMinimumSize(w->m_window, kMinWindowSide, kMinWindowSide);
+    w->placementChanged();
     w->m_windowId = SDL_GetWindowID(w->m_window);
     w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
     if (!w->m_sdlRenderer) {
@@ -77,6 +104,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
         return nullptr;
     }
     w->m_renderer = std::make_unique<SdlRenderer>(w->m_sdlRenderer);
+    w->m_renderer->setLetterbox(frameSize);
     return w;
 }
 
@@ -97,8 +125,45 @@ Vec2 SdlWindow::windowToFrame(int x, int y) const {
     int w = m_windowW, h = m_windowH;
     if (m_window) SDL_GetWindowSize(m_window, &w, &h);
     const Size& frame = getFrameSize();
-    return {w > 0 ? static_cast<float>(x) * frame.width / static_cast<float>(w) : 0.0f,
-            h > 0 ? static_cast<float>(y) * frame.height / static_cast<float>(h) : 0.0f};
+    const Rect r = SdlRenderer::letterboxRect(frame, static_cast<float>(w), static_cast<float>(h));
+    if (r.size.width <= 0 || r.size.height <= 0) return {0, 0};
+    // A drag that leaves the picture goes on along its edge.
+    return {
+        std::clamp((static_cast<float>(x) - r.origin.x) * frame.width / r.size.width, 0.0f, frame.width),
+        std::clamp((static_cast<float>(y) - r.origin.y) * frame.height / r.size.height, 0.0f, frame.height)};
+}
+
+bool SdlWindow::isOnPicture(int x, int y) const {
+    int w = m_windowW, h = m_windowH;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    const Rect r = SdlRenderer::letterboxRect(getFrameSize(), static_cast<float>(w), static_cast<float>(h));
+    // Bars thinner than a pixel (a window whose size rounds the frame's aspect) are no bars.
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    return fx > r.origin.x - 1 && fy > r.origin.y - 1 && fx < r.origin.x + r.size.width + 1 &&
+           fy < r.origin.y + r.size.height + 1;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (!m_window || on == isFullscreen()) return;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        ENG_LOGW(kTag, "cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
+}
+
+bool SdlWindow::isFullscreen() const {
+    return m_window &&
+           (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+void SdlWindow::placementChanged() {
+    if (!m_window) return;
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    if (flags &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    Placement p;
+    SDL_GetWindowPosition(m_window, &p.x, &p.y);
+    SDL_GetWindowSize(m_window, &p.w, &p.h);
+    if (p.valid()) m_placement = p;
 }
 
 void SdlWindow::present() {

@@ -291,3 +291,24 @@ TEST_F(EventTest, BadRegistrationsAreRefused) {
 }
 
 }  // namespace
+
+TEST(KeyCodeNames, ReadBackAsTheirKeysAndUnknownNamesAreNone) {
+    const struct {
+        const char* name;
+        KeyCode key;
+    } cases[] = {{"back", KeyCode::Back}, {"enter", KeyCode::Enter},    {"backspace", KeyCode::Backspace},
+                 {"f11", KeyCode::F11},   {"a", keyCodeForLetter('A')}, {"z", KeyCode::Z},
+                 {"0", KeyCode::Num0},    {"9", KeyCode::Num9}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(keyCodeName(c.key), c.name);
+        EXPECT_EQ(keyCodeNamed(c.name), c.key) << c.name;
+    }
+    EXPECT_EQ(keyCodeNamed("ESCAPE"), KeyCode::Back);
+    EXPECT_EQ(keyCodeNamed("Q"), keyCodeForLetter('q'));
+    for (const char* unknown : {"", "f13", "aa", "!", "é"})
+        EXPECT_EQ(keyCodeNamed(unknown), KeyCode::None) << unknown;
+    EXPECT_EQ(letterOfKeyCode(KeyCode::Enter), 0);
+    EXPECT_EQ(letterOfKeyCode(keyCodeForLetter('m')), 'M');
+    EXPECT_EQ(digitOfKeyCode(KeyCode::Z), -1);
+    EXPECT_EQ(keyCodeForDigit('x'), KeyCode::None);
+}

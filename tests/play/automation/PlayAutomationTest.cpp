@@ -61,6 +61,33 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
     fs::remove_all(data, ec);
 }
 
+TEST(PlayAutomation, APuzzleTypedOnTheKeyboardOnly) {
+    const std::vector<std::string> answers = catalogueAnswers();
+    if (answers.empty()) GTEST_SKIP() << "the built catalogue is missing";
+    const fs::path data = fs::temp_directory_path() / ("picturo-type-e2e-" + std::to_string(getpid()));
+    fs::create_directories(data);
+    {
+        PicturoProcess p(
+            {"--headless", "--seed", "7", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
+        ASSERT_TRUE(p.started());
+        p.command("advance 0.5");
+        // Lower case, as a player types; no tap anywhere.
+        std::string lower;
+        for (char c : answers[0]) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_TRUE(p.command("type " + lower)["ok"].GetBool());
+        p.command("advance 0.5");
+        ASSERT_EQ(find(p, "image=yac_continue.png,visible=true").size(), 1u) << "no completion overlay";
+        ASSERT_TRUE(p.command("key enter")["ok"].GetBool());
+        p.command("advance 1");
+        EXPECT_EQ(storeInt(p, "pos"), 1);
+        EXPECT_EQ(storeInt(p, "coins"), 53);
+        p.command("quit");
+        EXPECT_EQ(p.wait(), 0);
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}
+
 // The buttons a test or tool needs are found by their names (docs/automation.md), and do their work.
 TEST(PlayAutomation, ButtonsAreFoundByTheirNames) {
     const fs::path data = fs::temp_directory_path() / ("picturo-names-e2e-" + std::to_string(getpid()));

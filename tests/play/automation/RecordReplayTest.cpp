@@ -1,0 +1,197 @@
+// Sessions recorded with --record and replayed headless with --replay, on the real `picturo` binary. The
+// window session runs on SDL's dummy video driver so the suite needs no display (a run under a virtual X
+// display is the same code path with another driver).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/play/automation/AutomationPlay.h"
+
+namespace fs = std::filesystem;
+using namespace play_automation;
+
+namespace {
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+void writeLines(const fs::path& file, const std::vector<std::string>& lines) {
+    std::ofstream out(file);
+    for (const auto& l : lines) out << l << '\n';
+}
+
+struct Replay {
+    int code;
+    std::string out, err;
+};
+
+Replay replay(const fs::path& file, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--replay", file.string(), "--assets", PICTURO_ASSETS_DIR};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Replay r{};
+    r.code = PicturoProcess::runToEnd(args, r.out, r.err);
+    return r;
+}
+
+class RecordReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        answers = catalogueAnswers();
+        if (answers.size() < 2) GTEST_SKIP() << "the built catalogue is missing";
+        std::string pattern = (fs::temp_directory_path() / "picturo-record-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    // Two puzzles typed on the keyboard in a window, with the expose dialog bought by a video in
+    // between and the side menu opened and closed.
+    void recordWindowSession(const fs::path& file) {
+        PicturoProcess::Launch launch;
+        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
+                          (dir / "data").string(), "--record", file.string()},
+                         launch);
+        ASSERT_TRUE(p.started());
+        const auto ok = [&p](const std::string& cmd) {
+            rapidjson::Document d = p.command(cmd);
+            ASSERT_TRUE(d.IsObject() && d["ok"].GetBool()) << cmd << "\n" << p.log();
+        };
+        ok("advance 0.5");
+        ok("type " + answers[0]);
+        ok("advance 1");
+        ok("key enter");
+        ok("advance 1");
+        ok("key 1");  // the expose dialog
+        ok("advance 0.5");
+        ok("tapnode image=hint_watch_ad.png");
+        ok("advance 0.3");
+        ok("tapnode name=desktop_overlay_button_0");  // the simulation's "Watch to the end"
+        ok("advance 1.5");
+        EXPECT_EQ(storeInt(p, "ach_3"), 1) << "the video did not expose a letter";
+        ok("tapnode image=menu.png");
+        ok("advance 0.5");
+        ok("key escape");
+        ok("advance 0.5");
+        // The exposed letter goes back too, then the whole answer is typed.
+        for (std::size_t i = 0; i < answers[1].size(); ++i) ok("key backspace");
+        ok("type " + answers[1]);
+        ok("advance 1");
+        ok("key enter");
+        ok("advance 1");
+        EXPECT_EQ(storeInt(p, "pos"), 2) << p.log();
+        ok("quit");
+        EXPECT_EQ(p.wait(), 0);
+    }
+
+    std::vector<std::string> answers;
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(RecordReplay, WindowSessionReplaysHeadlessAndOneEventLessIsADifference) {
+    const fs::path file = dir / "window.jsonl";
+    recordWindowSession(file);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_NE(lines.front().find("\"host\":\"desktop\""), std::string::npos);
+
+    Replay same = replay(file);
+    EXPECT_EQ(same.code, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("\"ok\":true"), std::string::npos) << same.out;
+
+    // Without the press on "Watch to the end", no video completes: the replay differs.
+    std::vector<std::string> cut;
+    bool removed = false;
+    int touches = 0;
+    for (const std::string& l : lines) {
+        // The second touch of the session is the one on the overlay's button.
+        if (l.find("\"event\":\"touch\"") != std::string::npos &&
+            l.find("\"phase\":\"began\"") != std::string::npos && ++touches == 2) {
+            removed = true;
+            continue;
+        }
+        cut.push_back(l);
+    }
+    ASSERT_TRUE(removed);
+    writeLines(dir / "cut.jsonl", cut);
+    Replay differs = replay(dir / "cut.jsonl");
+    EXPECT_EQ(differs.code, 1) << differs.out << differs.err;
+    EXPECT_NE(differs.out.find("\"difference\":\"frame "), std::string::npos) << differs.out;
+}
+
+TEST_F(RecordReplay, DamagedRecordingsAreRefusedWithTheirLine) {
+    const fs::path file = dir / "headless.jsonl";
+    {
+        PicturoProcess p({"--headless", "--assets", PICTURO_ASSETS_DIR, "--data", (dir / "data").string(),
+                          "--seed", "3", "--record", file.string()});
+        p.command("advance 0.5");
+        p.command("type " + answers[0]);
+        p.command("advance 1");
+        p.command("quit");
+        ASSERT_EQ(p.wait(), 0);
+    }
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_GT(lines.size(), 4u);
+    const auto numbered = [](std::size_t n) { return "line " + std::to_string(n) + ": "; };
+    std::string whole;
+    for (const auto& l : lines) whole += l + "\n";
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "{\"c\":";
+    deep += "null" + std::string(3000, '}');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"cut inside a line", whole.substr(0, whole.size() - 20),
+         numbered(lines.size()) + "the last line has no"},
+        {"cut after a line", lines[0] + "\n" + lines[1] + "\n",
+         numbered(3) + "the recording ends without its end"},
+        {"empty", "", numbered(1) + "the recording is empty"},
+        {"not JSON", lines[0] + "\n{\"frame\":1,\n" + whole, numbered(2) + "not JSON"},
+        {"unknown key",
+         lines[0] + "\n{\"frame\":1,\"event\":\"key\",\"phase\":\"pressed\",\"key\":\"f13\"}\n",
+         numbered(2) + "unknown key 'f13'"},
+        {"frames backwards",
+         lines[0] +
+             "\n{\"frame\":9,\"event\":\"clock\",\"t\":5}\n{\"frame\":8,\"event\":\"clock\",\"t\":5}\n",
+         numbered(3) + "frame 8 comes after a later one"},
+        {"no start", lines[1] + "\n", numbered(1) + "a recording begins with its start line"},
+        {"after the end", whole + lines[1] + "\n", numbered(lines.size() + 1) + "text after the end line"},
+        {"a frame beyond a day", lines[0] + "\n{\"frame\":99999999999,\"event\":\"clock\",\"t\":5}\n",
+         numbered(2) + "\"frame\" must be an integer"},
+        {"deep tree", whole.substr(0, whole.find("\"tree\":")) + "\"tree\":" + deep + "}\n",
+         numbered(lines.size()) + "\"tree\" nests deeper than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path bad = dir / "bad.jsonl";
+        std::ofstream(bad, std::ios::binary) << c.text;
+        Replay r = replay(bad);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "a refused recording is not replayed at all";
+    }
+
+    // A data directory that holds a game is not overwritten by a replay.
+    Replay occupied = replay(file, {"--data", (dir / "data").string()});
+    EXPECT_EQ(occupied.code, 2);
+    EXPECT_NE(occupied.err.find("already holds a saved game"), std::string::npos) << occupied.err;
+    // An empty one takes the replay and keeps its end state.
+    Replay into = replay(file, {"--data", (dir / "fresh").string()});
+    EXPECT_EQ(into.code, 0) << into.out << into.err;
+    EXPECT_TRUE(fs::exists(dir / "fresh" / "store.sqlite"));
+}

@@ -10,6 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
 
@@ -52,6 +53,9 @@ void DesktopHost::later(std::function<void()> callback) {
 }
 
 void DesktopHost::deliver() {
+    // A screen sliding in is not the running scene yet: what the host reports waits until it is, as a
+    // real host's answers come long after the screen asked.
+    if (eng::Director::getInstance()->isInTransition()) return;
     // Callbacks queued while delivering wait for the next frame.
     std::vector<std::function<void()>> now;
     now.swap(m_pending);
@@ -67,6 +71,8 @@ void DesktopHost::promptConsentIfNeeded() {
 void DesktopHost::showBanner() {
     eng::Director* d = eng::Director::getInstance();
     eng::Scene* scene = d->getRunningScene();
+    // A screen asks for the banner as it enters, which may be while it slides in.
+    if (auto* transition = dynamic_cast<eng::TransitionScene*>(scene)) scene = transition->getInScene();
     if (!scene) return;
     // The strip belongs to the scene it was laid on; a new screen asking for the banner gets its own.
     if (!scene->getChildByName(kBannerName)) {

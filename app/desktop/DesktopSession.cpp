@@ -451,8 +451,14 @@ int DesktopSession::runReplay() {
 
 int DesktopSession::runHeadless(AutomationDriver& driver) {
     std::string line;
-    while (!driver.quitRequested() && std::getline(std::cin, line))
+    while (!driver.quitRequested() && std::getline(std::cin, line)) {
         if (!answer(driver.execute(line))) break;
+        // The game ended itself (back on the home screen): the session ends as with `quit`.
+        if (eng::Director::getInstance()->isEnded()) {
+            ENG_LOGI(kTag, "the game has ended");
+            break;
+        }
+    }
     // The end of input ends the session as `quit` does.
     driver.quit();
     return 0;

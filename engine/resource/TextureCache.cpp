@@ -64,6 +64,7 @@ TextureCache::~TextureCache() {
 
 Texture* TextureCache::insert(const std::string& name, Texture* texture) {
     m_textures[name] = texture;
+    if (m_insertObserver) m_insertObserver(name);
     return texture;
 }
 

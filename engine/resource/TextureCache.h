@@ -63,6 +63,12 @@ public:
     void removeAllTextures();
     size_t cachedTextureCount() const { return m_textures.size(); }
     std::vector<std::string> getCachedKeys() const;
+    // Called on the main thread with the name of every texture newly cached, in the order they are
+    // cached (synchronous loads, sheet textures and delivered asynchronous loads alike). One observer;
+    // an empty function removes it.
+    void setInsertObserver(std::function<void(const std::string& name)> observer) {
+        m_insertObserver = std::move(observer);
+    }
 
     ~TextureCache();
 
@@ -91,6 +97,7 @@ private:
 
     static TextureCache* s_instance;
     std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+    std::function<void(const std::string&)> m_insertObserver;
     std::deque<Request> m_requests;
     AsyncHandle m_nextHandle = 1;
 

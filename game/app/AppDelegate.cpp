@@ -6,19 +6,12 @@
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
-#include "game/play/GameScene.h"
-#include "game/play/SharedAssets.h"
+#include "game/screens/InstallScreens.h"
+#include "game/screens/SplashScene.h"
 
 namespace {
 
 constexpr double FRAME_INTERVAL = 1.0 / 60.0;
-
-// The screen the game opens on: the puzzle screen, over the shared pictures and sheets, until the splash
-// screen (which loads them itself) exists.
-eng::Scene* createFirstScene() {
-    SharedAssets::preload();
-    return GameScene::createScene();
-}
 
 }  // namespace
 
@@ -63,7 +56,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
              static_cast<double>(m_classification.designSize.width),
              static_cast<double>(m_classification.designSize.height), m_classification.variant, m_platform);
 
-    eng::Scene* first = createFirstScene();
+    // Each screen module installs its screens into the modules below it before anything runs.
+    installScreens();
+
+    eng::Scene* first = SplashScene::createScene();
     // A replaced application object launched again finds the previous run's scene still there.
     if (director->getRunningScene()) {
         director->replaceScene(first);

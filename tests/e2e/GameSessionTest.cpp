@@ -82,7 +82,7 @@ TEST_F(GameSession, LaunchAsksThePlatformAndCountsTheSession) {
 }
 
 TEST_F(GameSession, AKeyTapPlaysItsSoundAndCallsTheHost) {
-    ASSERT_TRUE(isOk(cmd("advance 0.1")));
+    ASSERT_TRUE(m_proc->playFromLaunch()) << m_proc->log();
     cmd("calls");
     cmd("sounds");
     Document tap = cmd("tapnode type=Key");
@@ -130,7 +130,7 @@ TEST(WindowSession, RecordedHostCallsReachTheSimulation) {
         Document info = p.command("info");
         ASSERT_TRUE(isOk(info)) << p.log();
         EXPECT_EQ(info["frame"][0].GetDouble(), 1080);
-        ASSERT_TRUE(isOk(p.command("advance 0.1")));
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
         Document calls = p.command("calls");
         EXPECT_TRUE(hasCall(calls, "showBannerAd", "()V"));
         Document banner = p.command("find name=desktop_banner");

@@ -152,6 +152,20 @@ rapidjson::Document PicturoProcess::command(const std::string& line) {
     return doc;
 }
 
+std::string PicturoProcess::screen() {
+    rapidjson::Document info = command("info");
+    if (!info.IsObject() || !info.HasMember("scene") || !info["scene"].IsString()) return "";
+    return info["scene"].GetString();
+}
+
+bool PicturoProcess::playFromLaunch() {
+    command("advance 3.4");  // the splash hands over at 3 s; home prepares the puzzle 0.3 s later
+    if (screen() != "HomeScene") return false;
+    command("tapnode name=play");
+    command("advance 0.3");  // the 0.2 s slide
+    return screen() == "GameScene";
+}
+
 void PicturoProcess::closeInput() {
     if (m_in >= 0) close(m_in);
     m_in = -1;

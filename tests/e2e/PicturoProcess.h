@@ -28,6 +28,12 @@ public:
     rapidjson::Document command(const std::string& line);
     // Reads the next output line ("" at the end of output or after the timeout).
     std::string readLine(int timeoutMs = 30000);
+    // The running screen's class as `info` names it ("" when there is no answer).
+    std::string screen();
+    // From a fresh launch to the puzzle screen the way a player gets there: the splash's 3 s, then play
+    // on the home screen once it has prepared the puzzle screen, and the slide. True when the puzzle
+    // screen runs.
+    bool playFromLaunch();
     // Closes the standard input (the end of input).
     void closeInput();
     // Waits for the exit; returns the exit code, or -1 when it did not exit normally within the timeout.

@@ -166,8 +166,8 @@ TEST_F(InstalledGame, MovedPrefixPlaysAPuzzleFromAnotherDirectoryAndSavesUnderXd
         ASSERT_TRUE(p.started());
         rapidjson::Document info = p.command("info");
         ASSERT_TRUE(info.IsObject() && info["ok"].GetBool()) << p.log();
-        ASSERT_STREQ(info["scene"].GetString(), "GameScene") << p.log();
         EXPECT_NE(p.log().find("assets " + (moved / "share/picturo").string()), std::string::npos) << p.log();
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
         p.command("advance 0.5");
 
         ASSERT_EQ(find(p, "type=Key,visible=true").size(), 20u) << p.log();

@@ -40,6 +40,7 @@ TEST(LevelUpAutomation, RollRollAgainAndContinueAfterTheEleventhPuzzle) {
     PicturoProcess p({"--headless", "--automation", "--frame", "1080x1920", "--seed", "3", "--assets",
                       PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.playFromLaunch()) << "the game does not reach the puzzle screen\n" << p.log();
     p.command("advance 0.5");
     for (int k = 0; k < 10; ++k) {
         SCOPED_TRACE("puzzle " + std::to_string(k));

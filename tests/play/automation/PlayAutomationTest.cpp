@@ -18,9 +18,7 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
     PicturoProcess p({"--headless", "--automation", "--frame", "1080x1920", "--seed", "7", "--assets",
                       PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
-    rapidjson::Document info = p.command("info");
-    ASSERT_TRUE(info.IsObject() && info["ok"].GetBool()) << p.log();
-    ASSERT_STREQ(info["scene"].GetString(), "GameScene") << "the game does not open on the puzzle screen";
+    ASSERT_TRUE(p.playFromLaunch()) << "the game does not reach the puzzle screen\n" << p.log();
     p.command("advance 0.5");
 
     int coins = storeInt(p, "coins");
@@ -70,8 +68,9 @@ TEST(PlayAutomation, APuzzleTypedOnTheKeyboardOnly) {
         PicturoProcess p(
             {"--headless", "--seed", "7", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
         ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
         p.command("advance 0.5");
-        // Lower case, as a player types; no tap anywhere.
+        // Lower case, as a player types; no tap on the puzzle screen.
         std::string lower;
         for (char c : answers[0]) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         ASSERT_TRUE(p.command("type " + lower)["ok"].GetBool());
@@ -95,6 +94,7 @@ TEST(PlayAutomation, ButtonsAreFoundByTheirNames) {
     PicturoProcess p(
         {"--headless", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.playFromLaunch()) << p.log();
     p.command("advance 0.5");
     const auto count = [&p](const std::string& filter) {
         rapidjson::Document d = p.command("find " + filter + ",visible=true");

@@ -67,6 +67,7 @@ protected:
             rapidjson::Document d = p.command(cmd);
             ASSERT_TRUE(d.IsObject() && d["ok"].GetBool()) << cmd << "\n" << p.log();
         };
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
         ok("advance 0.5");
         ok("type " + answers[0]);
         ok("advance 1");
@@ -117,9 +118,10 @@ TEST_F(RecordReplay, WindowSessionReplaysHeadlessAndOneEventLessIsADifference) {
     bool removed = false;
     int touches = 0;
     for (const std::string& l : lines) {
-        // The second touch of the session is the one on the overlay's button.
+        // The third touch of the session is the one on the overlay's button (after play on the home
+        // screen and the video button).
         if (l.find("\"event\":\"touch\"") != std::string::npos &&
-            l.find("\"phase\":\"began\"") != std::string::npos && ++touches == 2) {
+            l.find("\"phase\":\"began\"") != std::string::npos && ++touches == 3) {
             removed = true;
             continue;
         }

@@ -1,0 +1,177 @@
+#include "game/screens/SplashScene.h"
+
+#include <cmath>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/bridge/HostCalls.h"
+#include "game/core/ZGame.h"
+#include "game/screens/HomeScene.h"
+
+namespace {
+
+const char* const kTag = "SplashScene";
+
+constexpr eng::Color4B kBackground(224, 12, 12, 255);
+
+// The pictures the screens take from the texture cache by name, in load order.
+constexpr const char* kPictures[] = {
+    "menu-shadow.png", "daily_rewards_coins.png", "logo.png",         "dialog.png", "iap-screen.png",
+    "background.webp", "img-border.png",          "white-button.png", "img-bg.png", "img-mask.png"};
+
+struct Sheet {
+    const char* plist;
+    const char* texture;
+};
+constexpr Sheet kSplashSheet{"splash-screen.plist", "splash-screen.webp"};
+// The sheets every other screen's frames come from, in load order.
+constexpr Sheet kSheets[] = {{"rgba4_pack1.plist", "rgba4_pack1.webp"},
+                             {"rgba4_pack2.plist", "rgba4_pack2.webp"},
+                             {"rgba8_pack1.plist", "rgba8_pack1.png"},
+                             {"rgba8_pack2.plist", "rgba8_pack2.png"},
+                             {"consent.plist", "consent.png"}};
+
+// Every sound effect of the puzzle loop and its screens, in preload order.
+// clang-format off
+constexpr const char* kPreloadedSounds[] = {
+    "sounds/Correct.mp3",            "sounds/Power_SolveQuestion.mp3", "sounds/LettersAppear.mp3",
+    "sounds/BuyItem.mp3",            "sounds/Guess_Window_Appear.mp3", "sounds/Power_RemoveLetters.mp3",
+    "sounds/Power_ExposeLetter.mp3", "sounds/Incorrect.mp3",           "sounds/CoinFly.mp3",
+    "sounds/Window_Disappear.mp3",   "sounds/Letter_Add.mp3",          "sounds/Letter_Remove.mp3",
+    "sounds/Click.mp3",              "sounds/TabSwitch.mp3",           "sounds/HintMenu_Close.mp3",
+    "sounds/HintMenu_Open.mp3",      "sounds/SolveWithHint.mp3",       "sounds/SideBar_Close.mp3",
+    "sounds/SideBar_Open.mp3"};
+// clang-format on
+
+// The gears: where they sit on the brain (fractions of its size) and how fast they turn.
+struct Gear {
+    const char* frame;
+    float x, y;
+    float secondsPer45Degrees;
+};
+constexpr Gear kBigGear{"big-gear.png", 0.75f, 0.3f, 1.0f};
+constexpr Gear kSmallGear{"small-gear.png", 0.65f, 0.625f, 0.8f};
+constexpr float kGearStep = 45;
+constexpr float kBrainLift = 1.5f;  // logo heights above the centre
+
+eng::Sprite* frameSprite(const char* frame) {
+    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+    return s ? s : eng::Sprite::create();
+}
+
+}  // namespace
+
+eng::Scene* SplashScene::createScene() {
+    auto* scene = eng::Scene::create();
+    auto* layer = new (std::nothrow) SplashScene();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        scene->addChild(layer);
+    } else {
+        ENG_LOGE(kTag, "the splash could not be built; nothing will hand over to the game");
+        delete layer;
+    }
+    return scene;
+}
+
+bool SplashScene::init() {
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    if (!initWithColor(kBackground, visible.width, visible.height)) return false;
+
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSplashSheet.plist, kSplashSheet.texture);
+    buildComposition(visible);
+    preloadPicturesAndSheets();
+    prepareAvatarsDirectory();
+    preloadSounds();
+    ENG_LOGW(kTag, "daily rewards are not built yet: no reward schedule started");
+    reportNewPlayer();
+    // Timers of a layer run once it is in the running scene: the hand-over comes 3 s after the splash
+    // is first shown.
+    scheduleOnce([this](float) { handleGameStart(); }, kHandOverDelay, kHandOverKey);
+    return true;
+}
+
+void SplashScene::buildComposition(const eng::Size& visible) {
+    const float w = visible.width, h = visible.height;
+    eng::Sprite* logo = frameSprite("zanthor.png");
+    logo->setPosition(w * 0.5f, h * 0.5f);
+    addChild(logo);
+
+    eng::Sprite* brain = frameSprite("brain.png");
+    const float brainY = std::trunc(h * 0.5f + kBrainLift * logo->getContentSize().height);
+    brain->setPosition(w * 0.5f, brainY);
+    addChild(brain);
+
+    const eng::Size b = brain->getContentSize();
+    for (const Gear& g : {kBigGear, kSmallGear}) {
+        eng::Sprite* gear = frameSprite(g.frame);
+        gear->setPosition(g.x * b.width, g.y * b.height);
+        brain->addChild(gear);
+        gear->runAction(eng::RepeatForever::create(eng::RotateBy::create(g.secondsPer45Degrees, kGearStep)));
+    }
+}
+
+void SplashScene::preloadPicturesAndSheets() {
+    // Every picture and every sheet's texture is decoded on the cores at once and cached in this order;
+    // the sheets then find their textures cached. Missing files are logged by the caches and simply do
+    // not show later.
+    std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
+    for (const Sheet& sheet : kSheets) pictures.push_back(sheet.texture);
+    eng::TextureCache::getInstance()->addImages(pictures);
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    for (const Sheet& sheet : kSheets) frames->addSpriteFramesWithFile(sheet.plist, sheet.texture);
+}
+
+void SplashScene::prepareAvatarsDirectory() {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string dir = files->getWritablePath() + kAvatarsDir;
+    if (files->isDirectoryExist(dir)) return;
+    if (!files->createDirectory(dir)) ENG_LOGW(kTag, "cannot create the directory %s", dir.c_str());
+}
+
+void SplashScene::preloadSounds() {
+    eng::AudioEngine* audio = eng::AudioEngine::get();
+    for (const char* sound : kPreloadedSounds) audio->preload(sound);
+}
+
+void SplashScene::reportNewPlayer() {
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    if (store->getBoolForKey(kNewPlayerKey, false)) return;
+    // Written and flushed before the report, so an interrupted report is never repeated.
+    store->setBoolForKey(kNewPlayerKey, true);
+    store->flush();
+    PCTrackFirebaseEvent("new_player");
+}
+
+void SplashScene::handleGameStart() {
+    ZGame* game = ZGame::getInstance();
+    bool termsDue = false;
+    if (game->consentPending == 1) {
+        game->consentPending = 0;
+        termsDue = true;
+    } else if (eng::KeyValueStore::getInstance()->getBoolForKey(kShowTermsKey, false)) {
+        game->consentPending = 0;
+        termsDue = true;
+    }
+    eng::Director* director = eng::Director::getInstance();
+    if (termsDue) {
+        // The player is not on the way home through the splash: gameStarted stays as it is.
+        ENG_LOGW(kTag, "the terms screen is due but not built yet; going to the home screen instead");
+        director->replaceScene(HomeScene::createScene());
+        return;
+    }
+    game->gameStarted = 1;
+    director->replaceScene(HomeScene::createScene());
+}

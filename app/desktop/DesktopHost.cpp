@@ -35,6 +35,15 @@ std::string argsText(const HostCall& c) {
     return s;
 }
 
+// The packs of the simulated app store by product number, as the store picture sells them (6 is an offer
+// a real host makes by itself).
+std::string packText(int product) {
+    static const char* const kPacks[] = {"100 coins",   "250 coins",    "750 coins",
+                                         "3,000 coins", "15,000 coins", "500 coins"};
+    if (product < 1 || product > 6) return "coin pack " + std::to_string(product);
+    return std::string(kPacks[product - 1]) + " (pack " + std::to_string(product) + ")";
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost() : m_self(std::make_shared<DesktopHost*>(this)) {
@@ -126,7 +135,7 @@ int DesktopHost::call(const HostCall& c) {
     if (m == "startPurchase") {
         int product = intArg(c, 0);
         DesktopOverlay::show(
-            "Coin store", "Buy coin pack " + std::to_string(product) + "? Nothing is charged.",
+            "Coin store", "Buy " + packText(product) + "? Nothing is charged.",
             {{"Buy",
               [this, product] {
                   later([product] {

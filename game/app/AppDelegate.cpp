@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/rewards/Rewards.h"
 #include "game/screens/InstallScreens.h"
 #include "game/screens/SplashScene.h"
 
@@ -58,6 +59,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Each screen module installs its screens into the modules below it before anything runs.
     installScreens();
+    installRewards();
 
     eng::Scene* first = SplashScene::createScene();
     // A replaced application object launched again finds the previous run's scene still there.

@@ -17,6 +17,7 @@
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayLinks.h"
+#include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/MenuRows.h"
 #include "game/screens/MoreAppsScene.h"
 
@@ -65,13 +66,6 @@ eng::Sprite* frameSprite(const char* frame) {
 }
 
 constexpr int kHapticLevel = 1;
-
-// Whether the daily-rewards ladder has a reward to claim now.
-bool rewardClaimable() {
-    eng::logOnce(eng::LogLevel::Warn, kTag, "home:daily-rewards",
-                 "daily rewards are not built yet: no badge");
-    return false;
-}
 
 }  // namespace
 
@@ -266,11 +260,11 @@ void HomeScene::onClick(eng::Node* node) {
 }
 
 void HomeScene::onNewCustomEvent(std::string name) {
-    if (name == kRewardStatusEvent) badge->setVisible(rewardClaimable());
+    if (name == kRewardStatusEvent) badge->setVisible(DailyRewardsDialog::isRewardClaimable());
 }
 
 void HomeScene::showBadgeIfClaimable() {
-    if (rewardClaimable()) badge->setVisible(true);
+    if (DailyRewardsDialog::isRewardClaimable()) badge->setVisible(true);
 }
 
 void HomeScene::onBackButtonPressed() {

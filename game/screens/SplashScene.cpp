@@ -18,6 +18,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
 
 namespace {
@@ -95,7 +96,7 @@ bool SplashScene::init() {
     preloadPicturesAndSheets();
     prepareAvatarsDirectory();
     preloadSounds();
-    ENG_LOGW(kTag, "daily rewards are not built yet: no reward schedule started");
+    DailyRewardsDialog::start();
     reportNewPlayer();
     // Timers of a layer run once it is in the running scene: the hand-over comes 3 s after the splash
     // is first shown.

@@ -234,7 +234,11 @@ TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {
 }
 
 TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
-    // Not built yet: logged, nothing opens, nothing is passed on.
+    // Without a factory: logged, nothing opens, nothing is passed on.
+    for (auto which : {ZLayer::HostedDialog::DailyRewards, ZLayer::HostedDialog::Store,
+                       ZLayer::HostedDialog::DataSettings}) {
+        ZLayer::setDialogFactory(which, {});
+    }
     for (const char* name : {"EVENT_SHOW_DAILY_REWARDS", "EVENT_SHOW_STORE_DIALOG", "EVENT_DATA_SETTINGS"}) {
         ZGame::getInstance()->sendCustomEvent(name);
     }

@@ -40,6 +40,14 @@ protected:
         ASSERT_TRUE(s->getCompletionOverlay()) << "index " << index;
         earned += 3;
         advance(0.1);
+        // The rate prompt opens once, as the 16th puzzle is solved, over the overlay; the player closes it.
+        const auto& dialogs = s->getDialogHost()->getChildren();
+        const bool prompt = !dialogs.empty() && dialogs.back()->getDescription() == "RateAppDialog";
+        EXPECT_EQ(prompt, ZGame::getInstance()->getIndex() == 16);
+        if (prompt) {
+            pressBack();
+            advance(0.3);
+        }
         ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
     }
     GameScene* s = nullptr;

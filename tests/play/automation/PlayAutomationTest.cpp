@@ -45,6 +45,14 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
             EXPECT_EQ(storeInt(p, "coins"), coins) << "the level-up road pays only the roll";
             continue;
         }
+        p.command("advance 0.35");  // the last flight lands, the overlay opens, the index advances
+        // The rate prompt opens once, over the 16th puzzle's overlay; the back key closes it.
+        const std::size_t prompts = find(p, "type=RateAppDialog").size();
+        ASSERT_EQ(prompts, k == 15 ? 1u : 0u);
+        if (prompts) {
+            p.command("key back");
+            p.command("advance 0.3");
+        }
         const std::vector<Box> cont = find(p, "image=yac_continue.png,visible=true");
         ASSERT_EQ(cont.size(), 1u) << "no completion overlay";
         tap(p, cont[0]);

@@ -1,0 +1,156 @@
+#include "game/rewards/RateAppDialog.h"
+
+#include <new>
+
+#include "engine/platform/Log.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Sprite.h"
+#include "game/bridge/HostCalls.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZLabel.h"
+
+namespace {
+
+const char* const kTag = "RateApp";
+constexpr const char* kClickSound = "sounds/Click.mp3";
+
+// Positions in the panel (820 x 1080).
+struct RateAppLayout {
+    static constexpr float kCentreX = 410;
+    static constexpr float kCloseX = 700, kCloseY = 975;
+    static constexpr float kTitleY = 810, kTitleSize = 84, kTitleWidth = 400;
+    static constexpr float kFirstStarX = 210, kStarStep = 100, kStarY = 581.04f;
+    static constexpr float kRequestY = 345.6f, kRequestSize = 46, kRequestWidth = 500;
+    static constexpr float kButtonY = 216, kButtonWidth = 420, kButtonHeight = 96, kButtonTextSize = 36;
+    static constexpr eng::Color3B kTextColor{91, 91, 91};
+    static constexpr eng::Color3B kButtonTint{249, 203, 3};
+};
+
+eng::Sprite* frameSprite(const char* frame) {
+    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+    return s ? s : eng::Sprite::create();
+}
+
+ZLabel* wrappedLabel(const char* text, float size, float width) {
+    ZLabel* label = ZLabel::create(text, size, false);
+    label->setWidth(width);
+    label->setColor(RateAppLayout::kTextColor);
+    return label;
+}
+
+}  // namespace
+
+RateAppDialog* RateAppDialog::createDialog(eng::LayerColor* host) {
+    auto* dialog = new (std::nothrow) RateAppDialog();
+    if (!dialog) return nullptr;
+    if (!dialog->init(host)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+RateAppDialog::~RateAppDialog() = default;
+
+bool RateAppDialog::init(eng::LayerColor* host) {
+    if (!ZDialog::init(host)) return false;
+    using L = RateAppLayout;
+
+    eng::Sprite* close = frameSprite("dialog-close.png");
+    close->setPosition(L::kCloseX, L::kCloseY);
+    close->setTag(kCloseTag);
+    panel->addChild(close);
+    clickables.emplace_back(close);
+
+    ZLabel* title = wrappedLabel("Enjoying the Game?", L::kTitleSize, L::kTitleWidth);
+    title->setPosition(L::kCentreX, L::kTitleY);
+    panel->addChild(title);
+
+    for (int n = 1; n <= kStars; ++n) {
+        eng::Sprite* star = frameSprite(kFadedStar);
+        star->setPosition(L::kFirstStarX + L::kStarStep * static_cast<float>(n - 1), L::kStarY);
+        star->setTag(kStarTag);
+        star->setName(std::to_string(n));
+        panel->addChild(star);
+        clickables.emplace_back(star);
+    }
+
+    ZLabel* request =
+        wrappedLabel("Please consider giving us a 5 star rating!", L::kRequestSize, L::kRequestWidth);
+    request->setPosition(L::kCentreX, L::kRequestY);
+    panel->addChild(request);
+
+    auto* button = eng::NineSliceSprite::create("white-button.png");
+    button->setPreferredSize({L::kButtonWidth, L::kButtonHeight});
+    button->setPosition(L::kCentreX, L::kButtonY);
+    button->setColor(L::kButtonTint);
+    button->setTag(kRateTag);
+    panel->addChild(button);
+    clickables.emplace_back(button);
+    ZLabel* label = ZLabel::create("Rate The App", L::kButtonTextSize, false);
+    label->setColor(eng::Color3B::BLACK);
+    label->setPosition(L::kCentreX, L::kButtonY);
+    panel->addChild(label);
+    return true;
+}
+
+void RateAppDialog::onClick(eng::Node* node) {
+    switch (node->getTag()) {
+        case kStarTag:
+            onStar(node);
+            break;
+        case kRateTag:
+            hide();
+            PCRateApp();
+            break;
+        case kCloseTag:
+            hide();
+            break;
+        default:
+            break;
+    }
+}
+
+void RateAppDialog::onStar(eng::Node* star) {
+    game->playSound(kClickSound);
+    const std::string& name = star->getName();
+    const int n = name.size() == 1 && name[0] >= '1' && name[0] <= '5' ? name[0] - '0' : 0;
+    if (n == 0) {
+        ENG_LOGW(kTag, "a star named \"%s\" is not one of 1 to 5; ignored", name.c_str());
+        return;
+    }
+    int filled = 0;
+    for (const auto& node : clickables) {
+        if (filled == n) break;
+        if (node->getTag() != kStarTag) continue;
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(node.get())) sprite->setSpriteFrame(kFilledStar);
+        ++filled;
+    }
+    if (n >= 4) {
+        // The filled stars stay on screen a moment; the page opens and the prompt closes together.
+        schedule(
+            [this](float) {
+                // Closed by hand meanwhile: the player has left the prompt, so no page opens.
+                if (!isShown()) return;
+                PCRateApp();
+                hide();
+            },
+            kRateKey, kRateDelay, 0, 0);
+    } else {
+        hide();
+    }
+}
+
+int RateAppDialog::filledStars() const {
+    int count = 0;
+    for (const auto& node : clickables) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(node.get());
+        if (node->getTag() == kStarTag && sprite && sprite->getImageName() == kFilledStar) ++count;
+    }
+    return count;
+}
+
+void RateAppDialog::dismiss() {
+    hide();
+}

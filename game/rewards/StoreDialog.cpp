@@ -1,0 +1,154 @@
+#include "game/rewards/StoreDialog.h"
+
+#include <new>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Sprite.h"
+#include "game/bridge/HostCalls.h"
+#include "game/core/ZGame.h"
+#include "game/framework/ZLabel.h"
+
+namespace {
+
+const char* const kTag = "StoreDialog";
+constexpr const char* kClickSound = "sounds/Click.mp3";
+
+// Positions in the panel (820 x 1080); the buy buttons in the store picture's own coordinates.
+struct StoreLayout {
+    static constexpr float kCloseX = 700, kCloseY = 970;
+    static constexpr float kTitleX = 410, kTitleY = 970, kTitleSize = 60;
+    static constexpr float kPictureX = 367.36f, kPictureY = 513;
+    // The panel's centre as a fraction of the dialog host's height.
+    static constexpr float kPanelY = 0.525f;
+    static constexpr eng::Color3B kTitleColor{91, 91, 91};
+    // The buy buttons form one column; both ends of the column belong to it.
+    static constexpr float kBuyMinX = 580, kBuyMaxX = 730;
+};
+
+// One row of packs: the product bought and its button's y range, open at both ends.
+struct BuyRow {
+    int product;
+    float minY, maxY;
+};
+constexpr BuyRow kBuyRows[] = {
+    {1, 40, 190}, {2, 210, 330}, {3, 350, 470}, {4, 490, 610}, {5, 630, 750},
+};
+
+eng::Sprite* frameSprite(const char* frame) {
+    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+    return s ? s : eng::Sprite::create();
+}
+
+// A node at scale 0 (the panel before its pop-in, or a store never shown) covers no point of the screen;
+// its transform has no inverse.
+bool invertible(const eng::Node* node) {
+    const eng::AffineTransform t = node->getNodeToWorldTransform();
+    return t.a * t.d - t.b * t.c != 0;
+}
+
+}  // namespace
+
+StoreDialog* StoreDialog::createDialog(eng::LayerColor* host) {
+    auto* dialog = new (std::nothrow) StoreDialog();
+    if (!dialog) return nullptr;
+    if (!dialog->init(host)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+StoreDialog::~StoreDialog() = default;
+
+int StoreDialog::productAt(eng::Vec2 p) {
+    using L = StoreLayout;
+    if (p.x < L::kBuyMinX || p.x > L::kBuyMaxX) return 0;
+    for (const BuyRow& row : kBuyRows) {
+        if (p.y > row.minY && p.y < row.maxY) return row.product;
+    }
+    return 0;
+}
+
+bool StoreDialog::init(eng::LayerColor* host) {
+    if (!ZDialog::init(host)) return false;
+    using L = StoreLayout;
+    panel->setPositionY(L::kPanelY * host->getContentSize().height);
+
+    eng::Sprite* close = frameSprite("dialog-close.png");
+    close->setPosition(L::kCloseX, L::kCloseY);
+    close->setTag(kCloseTag);
+    panel->addChild(close);
+    clickables.emplace_back(close);
+
+    ZLabel* title = ZLabel::create("Buy Coins", L::kTitleSize, false);
+    title->setColor(L::kTitleColor);
+    title->setPosition(L::kTitleX, L::kTitleY);
+    panel->addChild(title);
+
+    // The splash screen caches the picture at every launch; a store without it could sell nothing, so
+    // a missing one is loaded here rather than left out.
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    eng::Texture* texture = textures->getTextureForKey(kPicture);
+    if (!texture) {
+        ENG_LOGW(kTag, "%s is not in the texture cache; loading it now", kPicture);
+        texture = textures->addImage(kPicture);
+    }
+    storePicture = texture ? eng::Sprite::createWithTexture(texture) : eng::Sprite::create();
+    storePicture->setPosition(L::kPictureX, L::kPictureY);
+    panel->addChild(storePicture);
+    return true;
+}
+
+void StoreDialog::onEnter() {
+    ZDialog::onEnter();
+    storeListener = eng::EventListenerTouchOneByOne::create();
+    storeListener->setSwallowTouches(true);
+    storeListener->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+        return onPictureTouchBegan(t->getLocation());
+    };
+    storeListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+        onPictureTouchEnded(t->getLocation());
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        storeListener, kTouchPriority, this);
+}
+
+void StoreDialog::onExit() {
+    if (storeListener) {
+        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(storeListener);
+        storeListener.reset();
+    }
+    ZDialog::onExit();
+}
+
+bool StoreDialog::onPictureTouchBegan(eng::Vec2 world) const {
+    if (!invertible(panel)) return false;
+    return storePicture->getBoundingBox().containsPoint(panel->convertToNodeSpace(world));
+}
+
+void StoreDialog::onPictureTouchEnded(eng::Vec2 world) {
+    if (!invertible(storePicture)) return;
+    const int product = productAt(storePicture->convertToNodeSpace(world));
+    if (product == 0) return;
+    game->playSound(kClickSound);
+    PCStartPurchase(product);
+}
+
+void StoreDialog::onClick(eng::Node* node) {
+    if (node->getTag() == kCloseTag) hide();
+}
+
+void StoreDialog::onNewCustomEvent(std::string name) {
+    if (name == kHideEvent) hide();
+}
+
+void StoreDialog::onDialogDidHide() {}
+
+void StoreDialog::dismiss() {
+    hide();
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "game/framework/ZDialog.h"
+
+namespace eng {
+class EventListenerTouchOneByOne;
+class LayerColor;
+class Sprite;
+}  // namespace eng
+
+// The coin store: one picture of the five coin packs with their buy buttons. A tap on a pack's buy
+// button asks the host to start that purchase (PCStartPurchase); the store stays open, and each tap
+// sends another request. The host reports only completed purchases (handleIAPComplete), which credits
+// the coins and closes the store with "EVENT_HIDE_STORE_DIALOG"; a failed or cancelled purchase changes
+// nothing.
+class StoreDialog : public ZDialog {
+public:
+    enum Tag { kCloseTag = 0 };
+
+    // Before the dialog base's listener, so a tap on the picture is the store's; one elsewhere still
+    // goes to the base, which takes every touch while the dialog is attached.
+    static constexpr int kTouchPriority = -15;
+    static constexpr const char* kPicture = "iap-screen.png";
+    static constexpr const char* kHideEvent = "EVENT_HIDE_STORE_DIALOG";
+
+    // Null when the dialog cannot be built; otherwise autoreleased, attached to `host`, not yet shown.
+    static StoreDialog* createDialog(eng::LayerColor* host);
+
+    // The product whose buy button holds `p`, a point in the store picture's own coordinates (origin at
+    // its lower left corner); 0 for none.
+    static int productAt(eng::Vec2 p);
+
+    void onEnter() override;
+    void onExit() override;
+    void onClick(eng::Node* node) override;
+    void onNewCustomEvent(std::string name) override;
+    void onDialogDidHide() override;
+    void dismiss() override;
+    std::string getDescription() const override { return "StoreDialog"; }
+
+    eng::Sprite* getStorePicture() const { return storePicture; }
+
+protected:
+    StoreDialog() = default;
+    ~StoreDialog() override;
+    virtual bool init(eng::LayerColor* host);
+
+private:
+    bool onPictureTouchBegan(eng::Vec2 world) const;
+    void onPictureTouchEnded(eng::Vec2 world);
+
+    eng::RefPtr<eng::Sprite> storePicture;
+    eng::RefPtr<eng::EventListenerTouchOneByOne> storeListener;
+};

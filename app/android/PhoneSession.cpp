@@ -7,6 +7,7 @@
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlMessageBox.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -39,6 +40,8 @@ int runPhoneSession(const PhoneSessionOptions& options) {
         ENG_LOGE(kTag, "cannot start SDL's video: %s", SDL_GetError());
         return 1;
     }
+    // The notices the game shows (declining the terms) as the platform's dialog.
+    eng::MessageBox::setImplementation(std::make_unique<eng::SdlMessageBox>());
     const eng::Size frame = options.frame.width > 0 ? options.frame : displaySize();
     eng::Application::setViewFactory([frame](const std::string& name) -> std::unique_ptr<eng::View> {
         std::string error;
@@ -65,6 +68,7 @@ int runPhoneSession(const PhoneSessionOptions& options) {
     eng::Director::destroyInstance();
     eng::Application::setView(nullptr);
     eng::Application::setViewFactory({});
+    eng::MessageBox::setImplementation(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return code;
 }

@@ -8,6 +8,7 @@
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/NodeQuery.h"
 #include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/resource/FileUtils.h"
@@ -128,10 +129,12 @@ std::string AutomationDriver::execute(const std::string& line) {
     if (cmd == "store") return store(a);
     if (cmd == "calls") return calls(a);
     if (cmd == "sounds") return sounds(a);
+    if (cmd == "messages") return messages(a);
     if (cmd == "host") return host(a);
     if (cmd == "answer") return answer(a);
     if (cmd == "clock") return clock(a);
     if (cmd == "screenshot") return screenshot(restOf(line, cmd));
+    if (cmd == "web") return web(restOf(line, cmd));
     if (cmd == "quit") {
         if (!a.empty()) return usageError("quit");
         quit();
@@ -346,6 +349,18 @@ std::string AutomationDriver::sounds(const Args& a) {
     return j.str();
 }
 
+std::string AutomationDriver::messages(const Args& a) {
+    if (!a.empty()) return usageError("messages");
+    if (!m_hooks.takeMessages) return notAvailable("messages: the recording message box is");
+    JsonLine j;
+    j.beginObject().field("ok", true).key("messages");
+    m_hooks.takeMessages(j);
+    j.field("dropped",
+            static_cast<unsigned long long>(m_hooks.takeDroppedMessages ? m_hooks.takeDroppedMessages() : 0));
+    j.endObject();
+    return j.str();
+}
+
 std::string AutomationDriver::host(const Args& a) {
     static const char* kUsage = "host video | host iap N | host consent | host banner A B";
     if (a.empty()) return usageError(kUsage);
@@ -414,4 +429,50 @@ std::string AutomationDriver::screenshot(const std::string& path) {
     j.beginObject().field("ok", true).field("path", path).field("w", static_cast<int>(frame.width));
     j.field("h", static_cast<int>(frame.height)).endObject();
     return j.str();
+}
+
+std::string AutomationDriver::web(const std::string& rest) {
+    static const char* kUsage = "web | web click TEXT | web message URL";
+    const auto views = eng::HtmlWebView::shownViews();
+    if (rest.empty()) {
+        JsonLine j;
+        j.beginObject().field("ok", true).key("views").beginArray();
+        for (eng::HtmlWebView* v : views) {
+            const eng::Rect& r = v->getFrame();
+            j.beginObject().field("url", v->currentUrl()).key("rect").beginArray();
+            j.value(r.origin.x).value(r.origin.y).value(r.size.width).value(r.size.height).endArray();
+            j.field("title", v->title()).endObject();
+        }
+        j.endArray().endObject();
+        return j.str();
+    }
+    const auto space = rest.find_first_of(" \t");
+    const std::string sub = rest.substr(0, space);
+    const std::string arg = space == std::string::npos ? "" : trim(rest.substr(space));
+    if ((sub != "click" && sub != "message") || arg.empty()) return usageError(kUsage);
+    if (views.empty()) return JsonLine::error("web " + sub + ": no web view is shown");
+    if (sub == "message") {
+        if (arg.find_first_of(" \t") != std::string::npos)
+            return JsonLine::error("web message: a URL has no spaces");
+        // The front-most view, as the page on top would have sent it.
+        views.back()->navigate(arg);
+        JsonLine j;
+        j.beginObject().field("ok", true).field("time", roundedTime()).endObject();
+        return j.str();
+    }
+    if (m_touchDown) return JsonLine::error("web click: a touch is already down; send up first");
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        for (const auto& link : (*it)->links()) {
+            if (link.text != arg) continue;
+            // Brought into view first, then tapped where the player would tap it.
+            const eng::HtmlWebView::Link shown = (*it)->reveal(link);
+            const std::string href = shown.href;
+            const bool claimed = tapAt(shown.tapPoint.x, shown.tapPoint.y);
+            JsonLine j;
+            j.beginObject().field("ok", true).field("href", href).field("x", shown.tapPoint.x);
+            j.field("y", shown.tapPoint.y).field("claimed", claimed).field("time", roundedTime()).endObject();
+            return j.str();
+        }
+    }
+    return JsonLine::error("web click: no link with the text '" + arg + "'");
 }

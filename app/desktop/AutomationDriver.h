@@ -28,6 +28,10 @@ public:
             answer;
         // Fires a host callback: args[0] is "video", "iap", "consent" or "banner", then its numbers.
         std::function<bool(const std::vector<std::string>& args, std::string& error)> hostCallback;
+        // Writes the message boxes shown since the last take, as a JSON array of {title, text}.
+        std::function<void(JsonLine& out)> takeMessages;
+        // How many messages the record dropped since the last take (it keeps the newest 10,000).
+        std::function<std::size_t()> takeDroppedMessages;
         // The sound files played since the last take.
         std::function<std::vector<std::string>()> takeSounds;
         // How many calls / plays the records dropped since the last take (they keep the newest 10,000).
@@ -70,10 +74,12 @@ private:
     std::string store(const Args& a);
     std::string calls(const Args& a);
     std::string sounds(const Args& a);
+    std::string messages(const Args& a);
     std::string host(const Args& a);
     std::string answer(const Args& a);
     std::string clock(const Args& a);
     std::string screenshot(const std::string& rest);
+    std::string web(const std::string& rest);
 
     void stepFrames(long long n);
     // Touch at a design point, one frame between began and ended.

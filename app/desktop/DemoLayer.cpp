@@ -1,5 +1,7 @@
 #include "app/desktop/DemoLayer.h"
 
+#include "app/desktop/DemoWebLayer.h"
+
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/scene/ImageButton.h"
@@ -117,6 +119,20 @@ bool DemoLayer::init() {
     m_counter = makeLabel("Taps: " + std::to_string(m_taps), "Roboto-Light.ttf", 32, {cx, 240});
     m_counter->setName("tap_count");
     addChild(m_counter);
+
+    // The web view on the more-apps page, drawn by the HTML renderer.
+    auto* web = eng::ImageButton::createWithFile("demo/button.png");
+    web->setPosition(cx, 110);
+    web->setScale(0.7f);
+    web->setName("web_button");
+    web->addClickEventListener([](eng::ImageButton*) {
+        // The host setting may be a bare host name or an address with its scheme.
+        const std::string host = PICTURO_DEMO_WEB_HOST;
+        const std::string page = (host.find("://") == std::string::npos ? "https://" : "") + host + "/index1.html";
+        eng::Director::getInstance()->pushScene(DemoWebLayer::createScene(page));
+    });
+    addChild(web);
+    addChild(makeLabel("Web page", "Roboto-Bold.ttf", 26, {cx, 110}));
 
     auto* spinner = eng::Sprite::create("demo/badge.png");
     spinner->setScale(0.4f);

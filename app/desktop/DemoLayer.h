@@ -8,7 +8,7 @@ class Scene;
 
 // The engine demo the executable shows until the game's own first screen runs: sprites plain, rotated,
 // scaled, tinted and half-transparent, a nine-slice panel, labels in both Roboto faces, a spinning
-// sprite and a button that counts taps (what the end-to-end tests tap).
+// sprite, a button that counts taps (what the end-to-end tests tap) and one that opens a web page.
 class DemoLayer : public eng::Layer {
 public:
     // A scene holding the demo layer, sized to the current design resolution.

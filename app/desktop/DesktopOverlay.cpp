@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Label.h"
@@ -25,6 +26,16 @@ DesktopOverlay* DesktopOverlay::show(const std::string& title, const std::string
     auto* overlay = create(title, text, std::move(buttons));
     scene->addChild(overlay, kZOrder, "desktop_overlay");
     return overlay;
+}
+
+void DesktopOverlay::onEnter() {
+    LayerColor::onEnter();
+    eng::HtmlWebView::addCover();
+}
+
+void DesktopOverlay::onExit() {
+    eng::HtmlWebView::removeCover();
+    LayerColor::onExit();
 }
 
 DesktopOverlay* DesktopOverlay::create(const std::string& title, const std::string& text,

@@ -22,6 +22,9 @@ public:
                                   std::vector<Button> buttons);
     bool init(const std::string& title, const std::string& text, std::vector<Button> buttons);
     std::string getDescription() const override { return "DesktopOverlay"; }
+    // While it is in the running scene, web views give way to it, as to a system dialog.
+    void onEnter() override;
+    void onExit() override;
 
     // Above everything the game draws, and before every listener the game registers.
     static constexpr int kZOrder = 1 << 20;

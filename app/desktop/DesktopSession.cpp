@@ -12,12 +12,14 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/desktop/AssetCheck.h"
 #include "app/desktop/AutomationDriver.h"
 #include "app/desktop/DemoApplication.h"
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/DesktopMessageBox.h"
 #include "app/desktop/HostCallbackRelay.h"
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/RecordedAudio.h"
@@ -26,6 +28,8 @@
 #include "app/desktop/SessionReplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
+#include "engine/backend/html/BundledPages.h"
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
 #include "engine/backend/sdl/SdlInput.h"
@@ -37,6 +41,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingUrlOpener.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/platform/WebView.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -221,7 +226,19 @@ bool DesktopSession::setUpServices() {
     ENG_LOGI(kTag, "assets %s, data %s", assets.c_str(), fu->getWritablePath().c_str());
     if (m_options.seed) eng::Random::shared().seed(*m_options.seed);
 
+    // Web views draw the bundled pages with the HTML renderer, in the window and headless alike.
+    std::istringstream hosts(PICTURO_BUNDLED_WEB_HOSTS);
+    for (std::string host; hosts >> host;) eng::BundledPages::addHost(host);
+    eng::WebView::setFactory([] { return std::make_unique<eng::HtmlWebView>(); });
+
     const bool headless = m_options.headless;
+    using Presentation = DesktopMessageBox::Presentation;
+    auto box = std::make_unique<DesktopMessageBox>(
+        headless ? Presentation::RecordOnly
+                 : (m_options.automation ? Presentation::InGameNotice : Presentation::SystemBox),
+        m_options.automation);
+    m_messageBox = box.get();
+    eng::MessageBox::setImplementation(std::move(box));
     // Headless runs, recordings and replays land every picture on the same frame in every run.
     eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_recorder);
 
@@ -315,6 +332,15 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
     else
         hooks.setClock = [](int64_t seconds) { eng::Clock::setFixed(seconds); };
     hooks.hostCallback = automationHostCallback;
+    if (DesktopMessageBox* box = m_messageBox) {
+        hooks.takeMessages = [box](JsonLine& out) {
+            out.beginArray();
+            for (const auto& m : box->takeShown())
+                out.beginObject().field("title", m.title).field("text", m.text).endObject();
+            out.endArray();
+        };
+        hooks.takeDroppedMessages = [box] { return box->takeDropped(); };
+    }
     if (RecordingHost* host = m_recordingHost.get()) {
         hooks.takeCalls = [host](JsonLine& out) {
             out.beginArray();
@@ -467,6 +493,7 @@ int DesktopSession::runHeadless(AutomationDriver& driver) {
 int DesktopSession::runWindow(AutomationDriver* driver) {
     auto* window = static_cast<eng::SdlWindow*>(eng::Application::getView());
     eng::SdlInput input(*window);
+    input.setWheelHandler([](eng::Vec2 point, float steps) { eng::HtmlWebView::wheelAt(point, steps); });
     eng::SdlFrameLoop loop(*window, input);
 
     auto queue = std::make_shared<LineQueue>();
@@ -501,6 +528,8 @@ void DesktopSession::shutDown() {
     eng::OffscreenRenderer::releaseScreenshotRenderer();
     eng::Director::destroyInstance();
     m_app.reset();
+    eng::WebView::setFactory({});
+    eng::BundledPages::clearHosts();
     eng::Application::setView(nullptr);
     eng::Application::setViewFactory({});
     ZGame::destroyInstance();
@@ -512,6 +541,8 @@ void DesktopSession::shutDown() {
     eng::AudioEngine::setBackend(nullptr);
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
+    eng::MessageBox::setImplementation(nullptr);
+    m_messageBox = nullptr;
     setHost(nullptr);
     m_replay.reset();
     m_recorder.reset();

@@ -10,6 +10,7 @@ class Application;
 }
 class AutomationDriver;
 class DesktopHost;
+class DesktopMessageBox;
 class RecordedAudio;
 class RecordingHost;
 class SessionRecorder;
@@ -23,10 +24,12 @@ class RecordingAudio;
 // automation protocol, and shuts everything down in order (the store is flushed at every normal end).
 //
 // Services by mode:
-//   headless        recording host, silent recording audio, recording URL opener, fake web view
-//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener
+//   headless        recording host, silent recording audio, recording URL opener, recorded message boxes
+//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener, SDL's message box
+//   both            web views drawn by the HTML renderer from the bundled pages
 //   window + automation: as the window, but the host calls and sounds are recorded on their way
-//                   (answers set with `answer` take precedence over the simulation).
+//                   (answers set with `answer` take precedence over the simulation); message boxes
+//                   are recorded and shown as in-game notices.
 class DesktopSession {
 public:
     explicit DesktopSession(const CommandLine& options);
@@ -56,6 +59,7 @@ private:
     // The audio back end's recorder (owned by the audio engine), for `sounds`.
     eng::RecordingAudio* m_recordingAudio = nullptr;
     RecordedAudio* m_recordedAudio = nullptr;
+    DesktopMessageBox* m_messageBox = nullptr;  // owned by eng::MessageBox
     std::unique_ptr<SessionRecorder> m_recorder;
     std::unique_ptr<SessionReplay> m_replay;
     std::string m_replayDataDir;  // made for a replay without --data; removed at the end

@@ -7,6 +7,7 @@
 
 #include "engine/action/ActionManager.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FrameOverlay.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Log.h"
@@ -301,6 +302,7 @@ void Director::step(double dt) {
     if (m_renderer && getRunningScene()) {
         m_renderer->beginFrame();
         getRunningScene()->visit(*m_renderer, AffineTransform::identity());
+        FrameOverlay::drawAll(*m_renderer);
         m_renderer->endFrame();
     }
     m_retired.clear();

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/privacy/Privacy.h"
 #include "game/rewards/Rewards.h"
 #include "game/screens/InstallScreens.h"
 #include "game/screens/SplashScene.h"
@@ -59,6 +60,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Each screen module installs its screens into the modules below it before anything runs.
     installScreens();
+    installPrivacy();
     installRewards();
 
     eng::Scene* first = SplashScene::createScene();

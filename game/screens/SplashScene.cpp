@@ -18,6 +18,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/privacy/PrivacyScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
 
@@ -169,8 +170,7 @@ void SplashScene::handleGameStart() {
     eng::Director* director = eng::Director::getInstance();
     if (termsDue) {
         // The player is not on the way home through the splash: gameStarted stays as it is.
-        ENG_LOGW(kTag, "the terms screen is due but not built yet; going to the home screen instead");
-        director->replaceScene(HomeScene::createScene());
+        director->replaceScene(PrivacyScene::createScene(false));
         return;
     }
     game->gameStarted = 1;

@@ -183,6 +183,28 @@ TEST_F(DesktopWindow, TheMouseIsTheSingleTouchInDesignPoints) {
     EXPECT_FALSE(m_input->isTouchDown());
 }
 
+TEST_F(DesktopWindow, TheWheelReportsItsStepsAtThePointerInDesignPoints) {
+    std::vector<std::pair<eng::Vec2, float>> wheel;
+    m_input->setWheelHandler([&](eng::Vec2 at, float steps) { wheel.emplace_back(at, steps); });
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = m_window->windowId();
+    e.wheel.mouseX = m_window->windowWidth() / 2;
+    e.wheel.mouseY = 0;
+    e.wheel.preciseY = -1.5f;
+    m_input->handle(e);
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reports the other sign
+    m_input->handle(e);
+    e.wheel.windowID = m_window->windowId() + 1;
+    m_input->handle(e);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_NEAR(wheel[0].first.x, 400, 800.0 / m_window->windowWidth());
+    EXPECT_NEAR(wheel[0].first.y, eng::Director::getInstance()->getDesignResolutionSize().height, 0.01);
+    EXPECT_FLOAT_EQ(wheel[0].second, -1.5f);
+    EXPECT_FLOAT_EQ(wheel[1].second, 1.5f);
+    EXPECT_TRUE(m_app->touches.empty()) << "the wheel is no touch";
+}
+
 TEST_F(DesktopWindow, EscapeIsTheBackKeyAndLettersDigitsEnterBackspaceAreTheirKeys) {
     m_input->handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
     m_input->handle(key(SDL_KEYUP, SDLK_a));

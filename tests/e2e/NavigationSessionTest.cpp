@@ -142,6 +142,7 @@ TEST(NavigationSession, BackOnHomeEndsTheWindowedGameWithTheStoreSaved) {
         PicturoProcess p(args);
         ASSERT_TRUE(p.started());
         p.command("advance 3.2");
+        ASSERT_TRUE(p.answerTermsIfShown()) << p.log();
         ASSERT_EQ(p.screen(), "HomeScene") << p.log();
         ASSERT_TRUE(p.command("tapnode name=sound")["ok"].GetBool());  // sound off
         p.command("key back");

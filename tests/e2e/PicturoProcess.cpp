@@ -160,10 +160,18 @@ std::string PicturoProcess::screen() {
 
 bool PicturoProcess::playFromLaunch() {
     command("advance 3.4");  // the splash hands over at 3 s; home prepares the puzzle 0.3 s later
-    if (screen() != "HomeScene") return false;
+    if (!answerTermsIfShown() || screen() != "HomeScene") return false;
     command("tapnode name=play");
     command("advance 0.3");  // the 0.2 s slide
     return screen() == "GameScene";
+}
+
+bool PicturoProcess::answerTermsIfShown() {
+    if (screen() != "PrivacyScene") return true;
+    command("tapnode name=terms_accept");
+    command("tapnode name=accept");
+    command("advance 0.4");
+    return screen() == "HomeScene";
 }
 
 void PicturoProcess::closeInput() {

@@ -30,10 +30,14 @@ public:
     std::string readLine(int timeoutMs = 30000);
     // The running screen's class as `info` names it ("" when there is no answer).
     std::string screen();
-    // From a fresh launch to the puzzle screen the way a player gets there: the splash's 3 s, then play
-    // on the home screen once it has prepared the puzzle screen, and the slide. True when the puzzle
-    // screen runs.
+    // From a fresh launch to the puzzle screen the way a player gets there: the splash's 3 s, the terms
+    // if they are asked for, then play on the home screen once it has prepared the puzzle screen, and the
+    // slide. True when the puzzle screen runs.
     bool playFromLaunch();
+    // When the terms screen runs (a window session's first run, where the simulated host asks for
+    // consent), accepts the terms and the ad consent as a player would and waits for the home screen to
+    // prepare the puzzle screen. True when the home screen runs afterwards or the terms were not shown.
+    bool answerTermsIfShown();
     // Closes the standard input (the end of input).
     void closeInput();
     // Waits for the exit; returns the exit code, or -1 when it did not exit normally within the timeout.

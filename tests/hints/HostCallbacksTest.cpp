@@ -145,7 +145,6 @@ TEST_F(HostCallbacksTest, ConsentPromptIsKeptAtOnceAndWaitsForTheTermsScreen) {
     advance(0.3);
     EXPECT_EQ(runningScene(), before);  // nothing pushed before the game has started
     EXPECT_EQ(ZGame::getInstance()->consentPending, 1);
-    EXPECT_TRUE(logged("the terms screen is not built yet"));
     // Flushed at once: a store closed now without committing (as a kill would) still has both flags.
     eng::KeyValueStore::destroyInstance();
     EXPECT_TRUE(store().getBoolForKey("show_terms", false));

@@ -18,6 +18,7 @@
 #include "game/bridge/HostCallbacks.h"
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/privacy/PrivacyScene.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/SplashScene.h"
 #include "tests/screens/ScreensFixture.h"
@@ -209,7 +210,9 @@ TEST_F(Splash, ConsentDueAtTheHandOverLeavesTheGameNotStarted) {
         advance(3.1);
         EXPECT_EQ(game->consentPending, 0);
         EXPECT_EQ(game->gameStarted, 0);
-        // Until the terms screen is built, that road ends on the home screen too.
-        EXPECT_TRUE(home());
+        // The terms screen, on its terms page, instead of home.
+        auto* terms = dynamic_cast<PrivacyScene*>(runningScene()->getChildren().front());
+        ASSERT_TRUE(terms);
+        EXPECT_FALSE(terms->isConsentPage());
     }
 }

@@ -15,6 +15,7 @@
 
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/core/FrameOverlay.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 
@@ -86,12 +87,14 @@ OffscreenRenderer::~OffscreenRenderer() {
 int OffscreenRenderer::width() const { return m_surface ? m_surface->w : 0; }
 int OffscreenRenderer::height() const { return m_surface ? m_surface->h : 0; }
 
-void OffscreenRenderer::renderNode(Node* root, const Size& designSize, const Color4B& clear) {
+void OffscreenRenderer::renderNode(Node* root, const Size& designSize, const Color4B& clear,
+                                   bool withOverlays) {
     if (!valid()) return;
     m_renderer->setDesignSize(designSize);
     m_renderer->setClearColor(clear);
     m_renderer->beginFrame();
     if (root) root->visit(*m_renderer, AffineTransform::identity());
+    if (withOverlays) FrameOverlay::drawAll(*m_renderer);
     m_renderer->endFrame();
     SDL_RenderFlush(m_sdlRenderer);
 }
@@ -200,7 +203,7 @@ bool OffscreenRenderer::saveScreenshot(const std::string& path, std::string* err
         s_screenshotRenderer.reset();
         return fail(error, "no offscreen surface for the frame");
     }
-    off.renderNode(scene, d->getDesignResolutionSize());
+    off.renderNode(scene, d->getDesignResolutionSize(), Color4B(0, 0, 0, 255), true);
     return off.savePng(path, error);
 }
 

@@ -28,8 +28,11 @@ public:
     SdlRenderer& renderer() { return *m_renderer; }
     SDL_Surface* surface() const { return m_surface; }
 
-    // One frame of `root` and its subtree: the design area is stretched over the whole surface.
-    void renderNode(Node* root, const Size& designSize, const Color4B& clear = Color4B(0, 0, 0, 255));
+    // One frame of `root` and its subtree: the design area is stretched over the whole surface. With
+    // `withOverlays`, the frame overlays (platform views such as a web view) are drawn over it, as the
+    // Director draws them in the window.
+    void renderNode(Node* root, const Size& designSize, const Color4B& clear = Color4B(0, 0, 0, 255),
+                    bool withOverlays = false);
     // The pixel at (x, y), origin top-left; transparent black outside the surface.
     Color4B pixelAt(int x, int y) const;
     // The pixel under a design point (origin bottom-left), for a design size of `designSize`.
@@ -42,9 +45,10 @@ public:
     // the reason in `error`.
     bool savePng(const std::string& path, std::string* error = nullptr) const;
 
-    // Renders the Director's running scene at its frame size and design resolution into `path`, as
-    // savePng writes it. False with a log line when there is no scene or the file cannot be written.
-    // The renderer (and the SDL textures it made) is kept for the next screenshot of the same size.
+    // Renders the Director's running scene and the frame overlays at its frame size and design
+    // resolution into `path`, as savePng writes it. False with a log line when there is no scene or
+    // the file cannot be written. The renderer (and the SDL textures it made) is kept for the next
+    // screenshot of the same size.
     static bool saveScreenshot(const std::string& path, std::string* error = nullptr);
     // Drops the kept screenshot renderer (at shutdown, before SDL goes).
     static void releaseScreenshotRenderer();

@@ -118,6 +118,15 @@ void SdlInput::handle(const SDL_Event& event) {
             m_down = false;
             touch(TouchPhase::Ended, event.button.x, event.button.y);
             break;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.windowID != m_window.windowId() || !m_wheel) break;
+            float steps = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            Director* d = Director::getInstance();
+            m_wheel(d->convertFrameToDesign(m_window.windowToFrame(event.wheel.mouseX, event.wheel.mouseY)),
+                    steps);
+            break;
+        }
         case SDL_KEYDOWN: {
             if (event.key.windowID != m_window.windowId() || event.key.repeat) break;
             // F11 belongs to the window, not the game.

@@ -1,6 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
+
+#include "engine/base/Geometry.h"
+
 namespace eng {
 
 class SdlWindow;
@@ -13,10 +17,14 @@ enum class TouchPhase;
 //   are their engine keys (not while Ctrl, Alt or the system key is held); key repeats are dropped;
 // - F11 switches the window between fullscreen and a window; a press on the letterbox bars is no touch;
 // - minimising the window sends the application to the background, restoring it brings it back;
-// - closing the window (or a quit request from the desktop) asks the loop to end.
+// - closing the window (or a quit request from the desktop) asks the loop to end;
+// - the mouse wheel goes to the wheel handler, with the pointer's design point and the steps turned
+//   (positive: away from the user, which scrolls a page towards its top).
 class SdlInput {
 public:
+    using WheelHandler = std::function<void(Vec2 designPoint, float steps)>;
     explicit SdlInput(SdlWindow& window) : m_window(window) {}
+    void setWheelHandler(WheelHandler handler) { m_wheel = std::move(handler); }
 
     // Handles one event; events of other windows and unknown kinds are ignored.
     void handle(const SDL_Event& event);
@@ -28,6 +36,7 @@ private:
     void windowEvent(const SDL_WindowEvent& e);
 
     SdlWindow& m_window;
+    WheelHandler m_wheel;
     bool m_quit = false;
     bool m_down = false;
     int m_lastX = 0, m_lastY = 0;

@@ -118,10 +118,10 @@ TEST_F(RecordReplay, WindowSessionReplaysHeadlessAndOneEventLessIsADifference) {
     bool removed = false;
     int touches = 0;
     for (const std::string& l : lines) {
-        // The third touch of the session is the one on the overlay's button (after play on the home
-        // screen and the video button).
+        // The fifth touch of the session is the one on the overlay's button (after the first run's
+        // terms and consent, play on the home screen and the video button).
         if (l.find("\"event\":\"touch\"") != std::string::npos &&
-            l.find("\"phase\":\"began\"") != std::string::npos && ++touches == 3) {
+            l.find("\"phase\":\"began\"") != std::string::npos && ++touches == 5) {
             removed = true;
             continue;
         }

@@ -1,0 +1,32 @@
+#include "engine/core/FrameOverlay.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace eng {
+
+namespace {
+std::vector<FrameOverlay*>& registry() {
+    static std::vector<FrameOverlay*> overlays;
+    return overlays;
+}
+}  // namespace
+
+FrameOverlay::FrameOverlay() {
+    registry().push_back(this);
+}
+
+FrameOverlay::~FrameOverlay() {
+    std::erase(registry(), this);
+}
+
+void FrameOverlay::drawAll(Renderer& renderer) {
+    // A copy, checked against the live list before each draw: drawing may create or destroy overlays.
+    const std::vector<FrameOverlay*> snapshot = registry();
+    for (FrameOverlay* o : snapshot) {
+        const auto& live = registry();
+        if (std::find(live.begin(), live.end(), o) != live.end()) o->drawOverlay(renderer);
+    }
+}
+
+}  // namespace eng

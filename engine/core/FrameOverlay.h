@@ -1,0 +1,25 @@
+#pragma once
+
+namespace eng {
+
+class Renderer;
+
+// Something drawn over the running scene outside the scene graph, as a platform view lies over the
+// game's surface (the desktop web view). Every live overlay registers itself for its lifetime; the
+// Director draws them after the scene in each frame, in order of creation, and screenshots draw them
+// too. Main thread only.
+class FrameOverlay {
+public:
+    FrameOverlay();
+    virtual ~FrameOverlay();
+    FrameOverlay(const FrameOverlay&) = delete;
+    FrameOverlay& operator=(const FrameOverlay&) = delete;
+
+    // Draws in design points, as the scene's nodes do. An overlay with nothing to show draws nothing.
+    virtual void drawOverlay(Renderer& renderer) = 0;
+
+    // Every registered overlay, oldest first. One destroyed while drawing is skipped.
+    static void drawAll(Renderer& renderer);
+};
+
+}  // namespace eng

@@ -1,0 +1,108 @@
+// The terms and consent flow played through the real binary: the simulated desktop host's first-run
+// prompt in a window (SDL's dummy driver), and a prompt during the splash headless.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "PicturoProcess.h"
+
+namespace fs = std::filesystem;
+using rapidjson::Document;
+
+namespace {
+
+bool isOk(const Document& d) {
+    return !d.HasParseError() && d.IsObject() && d.HasMember("ok") && d["ok"].IsBool() && d["ok"].GetBool();
+}
+
+std::string scene(PicturoProcess& p) {
+    Document info = p.command("info");
+    return isOk(info) ? info["scene"].GetString() : "";
+}
+
+const char* const kNotice =
+    "If you do not comply with these new terms, we unfortunately cannot allow you to play the game.";
+
+class ConsentFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "picturo-e2e-consent-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_data = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_data, ec);
+    }
+    std::string m_data;
+};
+
+TEST_F(ConsentFlow, TheDesktopHostsFirstRunPromptShowsTheTermsAndTheAnswerIsKept) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--data", m_data});
+        ASSERT_TRUE(isOk(p.command("advance 3.2"))) << p.log();
+        ASSERT_EQ(scene(p), "PrivacyScene") << p.log();
+
+        ASSERT_TRUE(isOk(p.command("tapnode name=terms_decline")));
+        Document messages = p.command("messages");
+        ASSERT_TRUE(isOk(messages));
+        ASSERT_EQ(messages["messages"].Size(), 1u);
+        EXPECT_STREQ(messages["messages"][0]["title"].GetString(), "");
+        EXPECT_STREQ(messages["messages"][0]["text"].GetString(), kNotice);
+        // Shown in the window as a notice, which OK closes.
+        Document notice = p.command("find name=desktop_overlay");
+        ASSERT_EQ(notice["nodes"].Size(), 1u);
+        ASSERT_TRUE(isOk(p.command("tapnode name=desktop_overlay_button_0")));
+        EXPECT_EQ(p.command("find name=desktop_overlay")["nodes"].Size(), 0u);
+        EXPECT_EQ(scene(p), "PrivacyScene");
+
+        ASSERT_TRUE(isOk(p.command("tapnode name=terms_accept")));
+        ASSERT_TRUE(isOk(p.command("tapnode name=accept")));
+        ASSERT_TRUE(isOk(p.command("advance 0.1")));
+        EXPECT_EQ(scene(p), "HomeScene");
+        Document store = p.command("store");
+        EXPECT_FALSE(store["store"]["show_terms"].GetBool());
+        EXPECT_TRUE(store["store"]["consent_dialog_shown"].GetBool());
+        EXPECT_TRUE(isOk(p.command("quit")));
+        EXPECT_EQ(p.wait(), 0);
+    }
+    {
+        // Asked once per data directory: the next start goes from the splash to home.
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--data", m_data});
+        ASSERT_TRUE(isOk(p.command("advance 3.2"))) << p.log();
+        EXPECT_EQ(scene(p), "HomeScene");
+        EXPECT_TRUE(isOk(p.command("quit")));
+        EXPECT_EQ(p.wait(), 0);
+    }
+}
+
+TEST_F(ConsentFlow, APromptDuringTheSplashHeadlessAndTheNoticesSinceTheLastCall) {
+    PicturoProcess p({"--headless", "--frame", "1080x1920", "--data", m_data});
+    ASSERT_TRUE(isOk(p.command("host consent")));
+    ASSERT_TRUE(isOk(p.command("advance 3.2")));
+    ASSERT_EQ(scene(p), "PrivacyScene") << p.log();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(isOk(p.command("tapnode name=terms_decline")));
+    Document messages = p.command("messages");
+    ASSERT_EQ(messages["messages"].Size(), 2u);
+    EXPECT_STREQ(messages["messages"][1]["text"].GetString(), kNotice);
+    EXPECT_EQ(p.command("messages")["messages"].Size(), 0u);
+    EXPECT_EQ(p.command("find name=desktop_overlay")["nodes"].Size(), 0u) << "headless only records";
+    ASSERT_TRUE(isOk(p.command("tapnode name=terms_accept")));
+    ASSERT_TRUE(isOk(p.command("tapnode name=decline")));
+    ASSERT_TRUE(isOk(p.command("advance 0.1")));
+    EXPECT_EQ(scene(p), "HomeScene");
+    Document calls = p.command("calls");
+    bool reported = false;
+    for (const auto& c : calls["calls"].GetArray())
+        if (std::string(c["method"].GetString()) == "notifyConsent") reported = c["args"][0].GetInt() == 0;
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(isOk(p.command("quit")));
+}
+
+}  // namespace

@@ -35,3 +35,6 @@ include(${CMAKE_SOURCE_DIR}/game/JniSupport.cmake)
 if(JNI_FOUND)
   target_include_directories(picturo_portable_check PRIVATE ${JNI_INCLUDE_DIRS})
 endif()
+# The closing screen's share addresses (game/CMakeLists.txt).
+target_compile_definitions(picturo_portable_check PRIVATE PICTURO_SHARE_LINK="${PICTURO_SHARE_LINK}"
+  PICTURO_FACEBOOK_SHARE_URL="${PICTURO_FACEBOOK_SHARE_URL}" PICTURO_TWITTER_SHARE_URL="${PICTURO_TWITTER_SHARE_URL}")

@@ -18,6 +18,7 @@ struct PlayLinks {
 
     SceneFactory homeScene;           // HomeScene::createScene
     SceneFactory gameCompletedScene;  // GameCompletedScene::createScene
+    SceneFactory moreAppsScene;       // MoreAppsScene::createScene (pushed over the screen)
     // Creates the side menu beside the root layer and shows it / hides the one shown (tag 888).
     std::function<void(eng::Layer* rootLayer)> openSideMenu;
     std::function<void(eng::Node* sideMenu)> hideSideMenu;
@@ -26,7 +27,8 @@ struct PlayLinks {
     DialogFactory solveDialog;
     DialogFactory rateAppDialog;
 
-    // Installs the factories of the dialogs built in this module (the hint dialogs); the rest start empty.
+    // Installs the factories of what this module builds (the hint dialogs, the game-completed screen); the
+    // rest start empty.
     PlayLinks();
 
     static PlayLinks& get();

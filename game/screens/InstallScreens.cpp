@@ -4,11 +4,13 @@
 #include "engine/scene/Layer.h"
 #include "game/play/PlayLinks.h"
 #include "game/screens/HomeScene.h"
+#include "game/screens/MoreAppsScene.h"
 #include "game/screens/SideMenu.h"
 
 void installScreens() {
     PlayLinks& links = PlayLinks::get();
     links.homeScene = &HomeScene::createScene;
+    links.moreAppsScene = &MoreAppsScene::createScene;
     links.openSideMenu = [](eng::Layer* rootLayer) {
         // The menu's own listener takes every touch while it exists, so the menu button cannot be
         // tapped twice; a second menu would only come from a caller that forgot the first.

@@ -12,6 +12,7 @@
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
+#include "game/play/PlayLinks.h"
 #include "game/play/Key.h"
 #include "tests/hints/HintsFixture.h"
 
@@ -289,6 +290,13 @@ TEST_F(HintsTest, NoPuzzleOnTheBoardTakesNoHint) {
         int index;
         bool solveTheLast;  // solve the puzzle and continue, leaving the board after the last puzzle
     };
+    // The board is kept after the last puzzle (no closing screen linked) so the hints' own guard is what
+    // is tested; with the closing screen the board goes at once.
+    struct KeepBoard {
+        PlayLinks::SceneFactory saved = PlayLinks::get().gameCompletedScene;
+        KeepBoard() { PlayLinks::get().gameCompletedScene = nullptr; }
+        ~KeepBoard() { PlayLinks::get().gameCompletedScene = saved; }
+    } keepBoard;
     const Case cases[] = {
         {"no catalogue", damaged, 0, false},
         {"every puzzle solved", full, 1600, false},

@@ -1,0 +1,56 @@
+// The closing screen drawn offscreen on the tallest and the squarest screen types. With
+// PICTURO_SCREENSHOT_DIR set, the pictures are kept there (docs/screenshots holds the ones looked at).
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/core/ZGame.h"
+#include "game/play/GameCompletedScene.h"
+#include "tests/play/PlayFixture.h"
+
+namespace fs = std::filesystem;
+
+class GameCompletedShots : public PlayFixture {
+protected:
+    bool useFixtureCatalogue() const override { return false; }
+    std::string outputDir() const {
+        const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
+        if (dir && *dir) return dir;
+        return (fs::path(dataDir()).parent_path().parent_path() / "shots").string();
+    }
+};
+
+TEST_F(GameCompletedShots, ClosingScreenOnTypesZeroAndFour) {
+    if (builtImageFolder(0).empty()) GTEST_SKIP() << "the built assets are missing";
+    const struct {
+        const char* name;
+        eng::Size frame;
+    } shots[] = {{"game-completed-type0.png", {1080, 2340}}, {"game-completed-type4.png", {1536, 2048}}};
+    fs::create_directories(outputDir());
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        Options o = options();
+        o.frame = shot.frame;
+        launch(o);
+        ZGame::getInstance()->setIndex(ZGame::LAST_PUZZLE_INDEX + 1);
+        runScene(GameCompletedScene::createScene());
+        auto* s = dynamic_cast<GameCompletedScene*>(runningScene()->getChildByName("z_layer"));
+        ASSERT_TRUE(s);
+        advance(0.5);
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(outputDir() + "/" + shot.name));
+
+        // What is drawn: a white top bar, and white buttons where the panel's buttons stand.
+        eng::OffscreenRenderer r(static_cast<int>(shot.frame.width), static_cast<int>(shot.frame.height));
+        ASSERT_TRUE(r.valid());
+        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
+        r.renderNode(runningScene(), design);
+        EXPECT_EQ(r.pixelAtDesign({20, design.height - 5}, design), eng::Color4B(255, 255, 255, 255));
+        for (const auto& button : s->getPanelButtons()) {
+            const eng::Rect box = worldBox(button);
+            const eng::Color4B c = r.pixelAtDesign({box.getMinX() + 30, box.getMidY()}, design);
+            EXPECT_GT(c.r + c.g + c.b, 700) << "a white button at tag " << button->getTag();
+        }
+    }
+}

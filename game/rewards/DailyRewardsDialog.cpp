@@ -123,8 +123,18 @@ bool DailyRewardsDialog::isRewardClaimable() {
 
 std::string DailyRewardsDialog::countdownText(int64_t remaining) {
     if (remaining < 1) remaining = 1;
-    const auto part = [](int64_t v) { return (v <= 9 ? "0" : "") + std::to_string(v); };
-    return part(remaining / 3600) + ":" + part(remaining / 60 % 60) + ":" + part(remaining % 60);
+    // Appended piece by piece: GCC 12 warns (wrongly) on a literal prepended to a temporary string.
+    std::string text;
+    const auto part = [&text](int64_t v) {
+        if (v <= 9) text += '0';
+        text += std::to_string(v);
+    };
+    part(remaining / 3600);
+    text += ':';
+    part(remaining / 60 % 60);
+    text += ':';
+    part(remaining % 60);
+    return text;
 }
 
 DailyRewardsDialog* DailyRewardsDialog::createDialog(eng::LayerColor* host) {

@@ -246,7 +246,9 @@ TEST_F(GameCompleted, TheLastPuzzleSolvedLeadsHereAndLeavesNoPuzzleScreen) {
     EXPECT_TRUE(findNodes([](eng::Node* n) { return n->getDescription() == "GameScene"; }).empty());
     // The puzzle's award reached the balance, and the label shows it.
     EXPECT_EQ(ZGame::getInstance()->getCoins(), before + 3);
-    EXPECT_EQ(c->getCoinLabel()->getString(), " " + std::to_string(before + 3));
+    std::string label = " ";  // built in place: GCC 12 warns (wrongly) on " " + a temporary
+    label += std::to_string(before + 3);
+    EXPECT_EQ(c->getCoinLabel()->getString(), label);
     // A puzzle screen opened again goes straight back here.
     openPuzzle(ZGame::LAST_PUZZLE_INDEX + 1);
     advance(0.5);

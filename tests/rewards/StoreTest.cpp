@@ -120,7 +120,9 @@ TEST_F(StoreTest, ACompletedPurchaseClosesTheStoreAndCreditsWithThePurchaseSound
         const int before = coins();
         handleIAPComplete(c.product);
         EXPECT_EQ(coins() - before, c.coins);
-        EXPECT_EQ(screen()->getCoinLabel()->getString(), " " + std::to_string(coins()));
+        std::string label = " ";  // built in place: GCC 12 warns (wrongly) on " " + a temporary
+        label += std::to_string(coins());
+        EXPECT_EQ(screen()->getCoinLabel()->getString(), label);
         const std::vector<std::string> sounds = takeSounds();
         EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sounds/BuyItem.mp3"), sounds.end());
         if (d) {

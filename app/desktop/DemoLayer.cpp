@@ -55,11 +55,11 @@ bool DemoLayer::init() {
         uint8_t opacity;
     };
     const Variant variants[] = {
-        {"plain", 0, 0.75f, eng::Color3B(255, 255, 255), 255},
-        {"rotated 30\xC2\xB0", 30, 0.75f, eng::Color3B(255, 255, 255), 255},
-        {"scaled 1.1\xC3\x97", 0, 1.1f, eng::Color3B(255, 255, 255), 255},
-        {"tinted", 0, 0.75f, eng::Color3B(255, 70, 70), 255},
-        {"50% opacity", 0, 0.75f, eng::Color3B(255, 255, 255), 128},
+        {"plain", 0, 0.75f, eng::Color3B{255, 255, 255}, 255},
+        {"rotated 30\xC2\xB0", 30, 0.75f, eng::Color3B{255, 255, 255}, 255},
+        {"scaled 1.1\xC3\x97", 0, 1.1f, eng::Color3B{255, 255, 255}, 255},
+        {"tinted", 0, 0.75f, eng::Color3B{255, 70, 70}, 255},
+        {"50% opacity", 0, 0.75f, eng::Color3B{255, 255, 255}, 128},
     };
     // A stripe behind the last picture shows that it blends.
     auto* stripe = eng::LayerColor::create(eng::Color4B(230, 60, 200, 255), 60, 200);
@@ -88,7 +88,7 @@ bool DemoLayer::init() {
     addChild(panel);
     auto* tinted = eng::NineSliceSprite::create("demo/panel.png");
     tinted->setPreferredSize(eng::Size(220, 70));
-    tinted->setColor(eng::Color3B(120, 200, 255));
+    tinted->setColor(eng::Color3B{120, 200, 255});
     tinted->setPosition(cx, panelY - 110);
     addChild(tinted);
     auto* heading = makeLabel("Nine-slice panel", "Roboto-Bold.ttf", 40, {cx, panelY + 110});

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace eng {
@@ -31,7 +32,19 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    // Our pictures are PNG or WebP: only those two decoders see a file. Letting SDL_image guess among
+    // every format it knows would hand a damaged or foreign file to parsers the game never needs (its
+    // SVG reader leaks on a malformed file).
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = size >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0;
+    const bool webp = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+    if (!png && !webp) {
+        SDL_RWclose(rw);
+        error = "not a PNG or WebP picture";
+        return nullptr;
+    }
+    SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadWEBP_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded) {
         error = IMG_GetError();
         if (error.empty()) error = "not a PNG or WebP picture";

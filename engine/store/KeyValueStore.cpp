@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
@@ -95,6 +96,8 @@ bool KeyValueStore::parseType(const char* text, Type& out) {
 }
 
 void KeyValueStore::close() {
+    m_unflushed.clear();
+    m_replayNeeded = m_commitFailing = m_failureLogged = false;
     // The worker's connection goes first; closing the last connection checkpoints and removes the log.
     m_checkpointer.reset();
     m_wal = false;
@@ -276,33 +279,58 @@ std::string KeyValueStore::getStringForKey(const std::string& key, const std::st
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_get, 1)));
 }
 
+void KeyValueStore::noteFailure(const char* what, const std::string& detail) {
+    if (m_failureLogged) return;
+    m_failureLogged = true;
+    ENG_LOGE(kTag, "%s in \"%s\" failed (%s): the game goes on with its changes in memory, the file keeps "
+             "its last committed state, and every flush tries again", what, m_path.c_str(), detail.c_str());
+}
+
+bool KeyValueStore::apply(const std::string& key, const std::optional<std::pair<Type, Value>>& entry) {
+    sqlite3_stmt* st = entry ? m_set : m_del;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (entry) {
+        const auto& [type, value] = *entry;
+        sqlite3_bind_text(st, 2, typeName(type), -1, SQLITE_STATIC);
+        switch (type) {
+            case Type::Integer:
+                sqlite3_bind_int(st, 3, value.asInt());
+                break;
+            case Type::Bool:
+                sqlite3_bind_int(st, 3, value.asBool() ? 1 : 0);
+                break;
+            case Type::Float:
+                sqlite3_bind_double(st, 3, value.asFloat());
+                break;
+            case Type::String: {
+                const std::string s = value.asString();
+                sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+    }
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    if (!ok) noteFailure(entry ? "writing" : "deleting", "\"" + key + "\": " + sqlite3_errmsg(m_db));
+    sqlite3_reset(st);
+    return ok;
+}
+
+bool KeyValueStore::replayUnflushed() {
+    begin();
+    bool ok = true;
+    for (const auto& [key, entry] : m_unflushed) ok = apply(key, entry) && ok;
+    return ok;
+}
+
 void KeyValueStore::write(const std::string& key, Type type, const Value& value) {
     ensureOpen();
     if (!m_set) return;
     begin();
-    sqlite3_reset(m_set);
-    sqlite3_bind_text(m_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(m_set, 2, typeName(type), -1, SQLITE_STATIC);
-    switch (type) {
-        case Type::Integer:
-            sqlite3_bind_int(m_set, 3, value.asInt());
-            break;
-        case Type::Bool:
-            sqlite3_bind_int(m_set, 3, value.asBool() ? 1 : 0);
-            break;
-        case Type::Float:
-            sqlite3_bind_double(m_set, 3, value.asFloat());
-            break;
-        case Type::String: {
-            const std::string s = value.asString();
-            sqlite3_bind_text(m_set, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-            break;
-        }
-    }
-    if (sqlite3_step(m_set) != SQLITE_DONE) {
-        ENG_LOGE(kTag, "writing \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(m_db));
-    }
-    sqlite3_reset(m_set);
+    auto entry = std::make_optional(std::make_pair(type, value));
+    // A failed statement is undone alone; the next flush writes it again before committing.
+    if (!apply(key, entry)) m_replayNeeded = true;
+    m_unflushed[key] = std::move(entry);
 }
 
 void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
@@ -322,12 +350,8 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
     ensureOpen();
     if (!m_del) return;
     begin();
-    sqlite3_reset(m_del);
-    sqlite3_bind_text(m_del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m_del) != SQLITE_DONE) {
-        ENG_LOGE(kTag, "deleting \"%s\" failed: %s", key.c_str(), sqlite3_errmsg(m_db));
-    }
-    sqlite3_reset(m_del);
+    if (!apply(key, std::nullopt)) m_replayNeeded = true;
+    m_unflushed[key] = std::nullopt;
 }
 
 void KeyValueStore::flush() {
@@ -335,10 +359,26 @@ void KeyValueStore::flush() {
     if (!m_db) return;
     sqlite3_reset(m_get);
     sqlite3_reset(m_all);
-    if (!sqlite3_get_autocommit(m_db) && !exec("COMMIT")) {
-        // A busy database keeps the transaction open and the next flush tries again; other errors
-        // roll it back, which the log line above reports.
-        if (sqlite3_get_autocommit(m_db)) ENG_LOGE(kTag, "unflushed writes were lost");
+    if (m_replayNeeded && m_set && m_del) m_replayNeeded = !replayUnflushed();
+    if (m_replayNeeded) {
+        // A change could not be written into the transaction: committing now would keep a part of
+        // a group of changes; the transaction stays open for the next flush.
+        m_commitFailing = true;
+    } else if (!sqlite3_get_autocommit(m_db)) {
+        const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            m_unflushed.clear();
+            if (m_commitFailing) ENG_LOGI(kTag, "store \"%s\" commits again", m_path.c_str());
+            m_commitFailing = false;
+            m_failureLogged = false;
+        } else {
+            // A busy file keeps the transaction open; a full or read-only one may roll it back. Either
+            // way the changes are written again into the next transaction, so reads keep seeing them
+            // and the next flush commits them all.
+            noteFailure("committing", sqlite3_errmsg(m_db));
+            m_commitFailing = true;
+            if (m_set && m_del) m_replayNeeded = !replayUnflushed();
+        }
     }
     // The log is reused from its start only when a commit finds it wholly copied back; commits that
     // follow each other faster than the worker copies (a long headless run) let it grow. Past a

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ class WalCheckpointer;
 // never loses a flushed write; a power cut may lose the last commits), and the log is copied back into
 // the file on a worker thread, never in a frame. A file that cannot be read as a store is renamed aside
 // (never deleted), logged, and the store starts empty.
+//
+// A commit that fails (a full disk, a file system turned read-only, a busy file) loses nothing: the
+// writes since the last commit are kept in memory, reads still see them, the file keeps its last
+// committed state, the failure is logged once, and every later flush tries again until one commits
+// them all (logged once more).
 class KeyValueStore {
 public:
     enum class Type { Integer, Bool, Float, String };
@@ -59,6 +66,11 @@ public:
     // Commits every write since the last flush and opens the next transaction.
     void flush();
 
+    // True from a failed commit until a commit succeeds again.
+    bool isCommitFailing() const { return m_commitFailing; }
+    // Writes made since the last successful commit.
+    std::size_t unflushedCount() const { return m_unflushed.size(); }
+
     // True when the file runs in write-ahead-log mode (false for in-memory stores, or a file system
     // without shared memory, which stay in rollback-journal mode).
     bool isWriteAheadLog() const { return m_wal; }
@@ -87,6 +99,12 @@ private:
     // Prepares the row of `key` in m_get; returns true when there is one, with its type.
     bool findRow(const std::string& key, Type& type);
     void write(const std::string& key, Type type, const Value& value);
+    // Runs the statement of one write or deletion; false (logged once per failure) when it failed.
+    bool apply(const std::string& key, const std::optional<std::pair<Type, Value>>& entry);
+    // Writes every uncommitted change again into the open transaction (after a rollback or a failed
+    // statement); false when one of them failed.
+    bool replayUnflushed();
+    void noteFailure(const char* what, const std::string& detail);
     static bool parseType(const char* text, Type& out);
     static int onWalCommit(void* self, sqlite3* db, const char* dbName, int pages);
 
@@ -99,6 +117,12 @@ private:
     std::string m_path;
     bool m_wal = false;
     int m_walPages = 0;  // pages in the log after the last commit
+    // Every change since the last successful commit (nullopt: deleted), to write again when a failed
+    // commit or statement dropped some of them.
+    std::map<std::string, std::optional<std::pair<Type, Value>>> m_unflushed;
+    bool m_replayNeeded = false;
+    bool m_commitFailing = false;
+    bool m_failureLogged = false;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 

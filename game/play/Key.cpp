@@ -103,6 +103,10 @@ void Key::cleanup() {
     eng::Sprite::cleanup();
     s_NoOfMoving -= flightsInTheAir;
     flightsInTheAir = 0;
+    // Nor does a key on a slot of a screen torn down count as placed: a later screen that sets up no
+    // puzzle (the catalogue done) would otherwise read the last puzzle's count.
+    if (slot) --s_NoOfMoved;
+    slot = nullptr;
 }
 
 void Key::abandonFlights() {

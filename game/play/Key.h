@@ -49,7 +49,7 @@ public:
 
     std::string getDescription() const override { return "Key"; }
     // A key whose flight is stopped before it lands (its screen torn down) no longer counts as moving,
-    // or no later answer could ever be checked.
+    // or no later answer could ever be checked; nor, on a slot, as moved.
     void cleanup() override;
 
     static ZGame* s_Game;

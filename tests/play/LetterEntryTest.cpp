@@ -1,4 +1,5 @@
 // Letter entry and the answer check on the real screen.
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
@@ -176,4 +177,17 @@ TEST_F(LetterEntry, KeySentHomeAtOnceMidFlightStaysHome) {
     advance(Key::kFlightTime);
     EXPECT_EQ(checks(), 1);
     EXPECT_TRUE(s->getCompletionOverlay());
+}
+
+// The counters are class-wide: a screen torn down with keys on slots and in the air hands none of them
+// to the next screen, which may set up no puzzle at all (the catalogue done).
+TEST_F(LetterEntry, ATornDownScreenLeavesNoKeyCounted) {
+    ASSERT_TRUE(typeLetters("GAM"));
+    advance(Key::kFlightTime);
+    ASSERT_TRUE(typeLetters("E"));
+    ASSERT_EQ(Key::s_NoOfMoved, 4);
+    ASSERT_EQ(Key::s_NoOfMoving, 1);
+    runScene(eng::Scene::create());
+    EXPECT_EQ(Key::s_NoOfMoved, 0);
+    EXPECT_EQ(Key::s_NoOfMoving, 0);
 }

@@ -1,6 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/resource/FileUtils.h"
+#include "tests/support/FaultyDisk.h"
 
 namespace eng {
 namespace {
@@ -33,6 +35,23 @@ std::vector<std::string> brokenFiles(const std::string& dir) {
         if (name.find(".broken-") != std::string::npos) out.push_back(e.path().string());
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The rows a separate connection reads from the file, as "key=value " in key order.
+std::string committedText(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "SELECT key, value FROM kv ORDER BY key",
+            [](void* text, int, char** cols, char**) {
+                *static_cast<std::string*>(text) += std::string(cols[0]) + "=" + (cols[1] ? cols[1] : "") + " ";
+                return 0;
+            },
+            &out, nullptr);
+    }
+    sqlite3_close(db);
     return out;
 }
 
@@ -228,8 +247,9 @@ TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {
     std::mt19937 rng(12345);
     int lastSeen = 0;
     int progressed = 0;
-    // At least 200 kills; on a busy machine more, until enough of them landed between flushes.
-    for (int round = 0; round < 200 || (progressed <= 50 && round < 3000); ++round) {
+    // At least 1,000 kills; on a busy machine more, until enough of them landed between flushes.
+    constexpr int kKills = 1000;
+    for (int round = 0; round < kKills || (progressed <= kKills / 4 && round < 5 * kKills); ++round) {
         KeyValueStore::destroyInstance();
         // The child says when its store is open, so the kill lands among the writes and not in the
         // start-up of a process on a busy machine.
@@ -260,7 +280,7 @@ TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {
         char byte = 0;
         ASSERT_EQ(read(ready[0], &byte, 1), 1) << "round " << round;
         close(ready[0]);
-        usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(rng));
+        usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(rng));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -284,7 +304,93 @@ TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesTheLastFlushedState) {
         ASSERT_TRUE(brokenFiles(dir.path()).empty());
     }
     // The kills must have landed between flushes often enough to mean something.
-    EXPECT_GT(progressed, 50);
+    EXPECT_GT(progressed, kKills / 4);
+}
+
+// The disk fails after a commit: full, or turned read-only. The game goes on with what it has (reads
+// see every change), the failure is logged once however many flushes fail, the file keeps the last
+// committed state (a kill now loses only what never committed), and once the disk works again the
+// next flush commits every change made meanwhile, deletions included.
+TEST_F(KeyValueStoreTest, AFailingDiskKeepsTheLastCommitAndCommitsEverythingOnceItWorks) {
+    enum class Fault { Full, ReadOnly };
+    for (Fault fault : {Fault::Full, Fault::ReadOnly}) {
+        SCOPED_TRACE(fault == Fault::Full ? "full disk" : "read-only");
+        std::filesystem::remove(path);
+        ::test::FaultyDisk disk;
+        KeyValueStore* s = reopen();
+        s->setIntegerForKey("coins", 10);
+        s->setIntegerForKey("pos", 1);
+        s->setStringForKey("gone", "soon");
+        s->flush();
+
+        LogCapture log;
+        if (fault == Fault::Full) disk.setSpaceLeft(0);
+        else disk.setReadOnly(true);
+        for (int i = 0; i < 5; ++i) {
+            s->setIntegerForKey("coins", 20 + i);
+            s->setIntegerForKey("pos", 2 + i);
+            s->deleteValueForKey("gone");
+            s->setStringForKey("pad", std::string(5000, 'p'));  // more than a page
+            s->flush();
+            ASSERT_TRUE(s->isCommitFailing());
+            EXPECT_EQ(s->getIntegerForKey("coins"), 20 + i);
+            EXPECT_EQ(s->getIntegerForKey("pos"), 2 + i);
+            EXPECT_EQ(s->getStringForKey("gone", "-"), "-");
+        }
+        EXPECT_GT(disk.failures(), 0);
+        ASSERT_EQ(log.size(), 1u) << "logged once, not at every flush";
+        EXPECT_NE(log.lines()[0].find("last committed state"), std::string::npos) << log.lines()[0];
+
+        // What another connection (the host side, or this game after a kill) finds: the last commit.
+        EXPECT_EQ(committedText(path), "coins=10 gone=soon pos=1 ");
+
+        disk.setSpaceLeft(-1);
+        disk.setReadOnly(false);
+        s->setIntegerForKey("coins", 99);
+        s->flush();
+        EXPECT_FALSE(s->isCommitFailing());
+        EXPECT_EQ(s->unflushedCount(), 0u);
+        s = reopen();
+        EXPECT_EQ(s->getIntegerForKey("coins"), 99);
+        EXPECT_EQ(s->getIntegerForKey("pos"), 6);
+        EXPECT_EQ(s->getStringForKey("gone", "-"), "-");
+        EXPECT_EQ(s->getStringForKey("pad").size(), 5000u);
+        EXPECT_TRUE(brokenFiles(dir.path()).empty());
+        KeyValueStore::destroyInstance();
+    }
+}
+
+// A disk that fills up in the middle of a commit, at every possible byte: whatever commit fails, no
+// state but a whole flushed one is ever found, and the last one always commits once space is back.
+TEST_F(KeyValueStoreTest, ADiskFillingAtAnyByteNeverTearsAFlushedState) {
+    ::test::FaultyDisk disk;
+    LogCapture log;
+    for (int64_t space = 0; space < 40000; space += 997) {
+        SCOPED_TRACE("space " + std::to_string(space));
+        std::filesystem::remove(path);
+        KeyValueStore* s = reopen();
+        s->setIntegerForKey("n", 0);
+        s->flush();
+        disk.setSpaceLeft(space);
+        int committed = 0;
+        for (int n = 1; n <= 6; ++n) {
+            s->setIntegerForKey("n", n);
+            s->setIntegerForKey("twice", 2 * n);
+            s->setStringForKey("pad", std::string(static_cast<size_t>(3000 * n), 'p'));
+            s->flush();
+            if (!s->isCommitFailing()) committed = n;
+        }
+        KeyValueStore::destroyInstance();  // a kill: the uncommitted changes go
+        disk.setSpaceLeft(-1);
+        s = reopen();
+        const int n = s->getIntegerForKey("n", -1);
+        ASSERT_EQ(n, committed);
+        if (n > 0) {
+            ASSERT_EQ(s->getIntegerForKey("twice"), 2 * n);
+            ASSERT_EQ(s->getStringForKey("pad").size(), static_cast<size_t>(3000 * n));
+        }
+        KeyValueStore::destroyInstance();
+    }
 }
 
 }  // namespace

@@ -110,6 +110,27 @@ TEST_F(TextureCacheTest, MissingOrUndecodablePicturesGiveNullAndOneLogLineEach) 
     EXPECT_EQ(cache->cachedTextureCount(), 0u);
 }
 
+// Only PNG and WebP reach a decoder: a file in another format SDL_image knows (its SVG reader leaks on
+// a malformed file), or a damaged one, is refused by its first bytes.
+TEST(TextureDecode, OnlyPngAndWebpFilesReachADecoder) {
+    const std::string bmp = std::string("BM") + std::string(60, '\0');
+    const std::string cases[] = {
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>",
+        "<?xml version=\"1.0\"?><svg",
+        bmp,
+        "GIF89a\x01\x00\x01\x00",
+        "\x89PNG\r\n\x1a\n",       // a PNG signature and nothing after it
+        "RIFF\x04\x00\x00\x00WEBP",  // a WebP header and nothing after it
+    };
+    for (const std::string& bytes : cases) {
+        std::string error;
+        SDL_Surface* s = Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+        EXPECT_EQ(s, nullptr) << bytes;
+        SDL_FreeSurface(s);
+        EXPECT_FALSE(error.empty()) << bytes;
+    }
+}
+
 TEST_F(TextureCacheTest, AsyncLoadsCompleteInRequestOrderOnTheMainThread) {
     const auto mainThread = std::this_thread::get_id();
     std::vector<std::string> delivered;

@@ -1,4 +1,6 @@
 #include "game/play/GameCompletedScene.h"
+#include "game/framework/Art.h"
+#include "game/play/TopBar.h"
 
 #include <cstdio>
 
@@ -17,7 +19,8 @@
 #include "game/framework/ZLabel.h"
 #include "game/play/PlayLinks.h"
 
-#if !defined(PICTURO_SHARE_LINK) || !defined(PICTURO_FACEBOOK_SHARE_URL) || !defined(PICTURO_TWITTER_SHARE_URL)
+#if !defined(PICTURO_SHARE_LINK) || !defined(PICTURO_FACEBOOK_SHARE_URL) || \
+    !defined(PICTURO_TWITTER_SHARE_URL)
 #error "the share addresses are set by the build (game/CMakeLists.txt)"
 #endif
 
@@ -39,7 +42,6 @@ constexpr CompletedLayout kLayouts[5] = {
 
 struct Metrics {
     static constexpr float kContentWidth = 1250;
-    static constexpr float kBackgroundHeight = 1280;
     static constexpr float kBackX = 70, kCoinsBarX = 400, kCoinLabelX = 410, kMenuX = 730;
     static constexpr float kCoinLabelSize = 40;
     static constexpr float kPanelWidth = 800;
@@ -57,7 +59,7 @@ struct PanelButton {
     int tag;
     const char* name;  // for tests and tools (docs/automation.md)
     const char* text;
-    float y;           // fraction of the panel height
+    float y;  // fraction of the panel height
 };
 constexpr PanelButton kPanelButtons[] = {
     {GameCompletedScene::kRateTag, "rate", "RATE APP", 0.48f},
@@ -65,17 +67,6 @@ constexpr PanelButton kPanelButtons[] = {
     {GameCompletedScene::kFacebookTag, "share_facebook", "SHARE ON FACEBOOK", 0.24f},
     {GameCompletedScene::kTwitterTag, "share_twitter", "SHARE ON TWITTER", 0.12f},
 };
-
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
-
-eng::Sprite* textureSprite(const char* file) {
-    eng::Texture* t = eng::TextureCache::getInstance()->addImage(file);
-    eng::Sprite* s = t ? eng::Sprite::createWithTexture(t) : nullptr;
-    return s ? s : eng::Sprite::create();
-}
 
 }  // namespace
 
@@ -120,21 +111,7 @@ bool GameCompletedScene::init() {
     contentLayer->setContentSize({M::kContentWidth, V});
     addChild(contentLayer);
 
-    eng::Sprite* background = textureSprite("background.webp");
-    background->setAnchorPoint({0.5f, 0});
-    background->setPosition(400, 0);
-    background->setScaleY((V - T * s) / M::kBackgroundHeight);
-    contentLayer->addChild(background);
-
-    auto* topBar = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), 800, T * s);
-    topBar->setIgnoreAnchorPointForPosition(false);
-    topBar->setAnchorPoint({0.5f, 1});
-    topBar->setPosition(400, V);
-    contentLayer->addChild(topBar);
-    eng::Sprite* shadow = frameSprite("top-bar-drop-shadow.png");
-    shadow->setAnchorPoint({0.5f, 1});
-    shadow->setPosition(400, 12);
-    topBar->addChild(shadow);
+    addBackdropAndTopBar(contentLayer, V, T * s);
 
     const float barY = V - T * s / 2;
     auto barButton = [&](const char* frame, float x, int tag, const char* name) {
@@ -176,7 +153,8 @@ bool GameCompletedScene::init() {
     };
     text("Congratulations!", M::kHeadingSize, M::kHeadingY * P);
     text("You've Beat the Game!", M::kSubheadingSize, M::kSubheadingY * P);
-    if (ZLabel* note = text("More levels will be added via an app update very soon!", M::kNoteSize, M::kNoteY * P)) {
+    if (ZLabel* note =
+            text("More levels will be added via an app update very soon!", M::kNoteSize, M::kNoteY * P)) {
         note->setWidth(M::kNoteWidth);
     }
 
@@ -205,8 +183,8 @@ void GameCompletedScene::onEnter() {
     panelListener->setSwallowTouches(true);
     panelListener->onTouchBegan = [this](eng::Touch* t, eng::Event*) { return onPanelTouchBegan(t); };
     panelListener->onTouchEnded = [this](eng::Touch* t, eng::Event*) { onPanelTouchEnded(t); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(panelListener,
-                                                                                          kTouchPriority, this);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        panelListener, kTouchPriority, this);
 }
 
 void GameCompletedScene::onEnterTransitionDidFinish() {

@@ -1,4 +1,6 @@
 #include "game/play/GameScene.h"
+#include "game/framework/Art.h"
+#include "game/play/TopBar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,19 +74,6 @@ struct StreakAchievement {
 constexpr StreakAchievement kStreakAchievements[] = {{4, 0}, {9, 1}, {14, 2}};
 constexpr int kTenPuzzlesAchievement = 12, kFiftyPuzzlesAchievement = 13;
 
-// A sprite of a sheet frame; an empty sprite (never null) when the frame is missing.
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
-
-// A sprite of a cached picture (loaded now if nobody preloaded it).
-eng::Sprite* textureSprite(const char* file) {
-    eng::Texture* t = eng::TextureCache::getInstance()->addImage(file);
-    eng::Sprite* s = t ? eng::Sprite::createWithTexture(t) : nullptr;
-    return s ? s : eng::Sprite::create();
-}
-
 }  // namespace
 
 int GameScene::s_NoOfSolvedInARowWithoutHints = 0;
@@ -128,21 +117,7 @@ bool GameScene::init() {
     rootLayer->setContentSize({M::kRootWidth, H});
     addChild(rootLayer);
 
-    eng::Sprite* background = textureSprite("background.webp");
-    background->setAnchorPoint({0.5f, 0});
-    background->setPosition(400, 0);
-    background->setScaleY((H - topBarHeight * layerScale) / M::kBackgroundHeight);
-    rootLayer->addChild(background);
-
-    auto* topBar = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), 800, topBarHeight * layerScale);
-    topBar->setIgnoreAnchorPointForPosition(false);
-    topBar->setAnchorPoint({0.5f, 1});
-    topBar->setPosition(400, H);
-    rootLayer->addChild(topBar);
-    eng::Sprite* shadow = frameSprite("top-bar-drop-shadow.png");
-    shadow->setAnchorPoint({0.5f, 1});
-    shadow->setPosition(400, 12);
-    topBar->addChild(shadow);
+    addBackdropAndTopBar(rootLayer, H, topBarHeight * layerScale);
 
     float barY = H - topBarHeight * layerScale / 2;
     if (screenType == 0) barY -= M::kBarButtonDropType0;

@@ -14,6 +14,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/framework/Art.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
 
@@ -145,12 +146,6 @@ constexpr const char* kCoinSound = "sounds/Coin_Plus.mp3";
 constexpr const char* kLevelUpConfetti = "particles/Level Up Confetti.plist";
 constexpr const char* kSlotConfetti = "particles/Slot Select Confetti.plist";
 constexpr const char* kWatchSparkle = "particles/Watch Ad Sparkle.plist";
-
-// A sprite of a sheet frame; an empty sprite (never null) when the frame is missing.
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
 
 eng::Sequence* scaleSteps(const ScaleStep* steps, std::size_t n, float delayBefore, float delayAfter) {
     std::vector<eng::FiniteTimeAction*> actions;

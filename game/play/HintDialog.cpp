@@ -1,4 +1,5 @@
 #include "game/play/HintDialog.h"
+#include "game/framework/Art.h"
 
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
@@ -21,12 +22,6 @@ struct HintDialogLayout {
 };
 
 constexpr int kRewardedVideoKind = 2;
-
-// A sprite of a sheet frame; an empty sprite (never null) when the frame is missing.
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
 
 }  // namespace
 

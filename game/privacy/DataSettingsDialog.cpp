@@ -1,4 +1,5 @@
 #include "game/privacy/DataSettingsDialog.h"
+#include "game/framework/Art.h"
 
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
@@ -20,12 +21,6 @@ struct DataSettingsLayout {
 };
 
 constexpr const char* kClickSound = "sounds/Click.mp3";
-
-// A sprite of a sheet frame; an empty sprite (never null) when the frame is missing.
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/framework/Art.h"
 
 #include <cstdio>
 #include <new>
@@ -90,11 +91,6 @@ std::string coinsText(const char* format, int day) {
     char text[64];
     std::snprintf(text, sizeof text, format, DAY_COINS[day - 1]);
     return text;
-}
-
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
 }
 
 ZLabel* greyLabel(const char* text, float size) {

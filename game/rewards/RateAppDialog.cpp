@@ -1,4 +1,5 @@
 #include "game/rewards/RateAppDialog.h"
+#include "game/framework/Art.h"
 
 #include <new>
 
@@ -25,11 +26,6 @@ struct RateAppLayout {
     static constexpr eng::Color3B kTextColor{91, 91, 91};
     static constexpr eng::Color3B kButtonTint{249, 203, 3};
 };
-
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
 
 ZLabel* wrappedLabel(const char* text, float size, float width) {
     ZLabel* label = ZLabel::create(text, size, false);

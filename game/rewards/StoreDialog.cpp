@@ -1,4 +1,5 @@
 #include "game/rewards/StoreDialog.h"
+#include "game/framework/Art.h"
 
 #include <new>
 
@@ -37,11 +38,6 @@ struct BuyRow {
 constexpr BuyRow kBuyRows[] = {
     {1, 40, 190}, {2, 210, 330}, {3, 350, 470}, {4, 490, 610}, {5, 630, 750},
 };
-
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
 
 // A node at scale 0 (the panel before its pop-in, or a store never shown) covers no point of the screen;
 // its transform has no inverse.

@@ -1,4 +1,5 @@
 #include "game/screens/HomeScene.h"
+#include "game/framework/Art.h"
 
 #include <array>
 #include <new>
@@ -58,11 +59,6 @@ struct Metrics {
 const HomeLayout& layoutFor(int screenType) {
     if (screenType < 0 || screenType >= static_cast<int>(kLayouts.size())) return kLayouts[1];
     return kLayouts[static_cast<std::size_t>(screenType)];
-}
-
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
 }
 
 constexpr int kHapticLevel = 1;

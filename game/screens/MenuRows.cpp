@@ -1,4 +1,5 @@
 #include "game/screens/MenuRows.h"
+#include "game/framework/Art.h"
 
 #include "engine/scene/Sprite.h"
 #include "game/core/ZGame.h"
@@ -6,15 +7,7 @@
 
 namespace MenuRows {
 
-namespace {
-
-// A sprite of a sheet frame; an empty sprite (never null) when the frame is missing.
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Row add(eng::Node* parent, const Geometry& g, const char* iconFrame, const std::string& text, float y,
         int tag, const char* name) {

@@ -1,4 +1,5 @@
 #include "game/screens/SplashScene.h"
+#include "game/framework/Art.h"
 
 #include <cmath>
 #include <iterator>
@@ -67,11 +68,6 @@ constexpr Gear kBigGear{"big-gear.png", 0.75f, 0.3f, 1.0f};
 constexpr Gear kSmallGear{"small-gear.png", 0.65f, 0.625f, 0.8f};
 constexpr float kGearStep = 45;
 constexpr float kBrainLift = 1.5f;  // logo heights above the centre
-
-eng::Sprite* frameSprite(const char* frame) {
-    eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-    return s ? s : eng::Sprite::create();
-}
 
 }  // namespace
 

@@ -14,11 +14,11 @@
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "engine/core/Renderer.h"
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
+#include "engine/resource/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-#include "engine/resource/Texture.h"
 
 namespace {
 
@@ -91,14 +91,33 @@ void BM_SceneGraphTraversalOnly(benchmark::State& state) {
     eng::AutoreleasePool::current().drain();
 }
 
+// The plain loops' software target and their one sprite picture, made with SDL alone.
+struct PlainTarget {
+    PlainTarget() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        SDL_Surface* pic =
+            SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(pic, nullptr, SDL_MapRGBA(pic->format, 200, 120, 40, 255));
+        texture = SDL_CreateTextureFromSurface(renderer, pic);
+        SDL_FreeSurface(pic);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    ~PlainTarget() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
+
 void BM_PlainGeometryLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(pic, nullptr, SDL_MapRGBA(pic->format, 200, 120, 40, 255));
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pic);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    PlainTarget target;
+    SDL_Renderer* r = target.renderer;
+    SDL_Texture* tex = target.texture;
     // The quads the scene graph makes: centred on each position, y flipped to SDL's top-left origin.
     const std::vector<Placement> where = placements(n);
     std::vector<SDL_Vertex> vertices;
@@ -121,45 +140,51 @@ void BM_PlainGeometryLoop(benchmark::State& state) {
                            static_cast<int>(indices.size()));
         SDL_RenderFlush(r);
     }
-    SDL_DestroyTexture(tex);
-    SDL_FreeSurface(pic);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
 }
 
 // The same sprites as one SDL_RenderCopy each: what the software renderer's quad copies cost in SDL alone.
 void BM_PlainCopyLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(pic, nullptr, SDL_MapRGBA(pic->format, 200, 120, 40, 255));
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pic);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    PlainTarget target;
+    SDL_Renderer* r = target.renderer;
+    SDL_Texture* tex = target.texture;
     const std::vector<Placement> where = placements(n);
     const float h = kSpriteSize / 2.0f;
     for (auto _ : state) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         for (const Placement& p : where) {
-            const SDL_FRect dst{p.x - h, kFrameH - (p.y + h), static_cast<float>(kSpriteSize), static_cast<float>(kSpriteSize)};
+            const SDL_FRect dst{p.x - h, kFrameH - (p.y + h), static_cast<float>(kSpriteSize),
+                                static_cast<float>(kSpriteSize)};
             SDL_RenderCopyF(r, tex, nullptr, &dst);
         }
         SDL_RenderFlush(r);
     }
-    SDL_DestroyTexture(tex);
-    SDL_FreeSurface(pic);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
 }
 
-BENCHMARK(BM_SceneGraphSprites)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_SceneGraphSprites)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SceneGraphTraversalOnly)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_SceneGraphTraversalOnly)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainGeometryLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_PlainGeometryLoop)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainCopyLoop)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_PlainCopyLoop)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Keeps the median of each run so main can print the ratio.
@@ -167,7 +192,8 @@ class MedianCollector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.aggregate_name == "median") medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> medians;
@@ -190,9 +216,10 @@ int main(int argc, char** argv) {
         const double c = reporter.medians.count(copy) ? reporter.medians[copy] : 0.0;
         // The scene graph copies its sprites on this (software) renderer: its own baseline is the plain copy
         // loop; the geometry loop is what every sprite cost before.
-        std::printf("%s sprites: scene graph %.1f us/frame; plain SDL_RenderCopy %.1f us (ratio %.2f); plain "
-                    "SDL_RenderGeometry %.1f us (ratio %.2f); traversal alone %.1f us\n",
-                    n, g, c, c > 0 ? g / c : 0.0, p, p > 0 ? g / p : 0.0, t);
+        std::printf(
+            "%s sprites: scene graph %.1f us/frame; plain SDL_RenderCopy %.1f us (ratio %.2f); plain "
+            "SDL_RenderGeometry %.1f us (ratio %.2f); traversal alone %.1f us\n",
+            n, g, c, c > 0 ? g / c : 0.0, p, p > 0 ? g / p : 0.0, t);
     }
     benchmark::Shutdown();
     return 0;

@@ -73,17 +73,13 @@ void handleShowConsent() {
     if (game->gameStarted != 1) {
         // The splash opens the terms screen when it hands over.
         game->consentPending = 1;
-        if (!s_termsScreenOpener) {
-            ENG_LOGW(TAG,
-                     "consent prompt recorded for the next hand-over; the terms screen is not built yet");
-        }
         return;
     }
     if (s_termsScreenOpener) {
         s_termsScreenOpener();
     } else {
         // Recorded above: the terms screen opens at the next start.
-        ENG_LOGW(TAG, "consent prompt: no terms screen in this build");
+        ENG_LOGW(TAG, "consent prompt: no terms screen is installed; it waits for the next launch");
     }
 }
 

@@ -155,7 +155,7 @@ void ZLayer::onCustomEvent(void* userData) {
         if (name != kHostedDialogs[i].eventName) continue;
         const DialogFactory& factory = dialogFactories()[i];
         if (!factory) {
-            ENG_LOGW(kTag, "%s: the %s dialog is not built yet", name.c_str(), kHostedDialogs[i].dialogName);
+            ENG_LOGW(kTag, "%s: no %s dialog is installed", name.c_str(), kHostedDialogs[i].dialogName);
             return;
         }
         if (ZDialog* dialog = factory(dialogHost)) dialog->show();

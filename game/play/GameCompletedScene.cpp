@@ -158,16 +158,16 @@ bool GameCompletedScene::init() {
         note->setWidth(M::kNoteWidth);
     }
 
-    for (const PanelButton& spec : kPanelButtons) {
+    for (const PanelButton& entry : kPanelButtons) {
         eng::NineSliceSprite* button = eng::NineSliceSprite::create("white-button.png");
         if (!button) return false;
         button->setPreferredSize({M::kButtonWidth, M::kButtonHeight});
-        button->setPosition(400, spec.y * P);
-        button->setTag(spec.tag);
-        button->setName(spec.name);
+        button->setPosition(400, entry.y * P);
+        button->setTag(entry.tag);
+        button->setName(entry.name);
         panel->addChild(button);
         panelButtons.push_back(button);
-        if (ZLabel* label = text(spec.text, M::kButtonTextSize, spec.y * P)) {
+        if (ZLabel* label = text(entry.text, M::kButtonTextSize, entry.y * P)) {
             label->setColor(M::kButtonTextColor);
         }
     }
@@ -235,7 +235,7 @@ void GameCompletedScene::onPanelTouchEnded(eng::Touch* touch) {
 void GameCompletedScene::goHome() {
     const auto& factory = PlayLinks::get().homeScene;
     if (!factory) {
-        ENG_LOGW(kTag, "the home screen is not built yet; back stays on the game-completed screen");
+        ENG_LOGW(kTag, "no home screen is installed; back stays on the game-completed screen");
         return;
     }
     eng::Director::getInstance()->replaceScene(
@@ -284,7 +284,7 @@ void GameCompletedScene::onClick(eng::Node* node) {
             if (PlayLinks::get().openSideMenu) {
                 PlayLinks::get().openSideMenu(contentLayer);
             } else {
-                ENG_LOGW(kTag, "the side menu is not built yet");
+                ENG_LOGW(kTag, "no side menu is installed");
             }
             break;
         case kCoinsTag: {
@@ -307,7 +307,7 @@ void GameCompletedScene::onClick(eng::Node* node) {
             game->playSound(kClickSound);
             const auto& factory = PlayLinks::get().moreAppsScene;
             if (!factory) {
-                ENG_LOGW(kTag, "the more-apps screen is not built yet");
+                ENG_LOGW(kTag, "no more-apps screen is installed");
                 break;
             }
             eng::Director::getInstance()->pushScene(factory());
@@ -327,7 +327,7 @@ void GameCompletedScene::onBackButtonPressed() {
         if (PlayLinks::get().hideSideMenu) {
             PlayLinks::get().hideSideMenu(menu);
         } else {
-            ENG_LOGW(kTag, "the side menu is not built yet");
+            ENG_LOGW(kTag, "no side menu is installed");
         }
         return;
     }

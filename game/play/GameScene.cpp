@@ -209,7 +209,7 @@ void GameScene::onEnter() {
         [this](float) {
             const auto& factory = PlayLinks::get().homeScene;
             if (!factory) {
-                ENG_LOGW(kTag, "the home screen is not built yet; back stays on the puzzle screen");
+                ENG_LOGW(kTag, "no home screen is installed; back stays on the puzzle screen");
                 return;
             }
             // A second preparation (after a return to the screen) releases the first.
@@ -251,7 +251,7 @@ void GameScene::populateQuestion() {
     if (game->isGameOvered()) {
         const auto& factory = PlayLinks::get().gameCompletedScene;
         if (!factory) {
-            ENG_LOGW(kTag, "every puzzle is solved, but the game-completed screen is not built yet");
+            ENG_LOGW(kTag, "every puzzle is solved, but no game-completed screen is installed");
             return;
         }
         eng::Director::getInstance()->replaceScene(
@@ -391,7 +391,7 @@ void GameScene::onBackButtonPressed() {
         if (PlayLinks::get().hideSideMenu) {
             PlayLinks::get().hideSideMenu(menu);
         } else {
-            ENG_LOGW(kTag, "the side menu is not built yet");
+            ENG_LOGW(kTag, "no side menu is installed");
         }
     } else {
         goToHomeScene();
@@ -465,7 +465,7 @@ void GameScene::onOverlayTouchEnded(eng::Vec2 world) {
 
 void GameScene::openDialog(const char* what, const PlayLinks::DialogFactory& factory) {
     if (!factory) {
-        ENG_LOGW(kTag, "the %s dialog is not built yet", what);
+        ENG_LOGW(kTag, "no %s dialog is installed", what);
         return;
     }
     if (ZDialog* dialog = factory(dialogHost)) dialog->show();
@@ -481,7 +481,7 @@ void GameScene::onClick(eng::Node* node) {
             if (PlayLinks::get().openSideMenu) {
                 PlayLinks::get().openSideMenu(rootLayer);
             } else {
-                ENG_LOGW(kTag, "the side menu is not built yet");
+                ENG_LOGW(kTag, "no side menu is installed");
             }
             break;
         case kCoinsTag: {

@@ -10,8 +10,9 @@ class Scene;
 class ZDialog;
 
 // The screens and dialogs that the puzzle screen opens but that are built elsewhere (several live in
-// modules above this one). Each module installs its factories at start-up; while one is not installed,
-// the puzzle screen logs that it is not built yet and does nothing on that branch.
+// modules above this one). Each module installs its factories at start-up; the application installs
+// them all, so an empty one is a wiring fault (or a test that took it away): the screen logs it and
+// does nothing on that branch.
 struct PlayLinks {
     using SceneFactory = std::function<eng::Scene*()>;
     using DialogFactory = std::function<ZDialog*(eng::LayerColor* host)>;

@@ -214,7 +214,7 @@ void HomeScene::play() {
     if (game->isGameOvered()) {
         const auto& factory = PlayLinks::get().gameCompletedScene;
         if (!factory) {
-            ENG_LOGW(kTag, "every puzzle is solved, but the game-completed screen is not built yet");
+            ENG_LOGW(kTag, "every puzzle is solved, but no game-completed screen is installed");
             return;
         }
         director->replaceScene(eng::TransitionSlideIn::create(kTransitionTime, factory(), true));

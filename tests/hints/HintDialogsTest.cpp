@@ -219,7 +219,7 @@ TEST_F(HintDialogsTest, WithoutTheStoreDialogAShortBalanceOnlyLogs) {
     openPuzzle(kGame, 29);
     send("EVENT_SOLVE_COINS");
     advance(0.6);
-    EXPECT_TRUE(logged("EVENT_SHOW_STORE_DIALOG: the coin store dialog is not built yet"));
+    EXPECT_TRUE(logged("EVENT_SHOW_STORE_DIALOG: no coin store dialog is installed"));
     EXPECT_EQ(coins(), 29);
     EXPECT_EQ(topDialog(), nullptr);
 }

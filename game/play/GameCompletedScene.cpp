@@ -281,11 +281,7 @@ void GameCompletedScene::onClick(eng::Node* node) {
             game->playSound(kClickSound);
             break;
         case kMenuTag:
-            if (PlayLinks::get().openSideMenu) {
-                PlayLinks::get().openSideMenu(contentLayer);
-            } else {
-                ENG_LOGW(kTag, "no side menu is installed");
-            }
+            PlayLinks::get().showSideMenu(contentLayer);
             break;
         case kCoinsTag: {
             // The base layer opens the coin store on this screen's dialog host when its event arrives.
@@ -324,11 +320,7 @@ void GameCompletedScene::onNewCustomEvent(std::string name) {
 
 void GameCompletedScene::onBackButtonPressed() {
     if (eng::Node* menu = contentLayer->getChildByTag(kSideMenuTag)) {
-        if (PlayLinks::get().hideSideMenu) {
-            PlayLinks::get().hideSideMenu(menu);
-        } else {
-            ENG_LOGW(kTag, "no side menu is installed");
-        }
+        PlayLinks::get().dismissSideMenu(menu);
         return;
     }
     game->playSound(kClickSound);

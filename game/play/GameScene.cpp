@@ -388,11 +388,7 @@ void GameScene::onBackButtonPressed() {
     if (imagePreview) {
         showOrHideImagePreview(false, nullptr);
     } else if (eng::Node* menu = rootLayer->getChildByTag(kSideMenuTag)) {
-        if (PlayLinks::get().hideSideMenu) {
-            PlayLinks::get().hideSideMenu(menu);
-        } else {
-            ENG_LOGW(kTag, "no side menu is installed");
-        }
+        PlayLinks::get().dismissSideMenu(menu);
     } else {
         goToHomeScene();
     }
@@ -478,11 +474,7 @@ void GameScene::onClick(eng::Node* node) {
             goToHomeScene();
             break;
         case kMenuTag:
-            if (PlayLinks::get().openSideMenu) {
-                PlayLinks::get().openSideMenu(rootLayer);
-            } else {
-                ENG_LOGW(kTag, "no side menu is installed");
-            }
+            PlayLinks::get().showSideMenu(rootLayer);
             break;
         case kCoinsTag: {
             // The base layer owns the coin store's factory and opens it on this screen's dialog host when

@@ -28,6 +28,10 @@ struct PlayLinks {
     DialogFactory solveDialog;
     DialogFactory rateAppDialog;
 
+    // The side menu beside `rootLayer`, opened or (the one shown, tag 888) hidden; an empty link is logged.
+    void showSideMenu(eng::Layer* rootLayer) const;
+    void dismissSideMenu(eng::Node* sideMenu) const;
+
     // Installs the factories of what this module builds (the hint dialogs, the game-completed screen); the
     // rest start empty.
     PlayLinks();

@@ -180,7 +180,8 @@ int BenchGame::playStep() {
         if (!node) return;
         const eng::Rect box = worldBox(node);
         m_touchAt = eng::Vec2(box.getMidX(), box.getMidY());
-        m_touchDown = dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt) || true;
+        dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt);
+        m_touchDown = true;  // its end follows on the next call, claimed or not, as a finger's would
     };
     GameScene* s = puzzle();
     if (!s) return m_played;

@@ -24,7 +24,7 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 

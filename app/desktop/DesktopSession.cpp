@@ -50,7 +50,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 
 namespace {

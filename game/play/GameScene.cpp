@@ -16,7 +16,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLabel.h"

@@ -1,7 +1,7 @@
 #include "game/privacy/DataSettingsDialog.h"
 
 #include "engine/core/Director.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/privacy/PrivacyScene.h"
 

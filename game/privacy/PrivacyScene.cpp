@@ -10,7 +10,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/screens/HomeScene.h"
 

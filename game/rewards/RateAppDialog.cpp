@@ -3,7 +3,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 

@@ -26,8 +26,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/bridge/Host.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

@@ -166,7 +166,7 @@ bool GameCompletedScene::init() {
         button->setTag(entry.tag);
         button->setName(entry.name);
         panel->addChild(button);
-        panelButtons.push_back(button);
+        panelButtons.add(button);
         if (ZLabel* label = text(entry.text, M::kButtonTextSize, entry.y * P)) {
             label->setColor(M::kButtonTextColor);
         }
@@ -210,12 +210,9 @@ void GameCompletedScene::onExit() {
 }
 
 bool GameCompletedScene::onPanelTouchBegan(eng::Touch* touch) {
-    const eng::Vec2 p = panel->convertToNodeSpace(touch->getLocation());
-    for (const auto& button : panelButtons) {
-        if (button->getBoundingBox().containsPoint(p)) {
-            touchedNode = button;
-            return true;
-        }
+    if (eng::Node* button = panelButtons.pick(panel->convertToNodeSpace(touch->getLocation()))) {
+        touchedNode = button;
+        return true;
     }
     // Not claimed: the base layer's listener takes the top-bar buttons.
     touchedNode.reset();
@@ -224,7 +221,7 @@ bool GameCompletedScene::onPanelTouchBegan(eng::Touch* touch) {
 
 void GameCompletedScene::onPanelTouchEnded(eng::Touch* touch) {
     const eng::Vec2 p = panel->convertToNodeSpace(touch->getLocation());
-    if (touchedNode && touchedNode->getBoundingBox().containsPoint(p)) {
+    if (HitList::contains(touchedNode, p)) {
         eng::RefPtr<eng::Node> node = touchedNode;  // alive through the handler
         onClick(node);
     } else {

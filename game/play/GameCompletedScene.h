@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "game/framework/HitList.h"
 #include "game/framework/ZLayer.h"
 
 namespace eng {
@@ -47,7 +48,7 @@ public:
     eng::Layer* getContentLayer() const { return contentLayer; }
     eng::Layer* getPanel() const { return panel; }
     ZLabel* getCoinLabel() const { return coinLabel; }
-    const std::vector<eng::RefPtr<eng::Node>>& getPanelButtons() const { return panelButtons; }
+    const std::vector<eng::RefPtr<eng::Node>>& getPanelButtons() const { return panelButtons.nodes(); }
     float getPanelCentreY() const { return panelCentreY; }
     float getPanelHeight() const { return panelHeight; }
 
@@ -65,7 +66,7 @@ private:
     eng::RefPtr<eng::Layer> contentLayer;
     eng::RefPtr<eng::Layer> panel;
     eng::RefPtr<ZLabel> coinLabel;
-    std::vector<eng::RefPtr<eng::Node>> panelButtons;
+    HitList panelButtons;  // in the panel's coordinates
     eng::RefPtr<eng::EventListenerTouchOneByOne> panelListener;
     eng::RefPtr<eng::Node> touchedNode;
     int shownBalance = 0;

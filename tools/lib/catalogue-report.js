@@ -33,9 +33,10 @@ figcaption{font-size:11px;color:#555;overflow-wrap:anywhere}
 .amb{color:#b00;font-weight:700}ul{columns:3}
 </style></head><body>
 <h1>Catalogue report</h1>
-<p>Puzzles in play order. Score: letters, +2.5 for two words, 1.5 per Zipf point of word frequency
-below 5.5, 4 × (1 − mean picture strength), 2 × (1 − weakest strength), +6 / +12 for the second
-and third showing. A strength is how the picture carries the word: 1 its name, 0.85 a word of
+<p>Puzzles in play order. Score: the puzzle's difficulty as the catalogue build orders by it, lower
+is easier (<code>difficulty()</code> in <code>tools/lib/catalogue.js</code> gives the formula: the
+letters, the word's rarity, how weakly the pictures carry it, a rival answer), plus the cost of the
+word's earlier showings. A strength is how the picture carries the word: 1 its name, 0.85 a word of
 its name, 0.45–0.85 a keyword. A near miss is another answer of the same length that three of
 the four pictures carry.</p>
 <ul>${figs}</ul>

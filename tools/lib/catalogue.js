@@ -771,7 +771,7 @@ function schedule(candidates, family, repeatCost, concept) {
       pick = pickFor(k, fits);
       if (pick >= 0) break;
     }
-    if (pick < 0) { if (process.env.CAT_DEBUG) console.error(`stops at ${k} cost ${repeatCost}`); return null; }
+    if (pick < 0) return null;
     const c = order[pick];
     sums.letters += letterCount(c.word);
     sums.rarity += rarity(c);
@@ -1078,6 +1078,7 @@ module.exports = {
   concepts,
   conceptKeys,
   familyOf,
+  spellingVariants,
   rivals,
   pictureSets,
   chooseAnswers,

@@ -311,7 +311,7 @@ std::map<std::string, std::set<std::string>> pictureKeywords() {
         }
         add(m.name.GetString(), ks);
     }
-    const openmoji = readFile(modules / "openmoji/data/openmoji.json");
+    const auto openmoji = readFile(modules / "openmoji/data/openmoji.json");
     rapidjson::Document om;
     if (!openmoji || om.Parse(openmoji->c_str()).HasParseError() || !om.IsArray()) return {};
     for (const auto& e : om.GetArray()) {
@@ -328,7 +328,7 @@ std::map<std::string, std::set<std::string>> pictureKeywords() {
             add(emoji, ks);
         }
     }
-    const icons = readFile(modules / "@iconify-json/game-icons/icons.json");
+    const auto icons = readFile(modules / "@iconify-json/game-icons/icons.json");
     rapidjson::Document gi;
     if (!icons || gi.Parse(icons->c_str()).HasParseError() || !gi.HasMember("icons")) return {};
     for (const auto& m : gi["icons"].GetObject()) {

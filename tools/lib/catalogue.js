@@ -65,7 +65,11 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   'stats', 'stat', 'feels', 'bro', 'bros', 'sis', 'info', 'pic', 'pics', 'selfie', 'emo', 'ok', 'okay', 'ta', 'fab',
   'hon', 'sup', 'vibe', 'vibes', 'specs', 'telly', 'tech', 'rep', 'app', 'apps', 'hi',
   'womans', 'mans', 'ahem', 'hmph', 'phew', 'duh', 'huh', 'yep', 'nope', 'yup', 'nah', 'whee', 'boo', 'hooray',
-  'ciao', 'aloha', 'ole', 'bling', 'kawaii', 'otaku', 'anime', 'manga', 'kanji']);
+  'ciao', 'aloha', 'ole', 'bling', 'kawaii', 'otaku', 'anime', 'manga', 'kanji', 'whatever',
+  // Words of size, state or kind that no picture shows by itself ("MEDIUM": a star, a speaker, a
+  // square), the names of emoji categories, and gender words.
+  'medium', 'small', 'large', 'heavy', 'old', 'open', 'neutral', 'pointing', 'activity', 'activities', 'object',
+  'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various']);
 // Words that make fair answers when a picture is annotated with them, but say nothing about
 // it inside a name ("open" in "open book", "red" in "red apple"): not taken from names.
 const WEAK = new Set(['black', 'white', 'blue', 'red', 'green', 'yellow', 'orange', 'purple', 'brown', 'pink',
@@ -112,7 +116,7 @@ const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'b
   'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand', 'next',
   'last', 'previous']);
 // People words: the man, the woman and the person doing one thing are one concept.
-const ROLE = { man: 'P', woman: 'P', person: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
+const ROLE = { man: 'P', woman: 'P', person: 'P', male: 'P', female: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
 // A name's part after the colon that only says which variant of a person it is.
 const VARIANT_WORDS = new Set(['man', 'woman', 'person', 'boy', 'girl', 'child', 'men', 'women', 'people', 'skin',
@@ -227,28 +231,23 @@ const GRIM = new Set(['skull', 'skulls', 'bone', 'bones', 'blood', 'bleeding', '
   'stab', 'stabbed', 'backstab', 'wound', 'decapitation', 'beheaded', 'guillotine', 'gallows', 'hanging', 'noose',
   'corpse', 'zombie', 'demon', 'daemon', 'devil', 'satan', 'pentagram', 'occult', 'cult', 'ritual', 'sacrifice',
   'grave', 'tomb', 'coffin', 'gibbet', 'torture', 'execution', 'executioner', 'assassin', 'dagger', 'sword',
-  'swords', 'knife', 'gun', 'rifle', 'pistol', 'musket', 'revolver', 'bullet', 'bullets', 'grenade', 'bomb', 'mine',
-  'minefield', 'missile', 'cannon', 'bazooka', 'tank', 'war', 'battle', 'soldier', 'army', 'axe', 'halberd', 'spear',
-  'mace', 'flail', 'crossbow', 'arrow', 'arrows', 'blade', 'blades', 'claw', 'claws', 'fangs', 'vampire', 'ghoul',
-  'spectre', 'wraith', 'lich', 'evil', 'hell', 'cursed', 'curse', 'poison', 'poisoned', 'toxic', 'acid', 'gore',
-  'gas', 'explosion', 'explosive', 'dynamite', 'arson', 'burning', 'burnt', 'injury', 'injured', 'amputation',
-  'severed', 'broken', 'crack', 'cracked', 'split', 'shot', 'impact', 'impacts', 'hit', 'punch', 'slash', 'slashed',
-  'cut', 'bite', 'beer', 'wine', 'whiskey', 'bottle', 'drink', 'drinks', 'cigarette', 'cigar', 'pipe', 'smoking',
-  'drug', 'drugs', 'pill', 'syringe', 'injection', 'hypodermic', 'gamble', 'gambling', 'dice', 'casino', 'card',
-  'cards', 'tarot', 'poker', 'nazi', 'cross', 'crucifix', 'church', 'chapel', 'shrine', 'temple', 'angel', 'halo',
-  'prayer', 'praying', 'pray', 'monk', 'nun', 'priest', 'pope', 'bishop', 'abbot', 'god', 'goddess', 'buddha',
-  'ankh', 'horus', 'anubis', 'thor', 'zeus', 'pierced', 'piercing', 'tentacle', 'tentacles', 'slime', 'ooze',
-  'brain', 'heart', 'organ', 'organs', 'guts', 'intestines', 'lungs', 'kidney', 'liver', 'stomach', 'eyeball',
-  'naked', 'nude', 'bikini', 'underwear', 'lingerie', 'bra', 'prisoner', 'prison', 'jail', 'handcuffs', 'chain',
-  'chains', 'shackles', 'whip', 'gavel', 'trap', 'spikes', 'spiked', 'thorns', 'fire', 'flame', 'flames', 'burn',
-  'magic', 'spell', 'wizard', 'witch', 'warlock', 'sorcery', 'rune', 'runes', 'totem', 'idol', 'voodoo', 'ghost',
-  'shuriken', 'katana', 'samurai', 'ninja', 'pirate', 'executioner', 'laser', 'ray', 'blaster', 'plasma', 'ammo',
-  'ammunition', 'shell', 'shells', 'armor', 'armour', 'helm', 'gauntlet', 'fight', 'fighter', 'fighting', 'boxing',
-  'wrestling', 'fist', 'punching', 'kick', 'kicking', 'thief', 'robber', 'burglar', 'spy', 'crime', 'riot',
-  'police', 'cop', 'suicide', 'suspicious', 'lie', 'liar', 'rat', 'vomit', 'pus', 'snot', 'mucus', 'mucous',
-  'pee', 'poop', 'dung', 'cadaver', 'carcass', 'meat', 'butcher', 'raw', 'sick', 'disease', 'virus', 'plague',
-  'infection', 'cancer', 'tumor', 'hazard', 'radioactive', 'nuclear', 'biohazard', 'usa', 'china', 'japan',
-  'africa', 'europe', 'america', 'asia', 'australia', 'nigeria', 'cambodia', 'india', 'france', 'italy']);
+  'swords', 'knife', 'gun', 'rifle', 'pistol', 'musket', 'revolver', 'bullet', 'bullets', 'grenade', 'bomb',
+  'minefield', 'missile', 'cannon', 'bazooka', 'war', 'battle', 'soldier', 'army', 'axe', 'halberd', 'spear', 'mace',
+  'flail', 'crossbow', 'blade', 'blades', 'vampire', 'ghoul', 'spectre', 'wraith', 'lich', 'evil', 'hell', 'cursed',
+  'curse', 'poison', 'poisoned', 'toxic', 'acid', 'gore', 'explosion', 'explosive', 'dynamite', 'arson', 'burning',
+  'burnt', 'injury', 'injured', 'amputation', 'severed', 'shot', 'impact', 'impacts', 'punch', 'slash', 'slashed',
+  'beer', 'wine', 'whiskey', 'cigarette', 'cigar', 'smoking', 'drug', 'drugs', 'syringe', 'injection', 'hypodermic',
+  'gamble', 'gambling', 'casino', 'tarot', 'poker', 'nazi', 'cross', 'crucifix', 'church', 'chapel', 'shrine',
+  'temple', 'prayer', 'praying', 'pray', 'monk', 'nun', 'priest', 'pope', 'bishop', 'abbot', 'god', 'goddess',
+  'buddha', 'ankh', 'horus', 'anubis', 'thor', 'zeus', 'pierced', 'piercing', 'guts', 'intestines', 'eyeball',
+  'naked', 'nude', 'bikini', 'underwear', 'lingerie', 'bra', 'prisoner', 'prison', 'jail', 'handcuffs', 'shackles',
+  'whip', 'spikes', 'spiked', 'thorns', 'burn', 'warlock', 'sorcery', 'totem', 'idol', 'voodoo', 'shuriken',
+  'katana', 'samurai', 'ninja', 'pirate', 'executioner', 'blaster', 'plasma', 'ammo', 'ammunition', 'gauntlet',
+  'fight', 'fighter', 'fighting', 'fist', 'punching', 'kick', 'kicking', 'thief', 'robber', 'burglar', 'crime',
+  'riot', 'suicide', 'suspicious', 'liar', 'vomit', 'pus', 'snot', 'mucus', 'mucous', 'pee', 'poop', 'dung',
+  'cadaver', 'carcass', 'disease', 'virus', 'plague', 'infection', 'cancer', 'tumor', 'hazard', 'radioactive',
+  'nuclear', 'biohazard', 'usa', 'china', 'japan', 'africa', 'europe', 'america', 'asia', 'australia', 'nigeria',
+  'cambodia', 'india', 'france', 'italy']);
 const PART_WORDS = new Set(['head', 'face', 'profile', 'silhouette', 'portrait', 'bust']);
 
 // The Twemoji file of an emoji: its code points in hex, joined by '-', with the emoji
@@ -302,6 +301,8 @@ function conceptKeys(code, name) {
   // The phases of the moon, and the globe seen from three sides, are one picture each.
   if (/moon$/.test(n)) n = 'moon';
   if (/moon face$/.test(n)) n = 'moon face';
+  // The four card suits are one picture in four shapes.
+  if (/^(club|heart|diamond|spade) suit$/.test(n)) n = 'card suit';
   if (/^globe showing/.test(n)) n = 'globe';
   n = n.replace(/\bold (man|woman)\b|\bolder person\b/g, 'O');
   const words = nameSplit(n).filter((w) => !SHADES.has(w) && w !== 'facing' && w !== 'pointing').map((w) => ROLE[w] || w);
@@ -398,7 +399,8 @@ function namedPicture(code, name, tags, byHead = false) {
     if (!COLOURS.has(k)) put(k, scale * Math.max(0.45, 0.7 - 0.04 * r));
   });
   put(name, scale);
-  return { code, name, words, keys: conceptKeys(code, parts.slice(0, head + 1).join(' ')), head: byHead ? parts[head] : null };
+  const modifiers = byHead ? parts.slice(0, head).filter((w) => !parts.slice(head).includes(w)) : [];
+  return { code, name, words, keys: conceptKeys(code, parts.slice(0, head + 1).join(' ')), head: byHead ? parts[head] : null, modifiers };
 }
 
 function openmojiExtras(data) {
@@ -491,11 +493,19 @@ const NOT_STEMS = new Set(['tower', 'flower', 'power', 'corner', 'butter', 'lett
   'berry', 'cherry', 'ferry', 'lorry', 'carry', 'marry', 'worry', 'hurry', 'curry', 'pony', 'tiny', 'shiny', 'cloudy',
   'hairy', 'fairy', 'dairy', 'diary', 'gallery', 'battery', 'pottery', 'lottery', 'bakery', 'nursery', 'grocery',
   'cutlery', 'bed', 'sped', 'wed', 'led', 'fed', 'bred', 'shred', 'sacred', 'naked', 'wicked', 'rugged', 'ragged',
+  'mother', 'brother', 'shower', 'officer', 'sweater', 'rooster', 'poster', 'master', 'ladder', 'rubber', 'litter',
+  'bitter', 'matter', 'batter', 'platter', 'sneaker', 'army', 'navy', 'daisy', 'pansy', 'happy', 'story', 'lolly',
+  'ready', 'study', 'fury', 'pantry', 'sentry', 'county', 'forty', 'pity', 'kitty', 'potty', 'putty', 'booty',
+  'buddy', 'teddy', 'handy', 'brandy', 'ruby', 'hobby', 'lobby', 'tabby', 'gravy', 'tired', 'steed', 'reed',
+  'greed', 'creed', 'breed', 'bleed', 'hatter', 'cover', 'lover', 'layer', 'player', 'prayer', 'leather', 'weather',
+  'feather', 'heather', 'sober', 'caper', 'wafer', 'holy', 'belly', 'bully', 'ally', 'rally', 'tally', 'valley',
+  'alley', 'chimney', 'journey', 'kidney', 'donkey', 'pulley', 'trolley', 'volley', 'jersey', 'attorney', 'beaker',
   'supper', 'copper', 'pepper', 'slipper', 'zipper', 'chopper', 'hopper', 'ginger', 'meter', 'liter', 'water',
   'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'timer', 'rider', 'ruler', 'tiler', 'singer']);
 // The family root of one word: the spelling first in order among its variants, after taking
-// off a plural, -ing, -er, -ed or -y ending whose stem is known.
-function stemOf(word, known) {
+// off a plural, -ing, -er, -ed or -y ending whose stem is known or a dictionary word.
+function stemOf(word, answers) {
+  const known = { has: (w) => answers.has(w) || american().has(w) };
   let w = singular(word, known);
   w = baseForm(w, known);
   if (!NOT_STEMS.has(w)) {
@@ -521,6 +531,10 @@ function stemOf(word, known) {
 // strongly) when that word is known elsewhere: more words reach four pictures.
 function keywordIndex(data) {
   const pics = pictures(data);
+  // An icon's modifier is a word of it only when it names a thing some picture shows ("car" of
+  // "car key"), not when it only describes ("barbed", "spiky", "winged" of "winged sword").
+  const things = new Set(pics.flatMap((p) => (p.head ? [p.head] : p.modifiers ? [] : [...p.words.keys()])));
+  for (const p of pics) for (const m of p.modifiers || []) if (!things.has(m)) p.words.delete(m);
   const known = new Set(pics.flatMap((p) => [...p.words.keys()]));
   for (const p of pics) {
     for (const [w, s] of [...p.words]) {
@@ -569,11 +583,11 @@ function rivals(index, word, codes, need, among) {
 // marked with its rivals.
 const SEARCH_WIDTHS = [12, 24, 48];
 // More sets than showings: the schedule takes the ones that fit beside the puzzles before.
-const SETS_PER_WORD = 5;
+const SETS_PER_WORD = 8;
 const SHARED_COST = 0.4;
 // The best set of four among the `width` most valuable pictures of the pool that is not an
 // earlier set again: the best free of rivals, else the best of all with its rivals.
-function bestSet(pool, width, earlier, rivalsOf) {
+function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
   const ranked = pool
     .map((p) => ({ ...p, value: p.s - (p.shared ? SHARED_COST : 0) - (p.fresh ? 0 : 0.2) }))
     .sort((x, y) => y.value - x.value || (x.code < y.code ? -1 : 1))
@@ -588,7 +602,7 @@ function bestSet(pool, width, earlier, rivalsOf) {
           const set = [ranked[a], ranked[b], ranked[c], ranked[d]];
           const sum = set.reduce((t, p) => t + p.value, 0);
           if (best && sum <= best.sum) continue;
-          if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > REPEAT_SHARED)) continue;
+          if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > limit)) continue;
           const amb = rivalsOf(set.map((p) => p.code));
           if (!amb.length) best = { set, sum, amb };
           else if (!bestAmbiguous || sum > bestAmbiguous.sum) bestAmbiguous = { set, sum, amb };
@@ -618,7 +632,9 @@ function pictureSets(index, word, rivalsOf) {
     }
     let pick = null;
     for (const width of SEARCH_WIDTHS) {
-      pick = bestSet(pool, width, earlier, rivalsOf);
+      // The first sets can all be shown (each shares at most one concept with the others); the
+      // later ones are alternatives for when the puzzles before leave no room for those.
+      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1);
       if (pick && !pick.amb.length) break;
     }
     if (!pick) break;
@@ -771,7 +787,20 @@ function schedule(candidates, family, repeatCost, concept) {
       pick = pickFor(k, fits);
       if (pick >= 0) break;
     }
-    if (pick < 0) return null;
+    if (pick < 0) {
+      if (process.env.CAT_DEBUG) {
+        const why = {};
+        for (let j = 0; j < order.length; j++) {
+          if (taken[j]) continue;
+          const c = order[j];
+          const f = family.get(c.word);
+          const r = (familyShown.get(f) || []).length >= MAX_SHOWINGS ? 'count' : last.has(f) && k - last.get(f) < MIN_GAP ? 'gap' : sharesWithFamily(f, c.ks) ? 'family' : overlaps(c.ks, SHARE_LIMIT) ? 'share' : 'amb';
+          why[r] = (why[r] || 0) + 1;
+        }
+        console.error(`stops at ${k} cost ${repeatCost}`, JSON.stringify(why));
+      }
+      return null;
+    }
     const c = order[pick];
     sums.letters += letterCount(c.word);
     sums.rarity += rarity(c);

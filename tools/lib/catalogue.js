@@ -69,7 +69,10 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   // Words of size, state or kind that no picture shows by itself ("MEDIUM": a star, a speaker, a
   // square), the names of emoji categories, and gender words.
   'medium', 'small', 'large', 'heavy', 'old', 'open', 'neutral', 'pointing', 'activity', 'activities', 'object',
-  'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various']);
+  'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various',
+  'emblem', 'kisses', 'awesome', 'place', 'side', 'photo', 'big', 'player', 'double', 'good', 'float',
+  // Words every picture of a kind carries, so four of them say nothing more ("RESTAURANT": any food).
+  'restaurant']);
 // Words that make fair answers when a picture is annotated with them, but say nothing about
 // it inside a name ("open" in "open book", "red" in "red apple"): not taken from names.
 const WEAK = new Set(['black', 'white', 'blue', 'red', 'green', 'yellow', 'orange', 'purple', 'brown', 'pink',
@@ -301,8 +304,11 @@ function conceptKeys(code, name) {
   // The phases of the moon, and the globe seen from three sides, are one picture each.
   if (/moon$/.test(n)) n = 'moon';
   if (/moon face$/.test(n)) n = 'moon face';
-  // The four card suits are one picture in four shapes.
+  // The four card suits are one picture in four shapes, the playing cards one card, the keycaps
+  // one key.
   if (/^(club|heart|diamond|spade) suit$/.test(n)) n = 'card suit';
+  if (/^card (ace|king|queen|jack|joker|random|draw|play|pick|discard|exchange|burn|hand)\b/.test(n)) n = 'playing card';
+  if (/^keycap\b/.test(n)) n = 'keycap';
   if (/^globe showing/.test(n)) n = 'globe';
   n = n.replace(/\bold (man|woman)\b|\bolder person\b/g, 'O');
   const words = nameSplit(n).filter((w) => !SHADES.has(w) && w !== 'facing' && w !== 'pointing').map((w) => ROLE[w] || w);
@@ -765,7 +771,7 @@ function schedule(candidates, family, repeatCost, concept) {
   const prev = { letters: 0, rarity: 0 };
   const need = (key, k) => {
     const i = k % BAND;
-    const target = prev[key] - BAND_TOLERANCE[key] / 2;
+    const target = prev[key] - BAND_TOLERANCE[key] / 4;
     return k < BAND ? -Infinity : target * (i + 1) - sums[key];
   };
   for (let k = 0; k < PUZZLES; k++) {
@@ -836,7 +842,7 @@ function schedule(candidates, family, repeatCost, concept) {
 
 // Repeats cost this much per earlier showing, first choice first; when the rules cannot fill
 // every puzzle so, repeats are let in earlier, which leaves more new words for the end.
-const REPEAT_COSTS = [4, 6, 3, 2, 0];
+const REPEAT_COSTS = [4, 4.5, 5, 3.5, 5.5, 6, 3, 4.25, 4.75, 5.25, 3.75, 2, 0];
 
 // Whether each band keeps up with the one before (the audit counts it again).
 function bandsHold(chosen) {

@@ -794,7 +794,8 @@ function schedule(candidates, family, repeatCost, concept) {
       if (pick >= 0) break;
     }
     if (pick < 0) {
-      if (process.env.CAT_DEBUG) {
+      // What kept the candidates left out, for the build's error message.
+      {
         const why = {};
         for (let j = 0; j < order.length; j++) {
           if (taken[j]) continue;
@@ -803,7 +804,7 @@ function schedule(candidates, family, repeatCost, concept) {
           const r = (familyShown.get(f) || []).length >= MAX_SHOWINGS ? 'count' : last.has(f) && k - last.get(f) < MIN_GAP ? 'gap' : sharesWithFamily(f, c.ks) ? 'family' : overlaps(c.ks, SHARE_LIMIT) ? 'share' : 'amb';
           why[r] = (why[r] || 0) + 1;
         }
-        console.error(`stops at ${k} cost ${repeatCost}`, JSON.stringify(why));
+        schedule.stopped = `the order stops at puzzle ${k + 1}; of the sets left, ${Object.entries(why).map(([r, n]) => `${n} ${STOP_REASONS[r]}`).join(', ')}`;
       }
       return null;
     }
@@ -839,6 +840,14 @@ function schedule(candidates, family, repeatCost, concept) {
     return -1;
   }
 }
+
+const STOP_REASONS = {
+  count: 'are of families shown three times',
+  gap: 'are of families shown within 150 puzzles',
+  family: 'share two pictures with their family\'s earlier showing',
+  share: 'share three pictures with an earlier puzzle',
+  amb: 'have a rival',
+};
 
 // Repeats cost this much per earlier showing, first choice first; when the rules cannot fill
 // every puzzle so, repeats are let in earlier, which leaves more new words for the end.
@@ -881,7 +890,7 @@ function build(data) {
     }
     chosen = chosen || order;
   }
-  if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers)`);
+  if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers): ${schedule.stopped}`);
   return chosen.map((c, k) => ({
     w: c.word.toUpperCase(),
     i: String(k + 1),

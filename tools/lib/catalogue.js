@@ -70,7 +70,8 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   // square), the names of emoji categories, and gender words.
   'medium', 'small', 'large', 'heavy', 'old', 'open', 'neutral', 'pointing', 'activity', 'activities', 'object',
   'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various',
-  'emblem', 'kisses', 'awesome', 'place', 'side', 'photo', 'big', 'player', 'double', 'good', 'float',
+  'emblem', 'kisses', 'awesome', 'place', 'side', 'photo', 'big', 'player', 'double', 'good', 'float', 'orb',
+  'falling', 'mad',
   // Words every picture of a kind carries, so four of them say nothing more ("RESTAURANT": any food).
   'restaurant']);
 // Words that make fair answers when a picture is annotated with them, but say nothing about
@@ -117,7 +118,7 @@ const UNFIT = new Set(['pile of poo', 'middle finger', 'cigarette', 'bomb', 'pis
 const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'brown', 'black', 'white', 'grey',
   'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy', 'open', 'closed', 'up', 'down', 'left',
   'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand', 'next',
-  'last', 'previous']);
+  'last', 'previous', 'broken', 'melting']);
 // People words: the man, the woman and the person doing one thing are one concept.
 const ROLE = { man: 'P', woman: 'P', person: 'P', male: 'P', female: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
@@ -212,13 +213,23 @@ function load() {
   const openmoji = readJson('openmoji', 'data', 'openmoji.json');
   const openmojiDir = path.join(MODULES, 'openmoji', 'color', 'svg');
   const gameIcons = readJson('@iconify-json', 'game-icons', 'icons.json');
-  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons };
+  const iconPark = readJson('@iconify-json', 'icon-park-solid', 'icons.json');
+  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons, iconPark };
 }
 
 // The picture sets beside Twemoji. A picture's code names its set: Twemoji's are bare code
 // points ("1f408"), the others carry the set's prefix ("openmoji-e000", "game-icons-anvil").
 const OPENMOJI = 'openmoji-';
 const GAME_ICONS = 'game-icons-';
+const ICON_PARK = 'icon-park-';
+// The one-colour icon sets in Iconify's JSON form: the code prefix and where load() keeps them.
+const ICON_SETS = [
+  { prefix: GAME_ICONS, key: 'gameIcons' },
+  { prefix: ICON_PARK, key: 'iconPark' },
+];
+const iconSetOf = (code) => ICON_SETS.find((s) => code.startsWith(s.prefix));
+// IconPark numbers its variants of one thing ("bread-one", "bread-two"): the number is no word.
+const NUMBER_WORDS = new Set(['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten']);
 
 // OpenMoji's own pictures (outside Unicode) of things a player knows; not its logos, flags,
 // interface symbols or the pictures of particular people and places.
@@ -424,13 +435,16 @@ function openmojiExtras(data) {
 
 function gameIcons(data) {
   const out = [];
-  if (!data.gameIcons) return out;
-  for (const id of Object.keys(data.gameIcons.icons).sort()) {
-    // Numbered names are abstract patterns or series ("abstract-012", "card-2-hearts").
-    if (/[^a-z-]/.test(id)) continue;
-    const words = id.split('-');
-    if (words.some((w) => BLOCK.has(w) || GRIM.has(w))) continue;
-    out.push(namedPicture(GAME_ICONS + id, words.join(' '), [], true));
+  for (const set of ICON_SETS) {
+    const icons = data[set.key];
+    if (!icons) continue;
+    for (const id of Object.keys(icons.icons).sort()) {
+      // Numbered names are abstract patterns or series ("abstract-012", "card-2-hearts").
+      if (/[^a-z-]/.test(id)) continue;
+      const words = id.split('-').filter((w) => !NUMBER_WORDS.has(w));
+      if (!words.length || words.some((w) => BLOCK.has(w) || GRIM.has(w))) continue;
+      out.push(namedPicture(set.prefix + id, words.join(' '), [], true));
+    }
   }
   return out;
 }
@@ -738,9 +752,13 @@ function chooseAnswers(index, data) {
 // no rival among the first 300 and at most 2 % in all. A word's later sets cost `repeatCost`
 // per earlier showing, so they come later than its first. Returns null when the rules run out
 // of candidates.
-function schedule(candidates, family, repeatCost, concept) {
+function schedule(candidates, family, repeatCost, concept, seed = 0) {
   const order = candidates
-    .map((c) => ({ ...c, score: c.base + repeatCost * c.showing, ks: c.set.codes.map((code) => concept.get(code)) }))
+    .map((c) => ({
+      ...c,
+      score: c.base + repeatCost * c.showing + (seed ? JITTER * jitter(c.word, seed) : 0),
+      ks: c.set.codes.map((code) => concept.get(code)),
+    }))
     .sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));
   const last = new Map();
   const familyShown = new Map();
@@ -851,7 +869,14 @@ const STOP_REASONS = {
 
 // Repeats cost this much per earlier showing, first choice first; when the rules cannot fill
 // every puzzle so, repeats are let in earlier, which leaves more new words for the end.
-const REPEAT_COSTS = [4, 4.5, 5, 3.5, 5.5, 6, 3, 4.25, 4.75, 5.25, 3.75, 2, 0];
+const REPEAT_COSTS = [4, 4.5, 5, 3.5, 5.5, 6, 3];
+// Orders tried after the plain one: each word's score moves by up to JITTER, the same for
+// every build (a hash of the word and the seed), so the catalogue stays reproducible.
+const SEEDS = 12;
+const JITTER = 0.6;
+function jitter(word, seed) {
+  return crypto.createHash('sha1').update(`${seed}:${word}`).digest()[0] / 255;
+}
 
 // Whether each band keeps up with the one before (the audit counts it again).
 function bandsHold(chosen) {
@@ -879,16 +904,20 @@ function build(data) {
     sets.get(word).forEach((set, showing) => candidates.push({ word, set, zipf, showing, base: difficulty(word, set, zipf) }));
   }
   const family = new Map(words.map((w) => [w, familyOf(w, answerable)]));
-  // The first repeat cost whose order fills every puzzle with rising bands, else the first
-  // that fills them (the audit then says which band falls back).
+  // The first repeat cost, and then the first shuffle of near-equal words, whose order fills
+  // every puzzle with rising bands, else the first that fills them (the audit then says which
+  // band falls back). The greedy order is sensitive: a word more or less can leave it a few
+  // dozen puzzles short, and another order of near-equal words then fills it.
   let chosen = null;
-  for (const cost of REPEAT_COSTS) {
-    const order = schedule(candidates, family, cost, index.concept);
-    if (order && bandsHold(order)) {
-      chosen = order;
-      break;
+  search: for (let seed = 0; seed <= SEEDS; seed++) {
+    for (const cost of REPEAT_COSTS) {
+      const order = schedule(candidates, family, cost, index.concept, seed);
+      if (order && bandsHold(order)) {
+        chosen = order;
+        break search;
+      }
+      chosen = chosen || order;
     }
-    chosen = chosen || order;
   }
   if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers): ${schedule.stopped}`);
   return chosen.map((c, k) => ({
@@ -925,7 +954,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     sets: {},
   };
   for (const code of new Set(puzzles.flatMap((p) => p.pictures))) {
-    const set = code.startsWith(OPENMOJI) ? 'OpenMoji' : code.startsWith(GAME_ICONS) ? 'game-icons' : 'Twemoji';
+    const set = code.startsWith(OPENMOJI) ? 'OpenMoji' : code.startsWith(GAME_ICONS) ? 'game-icons' : code.startsWith(ICON_PARK) ? 'IconPark' : 'Twemoji';
     f.sets[set] = (f.sets[set] || 0) + 1;
   }
   if (puzzles.length !== PUZZLES) problems.push(`${puzzles.length} puzzles, ${PUZZLES} wanted`);
@@ -1031,11 +1060,13 @@ const EMOJI = 150;
 // The bare picture of a code as an SVG fragment with its view box, from the set it names.
 function pictureSvg(data, code) {
   let file = null;
-  if (code.startsWith(GAME_ICONS)) {
-    const id = code.slice(GAME_ICONS.length);
-    const icon = data.gameIcons && data.gameIcons.icons[id];
-    if (!icon) throw new Error(`no game-icons picture ${id}`);
-    const size = `0 0 ${icon.width || data.gameIcons.width || 512} ${icon.height || data.gameIcons.height || 512}`;
+  const iconSet = iconSetOf(code);
+  if (iconSet) {
+    const id = code.slice(iconSet.prefix.length);
+    const icons = data[iconSet.key];
+    const icon = icons && icons.icons[id];
+    if (!icon) throw new Error(`no picture ${id} in ${iconSet.prefix.slice(0, -1)}`);
+    const size = `0 0 ${icon.width || icons.width || 512} ${icon.height || icons.height || 512}`;
     const ink = INKS[crypto.createHash('sha1').update(code).digest()[0] % INKS.length];
     return { viewBox: size, body: `<g color="${ink}" fill="${ink}">${icon.body}</g>` };
   }

@@ -99,6 +99,7 @@ class Build {
     list.push([path.join(SRC, 'LICENSES', 'CC-BY-4.0.txt'), path.join(this.out, 'LICENSES', 'Twemoji-graphics-CC-BY-4.0.txt')]);
     list.push([path.join(SRC, 'LICENSES', 'CC-BY-SA-4.0.txt'), path.join(this.out, 'LICENSES', 'OpenMoji-graphics-CC-BY-SA-4.0.txt')]);
     list.push([path.join(SRC, 'LICENSES', 'CC-BY-3.0.txt'), path.join(this.out, 'LICENSES', 'game-icons-CC-BY-3.0.txt')]);
+    list.push([path.join(SRC, 'LICENSES', 'Apache-2.0.txt'), path.join(this.out, 'LICENSES', 'IconPark-Apache-2.0.txt')]);
     for (const f of fs.readdirSync(path.join(SRC, 'web')).sort()) {
       list.push([path.join(SRC, 'web', f), path.join(this.out, 'web', f)]);
     }

@@ -269,10 +269,11 @@ std::set<std::string> tagList(const std::string& tags) {
 
 constexpr const char* kOpenMoji = "openmoji-";
 constexpr const char* kGameIcons = "game-icons-";
+constexpr const char* kIconPark = "icon-park-";
 
 // Code -> every keyword of the picture in its keyword sources, and the words of its names: the
 // emoji's in emojilib, CLDR and OpenMoji's tags; an OpenMoji picture's name and tags
-// ("openmoji-e000"); a game-icons picture's name ("game-icons-hand-saw").
+// ("openmoji-e000"); an icon's name ("game-icons-hand-saw", "icon-park-bread-one").
 std::map<std::string, std::set<std::string>> pictureKeywords() {
     std::map<std::string, std::set<std::string>> keywords;
     const auto add = [&](const std::string& emoji, const std::set<std::string>& ks) {
@@ -328,15 +329,32 @@ std::map<std::string, std::set<std::string>> pictureKeywords() {
             add(emoji, ks);
         }
     }
-    const auto icons = readFile(modules / "@iconify-json/game-icons/icons.json");
-    rapidjson::Document gi;
-    if (!icons || gi.Parse(icons->c_str()).HasParseError() || !gi.HasMember("icons")) return {};
-    for (const auto& m : gi["icons"].GetObject()) {
-        std::string name = m.name.GetString();
-        std::set<std::string>& ks = keywords[kGameIcons + name];
-        addWords(name, ks);
-        for (char& c : name) c = c == '-' ? ' ' : c;
-        ks.insert(name);
+    // One-colour icon sets: an icon carries the words of its name and the name itself, without
+    // the numbers that tell variants of one thing apart ("bread-one").
+    static const std::set<std::string> numbers = {"one", "two", "three", "four", "five",
+                                                  "six", "seven", "eight", "nine", "ten"};
+    for (const auto& [prefix, file] : {std::pair<std::string, std::string>{kGameIcons, "game-icons"},
+                                       std::pair<std::string, std::string>{kIconPark, "icon-park-solid"}}) {
+        const auto icons = readFile(modules / "@iconify-json" / file / "icons.json");
+        rapidjson::Document doc;
+        if (!icons || doc.Parse(icons->c_str()).HasParseError() || !doc.HasMember("icons")) return {};
+        for (const auto& m : doc["icons"].GetObject()) {
+            const std::string id = m.name.GetString();
+            std::set<std::string>& ks = keywords[prefix + id];
+            std::set<std::string> words;
+            addWords(id, words);
+            std::string name;
+            size_t start = 0;
+            while (start <= id.size()) {
+                size_t dash = id.find('-', start);
+                if (dash == std::string::npos) dash = id.size();
+                const std::string w = id.substr(start, dash - start);
+                if (!numbers.count(w)) name += (name.empty() ? "" : " ") + w;
+                start = dash + 1;
+            }
+            ks.insert(words.begin(), words.end());
+            ks.insert(name);
+        }
     }
     return keywords;
 }

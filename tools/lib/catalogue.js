@@ -262,6 +262,8 @@ const GRIM = new Set(['skull', 'skulls', 'bone', 'bones', 'blood', 'bleeding', '
   'cadaver', 'carcass', 'disease', 'virus', 'plague', 'infection', 'cancer', 'tumor', 'hazard', 'radioactive',
   'nuclear', 'biohazard', 'usa', 'china', 'japan', 'africa', 'europe', 'america', 'asia', 'australia', 'nigeria',
   'cambodia', 'india', 'france', 'italy']);
+// ... and inside compound names ("broadsword", "shotgun", "bloodshot").
+const GRIM_ROOTS = /sword|dagger|skull|blood|bomb|grenade|rifle|pistol|corpse|zombie|demon|devil|poison|murder|kill|gun|knife|knives|coffin|gallow|noose|cigar|beer|wine/;
 const PART_WORDS = new Set(['head', 'face', 'profile', 'silhouette', 'portrait', 'bust']);
 
 // The Twemoji file of an emoji: its code points in hex, joined by '-', with the emoji
@@ -442,7 +444,7 @@ function gameIcons(data) {
       // Numbered names are abstract patterns or series ("abstract-012", "card-2-hearts").
       if (/[^a-z-]/.test(id)) continue;
       const words = id.split('-').filter((w) => !NUMBER_WORDS.has(w));
-      if (!words.length || words.some((w) => BLOCK.has(w) || GRIM.has(w))) continue;
+      if (!words.length || words.some((w) => BLOCK.has(w) || GRIM.has(w) || GRIM_ROOTS.test(w))) continue;
       out.push(namedPicture(set.prefix + id, words.join(' '), [], true));
     }
   }

@@ -204,3 +204,22 @@ test('variants in one puzzle are found', () => {
   const { problems } = c.audit([{ w: 'COOK', i: '1', pictures: ['1f468-200d-1f373', '1f469-200d-1f373', '1f372', '1f373'] }], data);
   assert.ok(problems.some((p) => /two pictures of one concept/.test(p)), problems.join('; '));
 });
+
+test('icon sets: names without variant numbers, grim or numbered icons left out, modifiers only when things', () => {
+  const icon = { body: '<path d="M0 0h1v1z"/>' };
+  const data = fixture({ '\u{1F697}': ['automobile', 'car'] });
+  data.gameIcons = { width: 512, height: 512, icons: { 'car-key': icon, 'barbed-star': icon, 'broadsword': icon,
+    'abstract-012': icon, 'skull-crossed-bones': icon, 'star': icon } };
+  data.iconPark = { width: 48, height: 48, icons: { 'bread-one': icon, 'bread-two': icon } };
+  const index = c.keywordIndex(data);
+  const codes = index.pics.map((p) => p.code).filter((code) => code.includes('-') && !/^[0-9a-f-]+$/.test(code)).sort();
+  assert.deepStrictEqual(codes, ['game-icons-barbed-star', 'game-icons-car-key', 'game-icons-star',
+    'icon-park-bread-one', 'icon-park-bread-two']);
+  const words = (code) => [...index.byCode.get(code).words.keys()].sort();
+  assert.deepStrictEqual(words('icon-park-bread-one'), ['bread']);
+  assert.ok(words('game-icons-car-key').includes('car'), 'a car is a thing a picture shows');
+  assert.ok(!words('game-icons-barbed-star').includes('barbed'), '"barbed" only describes');
+  // The two breads are one concept; the svg of an icon is its body in its own view box.
+  assert.strictEqual(index.concept.get('icon-park-bread-one'), index.concept.get('icon-park-bread-two'));
+  assert.match(c.cardSvg(data, 'icon-park-bread-one'), /viewBox="0 0 48 48"[^>]*><g color="#[0-9A-F]{6}"/);
+});

@@ -71,7 +71,7 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   'medium', 'small', 'large', 'heavy', 'old', 'open', 'neutral', 'pointing', 'activity', 'activities', 'object',
   'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various',
   'emblem', 'kisses', 'awesome', 'place', 'side', 'photo', 'big', 'player', 'double', 'good', 'float', 'orb',
-  'falling', 'mad',
+  'falling', 'mad', 'comic', 'straight',
   // Words every picture of a kind carries, so four of them say nothing more ("RESTAURANT": any food).
   'restaurant']);
 // Words that make fair answers when a picture is annotated with them, but say nothing about
@@ -118,7 +118,7 @@ const UNFIT = new Set(['pile of poo', 'middle finger', 'cigarette', 'bomb', 'pis
 const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'brown', 'black', 'white', 'grey',
   'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy', 'open', 'closed', 'up', 'down', 'left',
   'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand', 'next',
-  'last', 'previous', 'broken', 'melting']);
+  'last', 'previous', 'broken', 'melting', 'low', 'high']);
 // People words: the man, the woman and the person doing one thing are one concept.
 const ROLE = { man: 'P', woman: 'P', person: 'P', male: 'P', female: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
@@ -263,6 +263,10 @@ const GRIM = new Set(['skull', 'skulls', 'bone', 'bones', 'blood', 'bleeding', '
   'nuclear', 'biohazard', 'usa', 'china', 'japan', 'africa', 'europe', 'america', 'asia', 'australia', 'nigeria',
   'cambodia', 'india', 'france', 'italy']);
 // ... and inside compound names ("broadsword", "shotgun", "bloodshot").
+// Firearms by their makers' names, and the one named after a bird and a desert.
+const GRIM_GUNS = new Set(['blunderbuss', 'famas', 'glock', 'luger', 'uzi', 'thompson', 'walther', 'enfield',
+  'winchester', 'harpoon', 'mauser', 'derringer', 'flintlock', 'sniper', 'artillery', 'deadly']);
+const GRIM_NAMES = new Set(['desert-eagle', 'land-mine', 'teller-mine', 'tank', 'nailed-foot']);
 const GRIM_ROOTS = /sword|dagger|skull|blood|bomb|grenade|rifle|pistol|corpse|zombie|demon|devil|poison|murder|kill|gun|knife|knives|coffin|gallow|noose|cigar|beer|wine/;
 const PART_WORDS = new Set(['head', 'face', 'profile', 'silhouette', 'portrait', 'bust']);
 
@@ -444,7 +448,7 @@ function gameIcons(data) {
       // Numbered names are abstract patterns or series ("abstract-012", "card-2-hearts").
       if (/[^a-z-]/.test(id)) continue;
       const words = id.split('-').filter((w) => !NUMBER_WORDS.has(w));
-      if (!words.length || words.some((w) => BLOCK.has(w) || GRIM.has(w) || GRIM_ROOTS.test(w))) continue;
+      if (!words.length || GRIM_NAMES.has(id) || words.some((w) => BLOCK.has(w) || GRIM.has(w) || GRIM_GUNS.has(w) || GRIM_ROOTS.test(w))) continue;
       out.push(namedPicture(set.prefix + id, words.join(' '), [], true));
     }
   }

@@ -629,6 +629,7 @@ function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
           const sum = set.reduce((t, p) => t + p.value, 0);
           if (best && sum <= best.sum) continue;
           if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > limit)) continue;
+          if (!iconsDiffer(set)) continue;
           const amb = rivalsOf(set.map((p) => p.code));
           if (!amb.length) best = { set, sum, amb };
           else if (!bestAmbiguous || sum > bestAmbiguous.sum) bestAmbiguous = { set, sum, amb };
@@ -636,6 +637,13 @@ function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
   return best || bestAmbiguous;
 }
 
+
+// An icon set draws one thing many ways ("circular saw" and "circular sawblade", three
+// tridents): a set shows at most one icon of each thing drawn.
+function iconsDiffer(set) {
+  const heads = set.map((p) => p.head).filter(Boolean);
+  return new Set(heads).size === heads.length;
+}
 
 function pictureSets(index, word, rivalsOf) {
   const shownConcepts = new Set();

@@ -71,7 +71,7 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   'medium', 'small', 'large', 'heavy', 'old', 'open', 'neutral', 'pointing', 'activity', 'activities', 'object',
   'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various',
   'emblem', 'kisses', 'awesome', 'place', 'side', 'photo', 'big', 'player', 'double', 'good', 'float', 'orb',
-  'falling', 'mad', 'comic', 'straight',
+  'falling', 'mad', 'comic', 'straight', 'slightly', 'partly', 'mostly', 'round', 'shape', 'shapes', 'square',
   // Words every picture of a kind carries, so four of them say nothing more ("RESTAURANT": any food).
   'restaurant']);
 // Words that make fair answers when a picture is annotated with them, but say nothing about
@@ -118,7 +118,7 @@ const UNFIT = new Set(['pile of poo', 'middle finger', 'cigarette', 'bomb', 'pis
 const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'brown', 'black', 'white', 'grey',
   'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy', 'open', 'closed', 'up', 'down', 'left',
   'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand', 'next',
-  'last', 'previous', 'broken', 'melting', 'low', 'high']);
+  'last', 'previous', 'broken', 'melting', 'low', 'high', 'full', 'empty', 'null', 'done', 'not', 'half']);
 // People words: the man, the woman and the person doing one thing are one concept.
 const ROLE = { man: 'P', woman: 'P', person: 'P', male: 'P', female: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
@@ -235,6 +235,8 @@ const NUMBER_WORDS = new Set(['one', 'two', 'three', 'four', 'five', 'six', 'sev
 // interface symbols or the pictures of particular people and places.
 const OPENMOJI_SUBGROUPS = new Set(['animals-nature', 'climate-environment', 'emergency', 'food-drink', 'gardening',
   'healthcare', 'objects', 'people', 'smileys-emotion', 'technology', 'travel-places']);
+// OpenMoji tags that are slips of the pen ("pain" for the paintbrush's "paint").
+const OPENMOJI_SLIPS = { '1f58c': ['pain'] };
 const OPENMOJI_UNFIT = new Set(['atom bomb', 'drunk person', 'trump', 'guy fawkes mask', 'nuclear power plant ruin',
   'blood transfusion', 'radioactive waste', 'tardis', 'hal 9000', 'kehrwoche', 'maultasche', 'spätzlepresse',
   'european name badge', 'lentils with spaetzle', 'eiffel tower', 'great pyramid of giza', 'moai']);
@@ -388,7 +390,9 @@ function pictures(data) {
       if (!COLOURS.has(k)) put(k, Math.max(0.45, 0.75 - 0.04 * r) + (cldrSet.has(k) ? 0.1 : 0));
     });
     for (const k of e.cldr) put(k, 0.65 + (libSet.has(k) ? 0.1 : 0));
-    for (const k of e.om || []) if (!COLOURS.has(k)) put(k, 0.55 + (libSet.has(k) || cldrSet.has(k) ? 0.1 : 0));
+    for (const k of e.om || []) {
+      if (!COLOURS.has(k) && !(OPENMOJI_SLIPS[e.code] || []).includes(k)) put(k, 0.55 + (libSet.has(k) || cldrSet.has(k) ? 0.1 : 0));
+    }
     for (const w of nameWords) if (!WEAK.has(w) || COLOURS.has(w)) put(w, 0.85 + (omSet.has(w) ? 0 : 0));
     put(name, 1);
     if (e.libName) put(e.libName, 1);

@@ -583,6 +583,9 @@ int DesktopSession::runHeadless(AutomationDriver& driver) {
 }
 
 void DesktopSession::endAndSave() {
+    // The recording ends with the state of the last frame played, before the screens leave: a replay
+    // compares its own state at that same frame.
+    if (m_recorder) m_recorder->finish();
     // The screens leave as on a close, so what they owe the player (coins in the air, the award of an
     // overlay not yet continued) is credited before the commit, not after it.
     if (eng::Director* director = eng::Director::peekInstance(); director && !director->isEnded()) {

@@ -467,6 +467,7 @@ std::string AutomationDriver::web(const std::string& rest) {
         if (arg.find_first_of(" \t") != std::string::npos)
             return JsonLine::error("web message: a URL has no spaces");
         // The front-most view, as the page on top would have sent it.
+        if (m_hooks.webMessage) m_hooks.webMessage(arg);
         views.back()->navigate(arg);
         JsonLine j;
         j.beginObject().field("ok", true).field("time", roundedTime()).endObject();

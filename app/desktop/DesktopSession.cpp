@@ -402,6 +402,8 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
     };
     hooks.flushStore = [this] { endAndSave(); };
     hooks.interrupted = [] { return g_endSignal != 0; };
+    if (SessionRecorder* recorder = m_recorder.get())
+        hooks.webMessage = [recorder](const std::string& url) { recorder->webMessage(url); };
     if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {
         hooks.screenType = [game] { return game->getClassification().screenType; };
         hooks.variant = [game] { return std::string(game->getClassification().variant); };
@@ -612,7 +614,10 @@ void DesktopSession::endAndSave() {
 int DesktopSession::runWindow(AutomationDriver* driver) {
     auto* window = static_cast<eng::SdlWindow*>(eng::Application::getView());
     eng::SdlInput input(*window);
-    input.setWheelHandler([](eng::Vec2 point, float steps) { eng::HtmlWebView::wheelAt(point, steps); });
+    input.setWheelHandler([recorder = m_recorder.get()](eng::Vec2 point, float steps) {
+        if (recorder) recorder->wheel(point, steps);
+        eng::HtmlWebView::wheelAt(point, steps);
+    });
     eng::SdlFrameLoop loop(*window, input);
 
     auto queue = std::make_shared<LineQueue>();

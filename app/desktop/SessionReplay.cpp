@@ -8,6 +8,7 @@
 
 #include "app/desktop/HostCallbackRelay.h"
 #include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -214,6 +215,18 @@ void SessionReplay::apply(const RecordedEvent& e) {
         case RecordedEvent::Kind::Clock:
             eng::Clock::setFixed(e.clock);
             break;
+        case RecordedEvent::Kind::Wheel:
+            eng::HtmlWebView::wheelAt(e.input.point, e.wheelSteps);
+            break;
+        case RecordedEvent::Kind::WebMessage: {
+            const auto views = eng::HtmlWebView::shownViews();
+            if (views.empty()) {
+                differ("the page message of line " + std::to_string(e.line) + " finds no web view shown");
+                break;
+            }
+            views.back()->navigate(e.url);
+            break;
+        }
         case RecordedEvent::Kind::Call:
             break;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -240,4 +241,42 @@ TEST_F(RecordReplay, AQuitOverTheOverlayReplaysToTheSameEndAndAFrameDifferenceNa
                             recordedFrame + " in the replay"),
               std::string::npos)
         << late.out;
+}
+
+// A page's message (here the more-apps page's "back") is an input of its own: recorded with its frame,
+// and replayed, so the session ends on the puzzle screen in the replay too.
+TEST_F(RecordReplay, APageMessageIsRecordedAndReplayed) {
+    const fs::path file = dir / "web.jsonl";
+    {
+        PicturoProcess::Launch launch;
+        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
+                          (dir / "data").string(), "--record", file.string()},
+                         launch);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
+        p.command("tapnode name=menu");
+        p.command("advance 0.5");
+        p.command("tapnode name=more_apps");
+        p.command("advance 0.5");
+        ASSERT_EQ(p.screen(), "MoreAppsScene") << p.log();
+        rapidjson::Document back = p.command("web message quarvine:back");
+        ASSERT_TRUE(back.IsObject() && back["ok"].GetBool()) << p.log();
+        p.command("advance 0.5");
+        ASSERT_EQ(p.screen(), "GameScene");
+        p.command("quit");
+        EXPECT_EQ(p.wait(), 0);
+    }
+    std::vector<std::string> lines = readLines(file);
+    const auto web = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("\"event\":\"web\",\"url\":\"quarvine:back\"") != std::string::npos;
+    });
+    ASSERT_NE(web, lines.end());
+    Replay same = replay(file);
+    EXPECT_EQ(same.code, 0) << same.out << same.err;
+
+    lines.erase(web);
+    writeLines(dir / "no-message.jsonl", lines);
+    Replay without = replay(dir / "no-message.jsonl");
+    EXPECT_EQ(without.code, 1) << without.out;
 }

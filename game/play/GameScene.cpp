@@ -253,12 +253,13 @@ void GameScene::settle() {
     int owed = coinsInFlight + (completionOverlay ? pendingCoins : 0);
     if (completionOverlay) pendingCoins = 0;
     coinsInFlight = 0;
-    std::vector<eng::RefPtr<eng::Node>> flying;
-    if (rootLayer)
+    if (rootLayer) {
+        std::vector<eng::RefPtr<eng::Node>> flying;
         for (eng::Node* child : rootLayer->getChildren()) {
             if (child->getName() == kFlyingCoinName) flying.emplace_back(child);
         }
-    for (const auto& coin : flying) coin->removeFromParentAndCleanup(true);
+        for (const auto& coin : flying) coin->removeFromParentAndCleanup(true);
+    }
     if (owed > 0) {
         ENG_LOGI(kTag, "leaving with %d earned coins not yet in the balance: credited at once", owed);
         game->addCoins(owed, false);

@@ -189,8 +189,7 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
         }
         sqlite3_finalize(mode);
         if (m_wal) {
-            if ((rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
-                SQLITE_OK)
+            if ((rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
                 return fail(rc);
             // Our hook replaces SQLite's automatic checkpoint, which would run inside the commit.
             m_checkpointer = std::make_unique<WalCheckpointer>(file);
@@ -380,10 +379,8 @@ std::string KeyValueStore::getStringForKey(const std::string& key, const std::st
 void KeyValueStore::noteFailure(const char* what, const std::string& detail) {
     if (m_failureLogged) return;
     m_failureLogged = true;
-    ENG_LOGE(kTag,
-             "%s in \"%s\" failed (%s): the game goes on with its changes in memory, the file keeps "
-             "its last committed state, and every flush tries again",
-             what, m_path.c_str(), detail.c_str());
+    ENG_LOGE(kTag, "%s in \"%s\" failed (%s): the game goes on with its changes in memory, the file keeps "
+             "its last committed state, and every flush tries again", what, m_path.c_str(), detail.c_str());
 }
 
 bool KeyValueStore::apply(const std::string& key, const std::optional<std::pair<Type, Value>>& entry) {

@@ -72,10 +72,8 @@ constexpr PanelButton kPanelButtons[] = {
 
 eng::Scene* GameCompletedScene::createScene() {
     auto* scene = eng::Scene::create();
-    if (GameCompletedScene* layer = create()) {
-        layer->setName("z_layer");
-        scene->addChild(layer);
-    }
+    // Unnamed: only the puzzle screen, named "z_layer", takes the banner bar.
+    if (GameCompletedScene* layer = create()) scene->addChild(layer);
     return scene;
 }
 

@@ -26,7 +26,8 @@ public:
     static constexpr int kTouchPriority = 19;
     static constexpr int kCompletedAchievement = 14;
 
-    // A scene holding a new closing screen named "z_layer"; the scene holds no layer when it fails.
+    // A scene holding a new closing screen (no name: the banner bar is the puzzle screen's alone); the
+    // scene holds no layer when it fails.
     static eng::Scene* createScene();
     // The screen, built and autoreleased; null when init fails.
     static GameCompletedScene* create();

@@ -359,6 +359,7 @@ void GameScene::award() {
             PCHapticFeedback(3);
         }
         eng::Sprite* coin = frameSprite("roll_coin.png");
+        coin->setName(kFlyingCoinName);
         coin->setPosition(start);
         rootLayer->addChild(coin, L.coinZOrder);
         coin->runAction(eng::Sequence::create({

@@ -196,6 +196,19 @@ void GameFixture::runScene(eng::Scene* scene) {
     frames(1);
 }
 
+void GameFixture::launchAt(eng::Size frame) {
+    Options o = options();
+    o.frame = frame;
+    launch(o);
+}
+
+std::string GameFixture::screenshotDir() const {
+    const char* kept = std::getenv("PICTURO_SCREENSHOT_DIR");
+    const std::string dir = kept && *kept ? std::string(kept) : m_rootDir + "/shots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 eng::Scene* GameFixture::runningScene() const {
     return eng::Director::getInstance()->getRunningScene();
 }

@@ -240,8 +240,9 @@ BENCHMARK(BM_WindowLoopStalls)
     ->Iterations(1)
     ->UseRealTime();
 
-// The preload alone: every shared picture and sheet texture decoded one by one (threads 1), and on the
-// pool (0: one thread per usable core, at most 4).
+// The preload alone: every shared picture and sheet texture decoded one by one on the calling thread
+// (1), and queued on the pool and handed over as the frame loop does (0: one thread per usable core, at
+// most 4; the wait for the workers stands for the frames the splash animates meanwhile).
 void BM_PreloadPictures(benchmark::State& state) {
     const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
                                             "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
@@ -250,7 +251,17 @@ void BM_PreloadPictures(benchmark::State& state) {
     eng::FileUtils::getInstance()->setSearchPaths({BenchGame::assetsDir()});
     eng::FileUtils::getInstance()->setSearchResolutionsOrder({"w1600"});
     for (auto _ : state) {
-        eng::TextureCache::getInstance()->addImages(names, static_cast<unsigned>(state.range(0)));
+        eng::TextureCache* cache = eng::TextureCache::getInstance();
+        if (state.range(0) == 1) {
+            cache->addImages(names);
+        } else {
+            bool done = false;
+            cache->addImagesAsync(names, [&done] { done = true; });
+            while (!done) {
+                cache->waitForAsyncDecodes();
+                cache->processAsyncCompletions();
+            }
+        }
         state.PauseTiming();
         eng::TextureCache::destroyInstance();
         eng::AutoreleasePool::current().drain();

@@ -180,8 +180,52 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
         sdlTex = textureFor(tex);
         // A texture without pixels draws nothing rather than a white shape in its place.
         if (!sdlTex) return;
-        if (m_software && m_quadCopies && vertexCount == 4 && indexCount == 6 && copyQuad(tex, sdlTex, vertices, indices)) return;
+        if (m_software && m_quadCopies && indexCount % 6 == 0 &&
+            copyQuads(tex, sdlTex, vertices, vertexCount, indices, indexCount))
+            return;
     }
+    addGeometry(tex, sdlTex, vertices, vertexCount, indices, indexCount);
+}
+
+// A call of several quads (a nine-slice panel's patches) is copied quad by quad: each run of six indices
+// that makes a plain rectangle of four vertices is copied, any other drawn as geometry, in their order.
+bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                            const int* indices, int indexCount) {
+    if (vertexCount == 4 && indexCount == 6) return copyQuad(tex, sdlTex, vertices, indices);
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;  // the geometry path logs it
+    }
+    for (int q = 0; q < indexCount; q += 6) {
+        Vertex local[4];
+        int localIndex[6];
+        int globalOf[4];
+        int used = 0;
+        bool fits = true;
+        for (int k = 0; k < 6 && fits; ++k) {
+            const int g = indices[q + k];
+            int l = 0;
+            while (l < used && globalOf[l] != g) ++l;
+            if (l == used) {
+                if (used == 4) {
+                    fits = false;
+                    break;
+                }
+                globalOf[used] = g;
+                local[used++] = vertices[g];
+            }
+            localIndex[k] = l;
+        }
+        if (!fits || used != 4) {
+            addGeometry(tex, sdlTex, vertices, vertexCount, indices + q, 6);
+        } else if (!copyQuad(tex, sdlTex, local, localIndex)) {
+            addGeometry(tex, sdlTex, local, 4, localIndex, 6);
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount) {
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
         flush();

@@ -72,6 +72,13 @@ private:
     // On the software renderer a sprite quad that is neither rotated nor skewed is blitted with
     // SDL_RenderCopy, far cheaper than rasterising its triangles. False: not such a quad.
     bool copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
+    // copyQuad for every six indices of the call, geometry for those that are not plain quads; false
+    // (nothing drawn) when the call is not made of quads with valid indices.
+    bool copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                   const int* indices, int indexCount);
+    // Appends the triangles to the batch (flushing it first when the texture or blend mode changes).
+    void addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount);
     void splitWideForSoftware(std::size_t firstIndex, const Texture* tex);
 
     SDL_Renderer* m_renderer;

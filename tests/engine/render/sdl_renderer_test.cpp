@@ -181,6 +181,37 @@ TEST_F(SdlRendererTest, NineSliceKeepsCornersAndStretchesTheRest) {
     EXPECT_TRUE(colourNear(off.pixelAt(20, 91), kBlack));
 }
 
+// On the software renderer a panel's nine patches are nine copies, and they draw what its triangles draw:
+// corners kept, edges and centre stretched, tinted and faded alike, no seam between patches.
+TEST_F(SdlRendererTest, NineSlicePatchesAreCopiedAsTheirTrianglesDrawThem) {
+    // Each of the 3 × 3 cells of a 30 × 30 picture in its own colour.
+    const Color4B cell[9] = {kRed, kGreen, kBlue, kWhite, Color4B(200, 100, 0, 255), Color4B(0, 100, 200, 255),
+                             Color4B(90, 90, 90, 255), Color4B(250, 0, 250, 255), Color4B(0, 250, 250, 255)};
+    Texture* tex = makeTexture(30, 30, [&](int x, int y) { return cell[(y / 10) * 3 + x / 10]; });
+    NineSliceSprite* panel = NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
+    panel->setPreferredSize(Size(70, 50));
+    panel->setPosition(50, 50);
+    panel->setColor(Color3B{255, 200, 150});
+    panel->setOpacity(230);
+    root()->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 100, 100));
+    root()->addChild(panel);
+    OffscreenRenderer copies(100, 100), triangles(100, 100);
+    copies.renderer().setSmoothScaling(false);  // the rasteriser takes the nearest texel
+    triangles.renderer().setQuadCopies(false);
+    render(copies);
+    render(triangles);
+    EXPECT_EQ(copies.renderer().copyCount(), 9);
+    EXPECT_EQ(triangles.renderer().copyCount(), 0);
+    // The middle of every patch and the points either side of each seam, away from the outer edges.
+    for (int y : {28, 32, 38, 48, 50, 52, 62, 68, 72}) {
+        for (int x : {18, 22, 28, 48, 50, 52, 72, 78, 82}) {
+            Color4B a = copies.pixelAt(x, y), b = triangles.pixelAt(x, y);
+            a.a = b.a = 255;
+            EXPECT_TRUE(colourNear(a, b, 1)) << x << "," << y;
+        }
+    }
+}
+
 // Draws its content box in red with the given blend mode, then restores alpha blending.
 class BlendQuad : public Node {
 public:

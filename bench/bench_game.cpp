@@ -37,6 +37,8 @@ void renderFrames(benchmark::State& state, eng::OffscreenRenderer& off) {
     auto* d = eng::Director::getInstance();
     for (auto _ : state) off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
     state.counters["copies"] = off.renderer().copyCount();
+    state.counters["draw_calls"] = off.renderer().drawCallCount();
+    state.counters["resampled"] = static_cast<double>(off.renderer().resampledCount());
 }
 
 // The puzzle screen with its four pictures.

@@ -91,13 +91,12 @@ void SdlRenderer::dropResampled(const Texture* tex) {
 
 SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                                        const SDL_FRect& dst) {
-    constexpr float kEps = 1.0f / 64;
     constexpr int kMinPixels = 128 * 128;  // small pictures resample cheaply enough every frame
-    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    // SDL's software copy truncates the destination to whole pixels and stretches the source onto that:
+    // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     const bool whole = src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
-    const bool onPixels = std::fabs(dst.x - std::round(dst.x)) <= kEps && std::fabs(dst.y - std::round(dst.y)) <= kEps &&
-                          std::fabs(dst.w - static_cast<float>(w)) <= kEps && std::fabs(dst.h - static_cast<float>(h)) <= kEps;
-    if (!m_smooth || !whole || !onPixels || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
+    if (!m_smooth || !whole || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
     Resampled& r = m_resampled[tex];
     if (r.texture && r.w == w && r.h == h) return r.texture;
     const bool steady = r.lastW == w && r.lastH == h;
@@ -462,10 +461,11 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
 
     flush();  // what came before is drawn first
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect from = src;
-    if (SDL_Texture* resampled = resampledFor(tex, sdlTex, src, dst)) {
+    if (SDL_Texture* resampled = flip ? nullptr : resampledFor(tex, sdlTex, src, dst)) {
         sdlTex = resampled;
-        from = SDL_Rect{0, 0, static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+        from = SDL_Rect{0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
     }
     const Color4B& c = v[0].color;
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
@@ -485,7 +485,6 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
         SDL_SetTextureBlendMode(sdlTex, blend);
         m_modBlend = blend;
     }
-    const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &from, &dst, 0, nullptr,
                                             static_cast<SDL_RendererFlip>(flip))
                         : SDL_RenderCopyF(m_renderer, sdlTex, &from, &dst);

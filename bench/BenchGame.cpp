@@ -61,7 +61,7 @@ long peakResidentKiB() { return statusField("VmHWM:"); }
 
 std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
 
-BenchGame::BenchGame(eng::Size frame, bool window) {
+BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
     eng::setLogLevel(eng::LogLevel::Error);
     std::string tmpl = (fs::temp_directory_path() / "picturo-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
@@ -80,7 +80,7 @@ BenchGame::BenchGame(eng::Size frame, bool window) {
         });
     } else {
         eng::Application::setView(std::make_unique<eng::View>("picturo-bench", frame));
-        eng::Director::getInstance()->setWaitForPictureDecodes(true);
+        eng::Director::getInstance()->setWaitForPictureDecodes(waitForPictures);
     }
     s_app = std::make_unique<AppDelegate>();
     m_ok = s_app->launch();

@@ -28,6 +28,7 @@
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
+#include "game/screens/SplashScene.h"
 
 namespace {
 
@@ -117,30 +118,39 @@ void BM_HeadlessPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(100))->UseRealTime();
 
-// Start-up as the player waits for it: the launch (catalogue, preload of every shared picture and
-// sheet, the first screen) to its first frame drawn offscreen at w1600. The first screen is made
-// and entered by the launch; its puzzle pictures are waited for.
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+// Start-up as the player waits for it, at w1600, headless with the pictures arriving as they do in a
+// window: the launch (catalogue, store, the splash asking for every shared picture and sheet) to its
+// first frame drawn offscreen (the iteration's time); then, frame after frame as fast as they come,
+// until every preloaded picture is cached, and until the home screen runs (its 3 s of animation are
+// simulated time, so this is the work of the whole start).
+void BM_StartUp(benchmark::State& state) {
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
+        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
         const auto start = Clock::now();
-        BenchGame game;
+        BenchGame game(eng::Size(kW, kH), false, false);  // launched, its first frame stepped
         if (!game.ok()) return state.SkipWithError("launch failed");
-        const auto launched = Clock::now();
-        game.advance(1.0 / 60);
+        auto* d = eng::Director::getInstance();
         const auto stepped = Clock::now();
         eng::OffscreenRenderer off(kW, kH);
-        auto* d = eng::Director::getInstance();
         off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
-        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-        state.counters["launch_ms"] = ms(start, launched);
-        state.counters["first_frames_ms"] = ms(launched, stepped);
-        state.counters["draw_ms"] = ms(stepped, Clock::now());
-        // Tearing down is not start-up.
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto firstFrame = Clock::now();
+        state.counters["first_step_ms"] = ms(start, stepped);
+        state.counters["first_frame_ms"] = ms(start, firstFrame);
+        state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+        auto splash = [d] {
+            eng::Scene* s = d->getRunningScene();
+            return s ? dynamic_cast<SplashScene*>(s->getChildren().empty() ? nullptr : s->getChildren()[0]) : nullptr;
+        };
+        const auto giveUp = start + std::chrono::seconds(20);
+        while (splash() && !splash()->isPreloaded() && Clock::now() < giveUp) d->step(1.0 / 60);
+        state.counters["cached_ms"] = ms(start, Clock::now());
+        while (splash() && Clock::now() < giveUp) d->step(1.0 / 60);
+        state.counters["home_ms"] = ms(start, Clock::now());
+        if (splash()) return state.SkipWithError("the splash never handed over");
     }
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
 
 // The baseline: the same pictures decoded one after another on one thread, nothing else.
 void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
@@ -233,6 +243,8 @@ void BM_WindowLoopStalls(benchmark::State& state) {
         state.counters["updates_over_4ms"] = static_cast<double>(st.updatesOver4Ms);
         state.counters["longest_draw_ms"] = st.longestDrawMs;
         state.counters["longest_frame_ms"] = st.longestFrameMs;
+        state.counters["frames_over_16_7ms"] = static_cast<double>(st.framesOver16_7Ms);
+        state.counters["p99_frame_ms"] = st.percentileMs(0.99);
     }
 }
 // A smoke run plays two puzzles: enough to prove the loop and its player still work.

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +35,13 @@
 namespace {
 
 constexpr int kW = 1080, kH = 1920;
+
+// CPU time of the whole process, every thread, user and system.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void renderFrames(benchmark::State& state, eng::OffscreenRenderer& off) {
     auto* d = eng::Director::getInstance();
@@ -120,13 +129,14 @@ BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(benchItera
 
 // Start-up as the player waits for it, at w1600, headless with the pictures arriving as they do in a
 // window: the launch (catalogue, store, the splash asking for every shared picture and sheet) to its
-// first frame drawn offscreen (the iteration's time); then, frame after frame as fast as they come,
-// until every preloaded picture is cached, and until the home screen runs (its 3 s of animation are
-// simulated time, so this is the work of the whole start).
+// first frame drawn offscreen (the iteration's time); then frames at 60 Hz, as a window paces them,
+// until every preloaded picture is cached: its wall time, and the CPU time of the whole start on every
+// thread (what the start costs a device, against the bare decode of the same pictures).
 void BM_StartUp(benchmark::State& state) {
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
         auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        const double cpuStart = processCpuSeconds();
         const auto start = Clock::now();
         BenchGame game(eng::Size(kW, kH), false, false);  // launched, its first frame stepped
         if (!game.ok()) return state.SkipWithError("launch failed");
@@ -143,11 +153,15 @@ void BM_StartUp(benchmark::State& state) {
             return s ? dynamic_cast<SplashScene*>(s->getChildren().empty() ? nullptr : s->getChildren()[0]) : nullptr;
         };
         const auto giveUp = start + std::chrono::seconds(20);
-        while (splash() && !splash()->isPreloaded() && Clock::now() < giveUp) d->step(1.0 / 60);
+        auto next = Clock::now();
+        while (splash() && !splash()->isPreloaded() && Clock::now() < giveUp) {
+            next += std::chrono::microseconds(16'667);
+            std::this_thread::sleep_until(next);
+            d->step(1.0 / 60);
+        }
+        if (!splash() || !splash()->isPreloaded()) return state.SkipWithError("the preload never ended");
         state.counters["cached_ms"] = ms(start, Clock::now());
-        while (splash() && Clock::now() < giveUp) d->step(1.0 / 60);
-        state.counters["home_ms"] = ms(start, Clock::now());
-        if (splash()) return state.SkipWithError("the splash never handed over");
+        state.counters["start_cpu_ms"] = (processCpuSeconds() - cpuStart) * 1000;
     }
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));

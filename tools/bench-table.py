@@ -106,10 +106,10 @@ for n in ("1", "4"):
         b = ms(bare)
         rows.append((f"start to the first frame, {n} core(s)", f"{ms(s):.0f} ms",
                      f"bare single-threaded decode of the same pictures {b:.0f} ms ({ms(s) / b:.2f}x)"))
-        rows.append((f"start to every picture cached, {n} core(s)", f"{s['cached_ms']:.0f} ms",
+        rows.append((f"start to every picture cached (60 Hz frames), {n} core(s)", f"{s['cached_ms']:.0f} ms",
                      f"{s['cached_ms'] / b:.2f}x the bare decode"))
-        rows.append((f"start to home (3 s of splash simulated), {n} core(s)", f"{s['home_ms']:.0f} ms",
-                     f"{s['home_ms'] / b:.2f}x the bare decode"))
+        rows.append((f"CPU of the whole start, {n} core(s)", f"{s['start_cpu_ms']:.0f} ms",
+                     f"{s['start_cpu_ms'] / ms(bare, 'cpu_time'):.2f}x the bare decode's CPU"))
     if seq and pool:
         rows.append((f"preload of the shared pictures, {n} core(s)", f"{ms(pool):.0f} ms",
                      f"one by one {ms(seq):.0f} ms ({ms(pool) / ms(seq):.2f}x)"))

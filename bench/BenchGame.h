@@ -22,6 +22,9 @@ public:
     ~BenchGame();
 
     bool ok() const { return m_ok; }
+    // Runs frames until the splash has cached every shared picture and sheet (a screen built before
+    // that would miss its frames, which no player's screen ever does); false if it never does.
+    bool waitForPreload();
     void advance(double seconds);
     void tap(eng::Vec2 designPoint);
     bool tapNode(const eng::Node* node);

@@ -226,7 +226,7 @@ void BM_WindowLoopStalls(benchmark::State& state) {
     for (auto _ : state) {
         BenchGame game(eng::Size(kW, kH), true);
         auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
-        if (!game.ok() || !window) return state.SkipWithError("no window");
+        if (!game.ok() || !window || !game.waitForPreload()) return state.SkipWithError("no window");
         eng::Director::getInstance()->replaceScene(GameScene::createScene());
         eng::SdlInput input(*window);
         eng::SdlFrameLoop loop(*window, input);
@@ -250,7 +250,15 @@ void BM_WindowLoopStalls(benchmark::State& state) {
             }
             return frame < maxFrames;
         });
-        if (frame >= maxFrames) return state.SkipWithError("the player is stuck: the puzzles were not all played");
+        if (frame >= maxFrames) {
+            GameScene* s = game.puzzle();
+            const std::string where = "the player is stuck at index " + std::to_string(ZGame::getInstance()->getIndex()) +
+                                      (s ? "" : ", not on the puzzle screen") +
+                                      (s && s->getLevelUpLayer() ? ", level-up shown" : "") +
+                                      (s && s->getCompletionOverlay() ? ", overlay shown" : "") +
+                                      (game.openDialog() ? ", a dialog open" : "");
+            return state.SkipWithError(where.c_str());
+        }
         const auto& st = loop.stats();
         state.counters["frames"] = static_cast<double>(st.frames);
         state.counters["longest_update_ms"] = st.longestUpdateMs;

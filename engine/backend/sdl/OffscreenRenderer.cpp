@@ -209,8 +209,13 @@ bool OffscreenRenderer::saveScreenshot(const std::string& path, std::string* err
         s_screenshotRenderer.reset();
         return fail(error, "no offscreen surface for the frame");
     }
+    off.renderer().setReleasesPixels(true);
     off.renderNode(scene, d->getDesignResolutionSize(), Color4B(0, 0, 0, 255), true);
-    return off.savePng(path, error);
+    const bool saved = off.savePng(path, error);
+    // In a window the pictures live in the window's renderer: the screenshot's copies are not kept.
+    // Headless, this renderer holds the only copy of what it drew, kept for the next screenshot.
+    if (d->getRenderer()) s_screenshotRenderer.reset();
+    return saved;
 }
 
 void OffscreenRenderer::releaseScreenshotRenderer() {

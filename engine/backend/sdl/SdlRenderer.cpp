@@ -162,9 +162,12 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
         for (auto& [owner, sdlTex] : b->entries)
             if (owner == this) return sdlTex;
     }
-    SDL_Surface* surface = tex->getSurface();
+    SDL_Surface* surface = const_cast<Texture*>(tex)->acquireSurface();
     if (!surface) return nullptr;
     SDL_Texture* sdlTex = SDL_CreateTextureFromSurface(m_renderer, surface);
+    // The SDL texture holds the pixels now; a picture that can be read from its file again gives its
+    // own copy up.
+    if (sdlTex && m_releasePixels) const_cast<Texture*>(tex)->releasePixels();
     if (sdlTex) {
         SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
         // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.

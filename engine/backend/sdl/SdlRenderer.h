@@ -53,6 +53,10 @@ public:
     // rasteriser always takes the nearest texel, whatever is set; its copies follow the setting.
     // Applies to the SDL textures made after the call.
     void setSmoothScaling(bool smooth) { m_smooth = smooth; }
+    // Once this renderer holds a picture that was decoded from a file, the picture's own pixels are
+    // freed (read from the file again should another renderer need them): a window's renderer and the
+    // screenshots' keep the only copy. Off by default. Applies to the SDL textures made after the call.
+    void setReleasesPixels(bool release) { m_releasePixels = release; }
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     Size outputSize() const { return m_output; }
@@ -130,6 +134,7 @@ private:
     SDL_BlendMode m_modBlend = SDL_BLENDMODE_BLEND;
     void restoreModulatedTexture();
     bool m_smooth = true;
+    bool m_releasePixels = false;
 };
 
 }  // namespace eng

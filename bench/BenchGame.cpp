@@ -35,6 +35,7 @@
 #include "game/play/Key.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/SplashScene.h"
+#include "tests/support/GameTeardown.h"
 
 namespace fs = std::filesystem;
 
@@ -89,18 +90,7 @@ BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
 }
 
 BenchGame::~BenchGame() {
-    eng::Director::destroyInstance();
-    s_app.reset();
-    eng::Application::setView(nullptr);
-    eng::Application::setViewFactory({});
-    ZGame::destroyInstance();
-    eng::KeyValueStore::destroyInstance();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::FontCache::destroyInstance();
-    eng::FileUtils::destroyInstance();
-    eng::AudioEngine::setBackend(nullptr);
-    setHost(nullptr);
+    endLaunchedGame(s_app);
     s_host.reset();
     eng::Clock::setSource({});
     std::error_code ec;

@@ -1,4 +1,5 @@
 #include "tests/support/GameFixture.h"
+#include "tests/support/GameTeardown.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,18 +141,8 @@ void GameFixture::launch(const Options& options) {
 void GameFixture::shutdown() {
     if (!m_running) return;
     m_running = false;
-    eng::Director::destroyInstance();
-    m_app.reset();
-    eng::Application::setView(nullptr);
-    ZGame::destroyInstance();
-    eng::KeyValueStore::destroyInstance();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::FontCache::destroyInstance();
-    eng::FileUtils::destroyInstance();
-    eng::AudioEngine::setBackend(nullptr);
+    endLaunchedGame(m_app);
     m_audio = nullptr;
-    setHost(nullptr);
     m_host.reset();
     eng::WebView::setFactory({});
     eng::UrlOpener::setImplementation(nullptr);

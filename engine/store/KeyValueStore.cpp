@@ -156,7 +156,13 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error) {
         return SQLITE_CORRUPT;
     }
 
-    if (file != ":memory:") {
+    if (file != ":memory:" && !m_walWanted) {
+        // A file left in log mode by an earlier run is turned back; the answer is the mode in force.
+        sqlite3_stmt* mode = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &mode, nullptr) == SQLITE_OK)
+            sqlite3_step(mode);
+        sqlite3_finalize(mode);
+    } else if (file != ":memory:") {
         // The answer is the mode now in force: "wal", or the old mode where WAL is not possible.
         sqlite3_stmt* mode = nullptr;
         if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
@@ -357,6 +363,8 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
 void KeyValueStore::flush() {
     ensureOpen();
     if (!m_db) return;
+    // Without a worker, the checkpoint the last commit asked for runs now, before this one.
+    if (m_checkpointer) m_checkpointer->poll();
     sqlite3_reset(m_get);
     sqlite3_reset(m_all);
     if (m_replayNeeded && m_set && m_del) m_replayNeeded = !replayUnflushed();
@@ -371,6 +379,7 @@ void KeyValueStore::flush() {
             if (m_commitFailing) ENG_LOGI(kTag, "store \"%s\" commits again", m_path.c_str());
             m_commitFailing = false;
             m_failureLogged = false;
+            if (m_commitObserver) m_commitObserver();
         } else {
             // A busy file keeps the transaction open; a full or read-only one may roll it back. Either
             // way the changes are written again into the next transaction, so reads keep seeing them

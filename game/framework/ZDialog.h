@@ -73,6 +73,11 @@ protected:
     // Builds the panel and attaches the dialog to `host`; false only if the layer cannot initialise.
     bool init(eng::LayerColor* host);
 
+private:
+    // The base's argument-less init is not this class's way in; named here so it is not hidden.
+    using eng::Layer::init;
+
+protected:
     eng::RefPtr<eng::EventListenerTouchOneByOne> touchListener;
     eng::RefPtr<eng::Node> pressedNode;
     float dialogScale = 1.0f;

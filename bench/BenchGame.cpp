@@ -23,14 +23,17 @@
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/Host.h"
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/framework/ZDialog.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/rewards/DailyRewardsDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -169,6 +172,40 @@ eng::Node* findNamed(eng::Node* root, const std::string& name) {
 }
 }  // namespace
 
+eng::Node* BenchGame::openDialog() const {
+    GameScene* s = puzzle();
+    eng::Node* host = s ? s->getDialogHost() : nullptr;
+    if (!host) return nullptr;
+    for (eng::Node* child : host->getChildren()) {
+        if (auto* d = dynamic_cast<ZDialog*>(child); d && d->isShown()) return d;
+    }
+    return nullptr;
+}
+
+eng::Node* BenchGame::dialogExit(eng::Node* dialog) {
+    auto* d = dynamic_cast<ZDialog*>(dialog);
+    if (!d || !d->getPanel()) return nullptr;
+    // Every dialog's close button carries tag 0; the daily rewards' claim button pays what is due.
+    const int tag = dynamic_cast<DailyRewardsDialog*>(d) && DailyRewardsDialog::isRewardClaimable()
+                        ? DailyRewardsDialog::kClaimTag
+                        : DailyRewardsDialog::kCloseTag;
+    for (eng::Node* child : d->getPanel()->getChildren()) {
+        if (child->getTag() == tag) return child;
+    }
+    return nullptr;
+}
+
+bool BenchGame::closeDialogs() {
+    for (int tries = 0; eng::Node* d = openDialog(); ++tries) {
+        if (tries == 3 || !tapNode(dialogExit(d))) {
+            std::fprintf(stderr, "bench: the dialog %s does not close\n", d->getDescription().c_str());
+            return false;
+        }
+        advance(0.5);
+    }
+    return true;
+}
+
 int BenchGame::playStep() {
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     if (m_touchDown) {
@@ -185,6 +222,10 @@ int BenchGame::playStep() {
     };
     GameScene* s = puzzle();
     if (!s) return m_played;
+    if (eng::Node* dialog = openDialog()) {
+        press(dialogExit(dialog));
+        return m_played;
+    }
     if (eng::Node* levelUp = s->getLevelUpLayer()) {
         m_solvedSeen = true;
         if (eng::Node* get = findNamed(levelUp, GameScene::kGetRewardsName)) return press(get), m_played;
@@ -220,7 +261,7 @@ int BenchGame::playStep() {
 
 bool BenchGame::continueToNext() {
     GameScene* s = puzzle();
-    if (!s) return false;
+    if (!s || !closeDialogs()) return false;
     if (eng::Node* levelUp = s->getLevelUpLayer()) {
         // Every tenth puzzle: get the rewards, let the roll and its coins finish, continue.
         if (!tapNode(findNamed(levelUp, GameScene::kGetRewardsName))) return false;

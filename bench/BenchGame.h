@@ -27,10 +27,19 @@ public:
     // Replaces whatever runs with a new puzzle screen (no transition) and lets its pictures land.
     GameScene* openPuzzle();
     GameScene* puzzle() const;
-    // Types the current answer on the keys; the completion overlay opens.
+    // Types the current answer on the keys; the completion overlay opens (and, after the sixteenth
+    // puzzle, the rate prompt over it, which is left for continueToNext to close).
     bool solve();
-    // Taps continue on the overlay and waits until the next puzzle is set up and its coins have landed.
+    // Closes any dialog as a player would, taps continue on the overlay (or plays the level-up's roll)
+    // and waits until the next puzzle is set up and its coins have landed.
     bool continueToNext();
+    // The dialog shown on the running screen, if any: a player closes it (claiming a daily reward that
+    // is due) before anything beneath it answers a tap.
+    eng::Node* openDialog() const;
+    // The node a player taps to get past `openDialog()`.
+    static eng::Node* dialogExit(eng::Node* dialog);
+    // Closes every open dialog with taps; false if one does not close.
+    bool closeDialogs();
 
     // One step of a player at the keyboard of the running puzzle screen, for a frame loop that cannot
     // be stepped from outside: the next letter, continue, or the level-up's buttons. Touches are sent

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bench/BenchGame.h"
+#include "bench/Smoke.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
@@ -45,7 +46,7 @@ void BM_SoftwareFramePuzzle(benchmark::State& state) {
     eng::OffscreenRenderer off(kW, kH);
     renderFrames(state, off);
 }
-BENCHMARK(BM_SoftwareFramePuzzle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFramePuzzle)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // The completion overlay over the solved board.
 void BM_SoftwareFrameOverlay(benchmark::State& state) {
@@ -54,7 +55,7 @@ void BM_SoftwareFrameOverlay(benchmark::State& state) {
     eng::OffscreenRenderer off(kW, kH);
     renderFrames(state, off);
 }
-BENCHMARK(BM_SoftwareFrameOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFrameOverlay)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // A screenshot as the automation takes it: render, encode, write.
 void BM_Screenshot(benchmark::State& state) {
@@ -68,7 +69,7 @@ void BM_Screenshot(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
     std::filesystem::remove(path, ec);
 }
-BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // The busiest update: a watched video on the completion overlay sends 13 coins flying into the balance;
 // the frames of their flight, one at a time (the update alone, no drawing).
@@ -93,7 +94,7 @@ void BM_UpdateWithCoinsInFlight(benchmark::State& state) {
     }
     state.counters["frames_per_iteration"] = 120;
 }
-BENCHMARK(BM_UpdateWithCoinsInFlight)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_UpdateWithCoinsInFlight)->Unit(benchmark::kMicrosecond)->Iterations(benchIterations(20));
 
 // Headless play: puzzles solved and continued per second of wall time, and the speed-up over the
 // simulated time they take.
@@ -112,7 +113,7 @@ void BM_HeadlessPlay(benchmark::State& state) {
     state.counters["puzzles_per_s"] = puzzles / wall;
     state.counters["x_real_time"] = (runner.time() - simStart) / wall;
 }
-BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(100))->UseRealTime();
 
 // Start-up as the player waits for it: the launch (catalogue, preload of every shared picture and
 // sheet, the first screen) to its first frame drawn offscreen at w1600. The first screen is made
@@ -137,7 +138,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
 
 // The baseline: the same pictures decoded one after another on one thread, nothing else.
 void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
@@ -164,7 +165,7 @@ void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
     }
     state.counters["pictures"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // Resident memory over the whole game played headless: after the first 100 puzzles (caches warm) and
 // after the last, and the process's peak.
@@ -205,6 +206,8 @@ void BM_WindowLoopStalls(benchmark::State& state) {
         eng::SdlFrameLoop loop(*window, input);
         loop.setPaced(false);
         uint64_t frame = 0;
+        // A puzzle takes a player well under 2,000 frames, the level-up's roll included.
+        const uint64_t maxFrames = 2'000 * static_cast<uint64_t>(puzzles) + 600;
         loop.run([&] {
             if (++frame % 15 == 0 || frame % 15 == 1) {
                 const auto t0 = std::chrono::steady_clock::now();
@@ -219,8 +222,9 @@ void BM_WindowLoopStalls(benchmark::State& state) {
                 }
                 if (played >= puzzles) return false;
             }
-            return frame < 2'000'000;
+            return frame < maxFrames;
         });
+        if (frame >= maxFrames) return state.SkipWithError("the player is stuck: the puzzles were not all played");
         const auto& st = loop.stats();
         state.counters["frames"] = static_cast<double>(st.frames);
         state.counters["longest_update_ms"] = st.longestUpdateMs;
@@ -229,10 +233,16 @@ void BM_WindowLoopStalls(benchmark::State& state) {
         state.counters["longest_frame_ms"] = st.longestFrameMs;
     }
 }
-BENCHMARK(BM_WindowLoopStalls)->Arg(10)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// A smoke run plays two puzzles: enough to prove the loop and its player still work.
+BENCHMARK(BM_WindowLoopStalls)
+    ->Apply([](benchmark::internal::Benchmark* b) { benchSmoke() ? b->Arg(2) : b->Arg(10)->Arg(100); })
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-// The preload alone: every shared picture and sheet texture decoded one by one (threads 1), and on the
-// pool (0: one thread per usable core, at most 4).
+// The preload alone: every shared picture and sheet texture decoded one by one on the calling thread
+// (1), and queued on the pool and handed over as the frame loop does (0: one thread per usable core, at
+// most 4; the wait for the workers stands for the frames the splash animates meanwhile).
 void BM_PreloadPictures(benchmark::State& state) {
     const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
                                             "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
@@ -241,7 +251,17 @@ void BM_PreloadPictures(benchmark::State& state) {
     eng::FileUtils::getInstance()->setSearchPaths({BenchGame::assetsDir()});
     eng::FileUtils::getInstance()->setSearchResolutionsOrder({"w1600"});
     for (auto _ : state) {
-        eng::TextureCache::getInstance()->addImages(names, static_cast<unsigned>(state.range(0)));
+        eng::TextureCache* cache = eng::TextureCache::getInstance();
+        if (state.range(0) == 1) {
+            cache->addImages(names);
+        } else {
+            bool done = false;
+            cache->addImagesAsync(names, [&done] { done = true; });
+            while (!done) {
+                cache->waitForAsyncDecodes();
+                cache->processAsyncCompletions();
+            }
+        }
         state.PauseTiming();
         eng::TextureCache::destroyInstance();
         eng::AutoreleasePool::current().drain();
@@ -249,7 +269,7 @@ void BM_PreloadPictures(benchmark::State& state) {
     }
     eng::FileUtils::destroyInstance();
 }
-BENCHMARK(BM_PreloadPictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreloadPictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 }  // namespace
 

@@ -1,10 +1,38 @@
 #!/usr/bin/env python3
-"""Prints the performance table from the JSON files that scripts/bench collects in one directory."""
+"""Prints the performance table from the JSON files that scripts/bench collects in one directory.
+
+A benchmark that reported an error is left out of the table and named on standard error, and the exit
+status is 1. With --errors-only nothing else is printed (the smoke run of CI)."""
+import glob
 import json
 import os
 import sys
 
-out = sys.argv[1]
+errors_only = "--errors-only" in sys.argv
+out = [a for a in sys.argv[1:] if not a.startswith("--")][0]
+
+
+def errored():
+    """(file, benchmark, message) of every run that reported an error, and the files that are missing
+    or are not a benchmark's JSON (a benchmark binary that crashed writes none, or half of one)."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+        try:
+            benchmarks = json.load(open(path))["benchmarks"]
+        except (OSError, ValueError, KeyError) as e:
+            found.append((os.path.basename(path), "(the whole file)", f"unreadable: {e}"))
+            continue
+        for b in benchmarks:
+            if b.get("error_occurred"):
+                found.append((os.path.basename(path), b["name"], b.get("error_message", "")))
+    return found
+
+
+failures = errored()
+for path, name, message in failures:
+    print(f"bench: {name} failed ({path}): {message}", file=sys.stderr)
+if errors_only:
+    sys.exit(1 if failures else 0)
 
 
 def runs(name):
@@ -12,7 +40,13 @@ def runs(name):
     if not os.path.exists(path):
         return {}
     found = {}
-    for b in json.load(open(path))["benchmarks"]:
+    try:
+        benchmarks = json.load(open(path))["benchmarks"]
+    except (OSError, ValueError, KeyError):
+        return {}
+    for b in benchmarks:
+        if b.get("error_occurred"):
+            continue
         agg = b.get("aggregate_name")
         if agg not in (None, "median"):
             continue
@@ -79,7 +113,7 @@ w = find(runs("window.json"), "BM_WindowLoopStalls")
 if w:
     rows.append(("window loop, 100 puzzles: longest update", f"{w['longest_update_ms']:.1f} ms",
                  f"{w['updates_over_4ms']:.0f} updates over 4 ms in {w['frames']:.0f} frames; longest draw {w['longest_draw_ms']:.1f} ms"))
-for label, key in (("peak resident, headless w1600", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
+for label, key in (("peak resident, headless w1600, 1 core", "headless-1"), ("peak resident, headless w1600, 4 cores", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
                    ("peak resident, window under Xvfb", "window-xvfb")):
     v = peak(key)
     if v is not None:
@@ -91,3 +125,4 @@ print(f"{'figure':<{width}}  {'measured':<{vwidth}}  baseline / detail")
 print("-" * (width + vwidth + 30))
 for name, value, detail in rows:
     print(f"{name:<{width}}  {value:<{vwidth}}  {detail}")
+sys.exit(1 if failures else 0)

@@ -240,8 +240,10 @@ bool DesktopSession::setUpServices() {
         m_options.automation);
     m_messageBox = box.get();
     eng::MessageBox::setImplementation(std::move(box));
-    // Headless runs, recordings and replays land every picture on the same frame in every run.
-    eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_recorder);
+    // Headless runs, automation (whose `advance` runs frames faster than real time), recordings and
+    // replays land every picture on the same frame in every run; the splash's preload is then in before
+    // its 3 s are up, however fast the frames come.
+    eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_options.automation || m_recorder);
 
     // Their frame-start hooks go first, before the simulated host's.
     if (m_recorder) {

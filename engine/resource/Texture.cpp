@@ -63,6 +63,34 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
     return rgba;
 }
 
+bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height) {
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [d](size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; };
+    auto le16 = [d](size_t i) { return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8; };
+    auto le24 = [d](size_t i) { return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8 | uint32_t(d[i + 2]) << 16; };
+    uint32_t w = 0, h = 0;
+    if (n >= 24 && std::memcmp(d, kPng, 8) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+        w = be32(16);
+        h = be32(20);
+    } else if (n >= 30 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) {
+        if (std::memcmp(d + 12, "VP8X", 4) == 0) {  // extended: the canvas size, less one
+            w = le24(24) + 1;
+            h = le24(27) + 1;
+        } else if (std::memcmp(d + 12, "VP8L", 4) == 0 && d[20] == 0x2F) {  // lossless: 14 bits each, less one
+            const uint32_t bits = uint32_t(d[21]) | uint32_t(d[22]) << 8 | uint32_t(d[23]) << 16 | uint32_t(d[24]) << 24;
+            w = (bits & 0x3FFF) + 1;
+            h = ((bits >> 14) & 0x3FFF) + 1;
+        } else if (std::memcmp(d + 12, "VP8 ", 4) == 0 && d[23] == 0x9D && d[24] == 0x01 && d[25] == 0x2A) {
+            w = le16(26) & 0x3FFF;  // lossy: after the frame tag and its start code
+            h = le16(28) & 0x3FFF;
+        }
+    }
+    if (w == 0 || h == 0 || w > 1u << 16 || h > 1u << 16) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
     if (!surface) return nullptr;
     if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {

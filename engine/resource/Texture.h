@@ -25,6 +25,10 @@ public:
     // A picture that had no alpha channel comes back with the surface blend mode NONE, which
     // createWithSurface reads as isOpaque().
     static SDL_Surface* decode(const uint8_t* data, size_t size, std::string& error);
+    // The pixel size a PNG or WebP file declares in its first kHeaderBytes bytes, without decoding;
+    // false when they are not the start of one.
+    static constexpr size_t kHeaderBytes = 30;
+    static bool readPixelSize(const uint8_t* head, size_t size, int& width, int& height);
 
     ~Texture() override;
 

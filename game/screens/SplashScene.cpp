@@ -96,8 +96,16 @@ bool SplashScene::init() {
     DailyRewardsDialog::start();
     reportNewPlayer();
     // Timers of a layer run once it is in the running scene: the hand-over comes 3 s after the splash
-    // is first shown.
-    scheduleOnce([this](float) { handleGameStart(); }, kHandOverDelay, kHandOverKey);
+    // is first shown, or later when the pictures are not all cached by then.
+    scheduleOnce(
+        [this](float) {
+            if (preloaded) {
+                handleGameStart();
+            } else {
+                handOverWaiting = true;
+            }
+        },
+        kHandOverDelay, kHandOverKey);
     return true;
 }
 
@@ -122,14 +130,24 @@ void SplashScene::buildComposition(const eng::Size& visible) {
 }
 
 void SplashScene::preloadPicturesAndSheets() {
-    // Every picture and every sheet's texture is decoded on the cores at once and cached in this order;
-    // the sheets then find their textures cached. Missing files are logged by the caches and simply do
-    // not show later.
+    // Every picture and every sheet's texture is decoded while the splash animates (on the cores at once,
+    // or a few a frame where there are no threads) and cached in this order; the sheets then find their
+    // textures cached. Missing files are logged by the caches and simply do not show later.
     std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
     for (const Sheet& sheet : kSheets) pictures.push_back(sheet.texture);
-    eng::TextureCache::getInstance()->addImages(pictures);
+    // Kept alive by the request until it is done, whatever replaced it in the meantime.
+    eng::RefPtr<SplashScene> self(this);
+    eng::TextureCache::getInstance()->addImagesAsync(pictures, [self] { self->onPicturesCached(); });
+}
+
+void SplashScene::onPicturesCached() {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     for (const Sheet& sheet : kSheets) frames->addSpriteFramesWithFile(sheet.plist, sheet.texture);
+    preloaded = true;
+    if (handOverWaiting) {
+        handOverWaiting = false;
+        handleGameStart();
+    }
 }
 
 void SplashScene::prepareAvatarsDirectory() {

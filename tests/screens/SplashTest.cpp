@@ -153,6 +153,47 @@ TEST_F(Splash, LoadsPicturesAndSheetsInOrderAndPreloadsEverySound) {
     EXPECT_EQ(audio->preloaded(), sounds);
 }
 
+// Without decoding threads (the build for a browser) the splash is drawn and animates while the main
+// thread decodes a picture or more a frame; on a device so slow that the 3 s are up first (a frame of
+// 3 s after the launch's here), the hand-over waits for the last picture, and the order is the same.
+TEST_F(Splash, WithoutThreadsThePreloadIsSpreadOverFramesAndTheHandOverWaitsForIt) {
+    std::vector<std::string> cached;
+    Options o = options();
+    o.waitForPictureDecodes = false;
+    o.beforeLaunch = [&cached](const std::string&) {
+        eng::TextureCache::destroyInstance();
+        eng::SpriteFrameCache::destroyInstance();
+        eng::TextureCache::getInstance()->setDecodeThreads(0);
+        eng::TextureCache::getInstance()->setInsertObserver(
+            [&cached](const std::string& n) { cached.push_back(n); });
+    };
+    launch(o);  // one frame
+    ASSERT_TRUE(splash());
+    EXPECT_FALSE(splash()->isPreloaded());
+    EXPECT_LT(cached.size(), 16u);
+    EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
+
+    eng::Director* director = eng::Director::getInstance();
+    director->step(3.0);  // the 3 s are up; two frames' share does not decode 15 pictures
+    ASSERT_TRUE(splash());
+    EXPECT_FALSE(splash()->isPreloaded());
+    for (int frames = 0; splash() && frames < 40; ++frames) {
+        director->step(3.0);
+        if (home()) {
+            EXPECT_GE(cached.size(), 16u) << "handed over before the last picture";
+        }
+    }
+    eng::TextureCache::getInstance()->setInsertObserver({});
+    ASSERT_TRUE(home());
+    const std::vector<std::string> expected = {
+        "splash-screen.webp", "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
+        "iap-screen.png", "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
+        "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+    ASSERT_GE(cached.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(cached.begin(), cached.begin() + expected.size()), expected);
+    EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
+}
+
 TEST_F(Splash, ReportsANewPlayerOncePerInstallationWithTheFlagOnDiskFirst) {
     auto check = [this](const std::string& dir) {
         checking = std::make_unique<DiskCheckingHost>(host(), dir);

@@ -130,7 +130,7 @@ void GameFixture::launch(const Options& options) {
     eng::Application::setView(std::make_unique<eng::View>("picturo-test", options.frame));
     // Pictures requested in one frame are decoded and delivered at the start of the next, so loads land
     // on the same frame in every run.
-    eng::Director::getInstance()->setWaitForPictureDecodes(true);
+    eng::Director::getInstance()->setWaitForPictureDecodes(options.waitForPictureDecodes);
     m_app = std::make_unique<AppDelegate>();
     ASSERT_TRUE(m_app->launch());
     m_running = true;

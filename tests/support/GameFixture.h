@@ -44,6 +44,9 @@ public:
         int64_t clockSeconds = 1'750'000'000;
         // The shared random generator's seed.
         uint32_t seed = 1;
+        // Pictures requested in one frame land at the start of the next; false lets them arrive when
+        // they are decoded, as in a window.
+        bool waitForPictureDecodes = true;
     };
 
     // The built assets, or "" when they have not been built.

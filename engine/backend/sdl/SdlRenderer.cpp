@@ -55,6 +55,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    for (auto& [tex, r] : m_resampled) {
+        if (r.texture) SDL_DestroyTexture(r.texture);
+    }
     // The SDL renderer may outlive us, so give back every texture made on it and unhook the Textures.
     for (const Texture* tex : m_bound) {
         TextureBinding* b = bindingOf(tex);
@@ -71,7 +74,70 @@ SdlRenderer::~SdlRenderer() {
     }
 }
 
+void SdlRenderer::dropResampled(const Texture* tex) {
+    auto it = m_resampled.find(tex);
+    if (it == m_resampled.end()) return;
+    if (it->second.texture) {
+        if (m_modTexture == it->second.texture) {
+            m_modTexture = nullptr;
+            m_modEngineTexture = nullptr;
+            m_modColor = Color4B(255, 255, 255, 255);
+            m_modBlend = SDL_BLENDMODE_BLEND;
+        }
+        SDL_DestroyTexture(it->second.texture);
+    }
+    m_resampled.erase(it);
+}
+
+SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
+                                       const SDL_FRect& dst) {
+    constexpr float kEps = 1.0f / 64;
+    constexpr int kMinPixels = 128 * 128;  // small pictures resample cheaply enough every frame
+    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    const bool whole = src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
+    const bool onPixels = std::fabs(dst.x - std::round(dst.x)) <= kEps && std::fabs(dst.y - std::round(dst.y)) <= kEps &&
+                          std::fabs(dst.w - static_cast<float>(w)) <= kEps && std::fabs(dst.h - static_cast<float>(h)) <= kEps;
+    if (!m_smooth || !whole || !onPixels || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
+    Resampled& r = m_resampled[tex];
+    if (r.texture && r.w == w && r.h == h) return r.texture;
+    const bool steady = r.lastW == w && r.lastH == h;
+    r.lastW = w;
+    r.lastH = h;
+    if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
+    if (r.texture) {
+        if (m_modTexture == r.texture) restoreModulatedTexture();
+        SDL_DestroyTexture(r.texture);
+        r.texture = nullptr;
+    }
+    SDL_Texture* out = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    // The source's own pixels, alpha included, filtered once: no blending, no tint.
+    if (m_modTexture == sdlTex) restoreModulatedTexture();
+    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    SDL_RenderGetClipRect(m_renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
+    SDL_SetRenderTarget(m_renderer, out);
+    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
+    const bool drawn = SDL_RenderCopy(m_renderer, sdlTex, nullptr, nullptr) == 0;
+    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(m_renderer, target);
+    SDL_RenderSetViewport(m_renderer, &viewport);
+    SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
+    if (!drawn) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    r.texture = out;
+    r.w = w;
+    r.h = h;
+    return out;
+}
+
 void SdlRenderer::forget(const Texture* tex) {
+    dropResampled(tex);
     m_bound.erase(tex);
     if (m_modEngineTexture == tex) {
         // Its SDL texture is gone already: nothing to give back.
@@ -180,8 +246,52 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
         sdlTex = textureFor(tex);
         // A texture without pixels draws nothing rather than a white shape in its place.
         if (!sdlTex) return;
-        if (m_software && m_quadCopies && vertexCount == 4 && indexCount == 6 && copyQuad(tex, sdlTex, vertices, indices)) return;
+        if (m_software && m_quadCopies && indexCount % 6 == 0 &&
+            copyQuads(tex, sdlTex, vertices, vertexCount, indices, indexCount))
+            return;
     }
+    addGeometry(tex, sdlTex, vertices, vertexCount, indices, indexCount);
+}
+
+// A call of several quads (a nine-slice panel's patches) is copied quad by quad: each run of six indices
+// that makes a plain rectangle of four vertices is copied, any other drawn as geometry, in their order.
+bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                            const int* indices, int indexCount) {
+    if (vertexCount == 4 && indexCount == 6) return copyQuad(tex, sdlTex, vertices, indices);
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;  // the geometry path logs it
+    }
+    for (int q = 0; q < indexCount; q += 6) {
+        Vertex local[4];
+        int localIndex[6];
+        int globalOf[4];
+        int used = 0;
+        bool fits = true;
+        for (int k = 0; k < 6 && fits; ++k) {
+            const int g = indices[q + k];
+            int l = 0;
+            while (l < used && globalOf[l] != g) ++l;
+            if (l == used) {
+                if (used == 4) {
+                    fits = false;
+                    break;
+                }
+                globalOf[used] = g;
+                local[used++] = vertices[g];
+            }
+            localIndex[k] = l;
+        }
+        if (!fits || used != 4) {
+            addGeometry(tex, sdlTex, vertices, vertexCount, indices + q, 6);
+        } else if (!copyQuad(tex, sdlTex, local, localIndex)) {
+            addGeometry(tex, sdlTex, local, 4, localIndex, 6);
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount) {
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
         flush();
@@ -352,6 +462,11 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
 
     flush();  // what came before is drawn first
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect from = src;
+    if (SDL_Texture* resampled = resampledFor(tex, sdlTex, src, dst)) {
+        sdlTex = resampled;
+        from = SDL_Rect{0, 0, static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+    }
     const Color4B& c = v[0].color;
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
@@ -371,9 +486,9 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
         m_modBlend = blend;
     }
     const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
-    const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &src, &dst, 0, nullptr,
+    const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &from, &dst, 0, nullptr,
                                             static_cast<SDL_RendererFlip>(flip))
-                        : SDL_RenderCopyF(m_renderer, sdlTex, &src, &dst);
+                        : SDL_RenderCopyF(m_renderer, sdlTex, &from, &dst);
     if (rc != 0) logOnce(LogLevel::Warn, kTag, "copy", "SDL_RenderCopy failed: %s", SDL_GetError());
     ++m_drawCalls;
     ++m_copies;

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
     int copyCount() const { return m_copies; }
     // SDL textures currently held for engine textures.
     std::size_t cachedTextureCount() const { return m_bound.size(); }
+    // Pictures held resampled to the size they are drawn at (software renderer).
+    std::size_t resampledCount() const { return m_resampled.size(); }
 
     // The SDL texture this renderer uses for `tex`, created on first use; null if it has no pixels.
     SDL_Texture* textureFor(const Texture* tex);
@@ -72,7 +75,26 @@ private:
     // On the software renderer a sprite quad that is neither rotated nor skewed is blitted with
     // SDL_RenderCopy, far cheaper than rasterising its triangles. False: not such a quad.
     bool copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
+    // copyQuad for every six indices of the call, geometry for those that are not plain quads; false
+    // (nothing drawn) when the call is not made of quads with valid indices.
+    bool copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                   const int* indices, int indexCount);
+    // Appends the triangles to the batch (flushing it first when the texture or blend mode changes).
+    void addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount);
     void splitWideForSoftware(std::size_t firstIndex, const Texture* tex);
+
+    // On the software renderer a whole picture copied scaled (the background at the frame's size) costs
+    // a filtered resampling of every pixel each frame. Drawn at the same whole-pixel size two frames
+    // running, it is resampled once into a texture of that size, which later frames copy 1:1.
+    struct Resampled {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;          // the size `texture` holds
+        int lastW = 0, lastH = 0;  // the size of the previous scaled copy
+    };
+    SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, const SDL_FRect& dst);
+    void dropResampled(const Texture* tex);
+    std::unordered_map<const Texture*, Resampled> m_resampled;
 
     SDL_Renderer* m_renderer;
     bool m_software = false;

@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -142,7 +143,10 @@ void frame() {
             d->step(interval);
             g.window->present();
             if (++g.frames == 1)
-                EM_ASM({ Module.picturoFirstFrameMs = performance.now(); });
+                EM_ASM({
+                    Module.picturoFirstFrameMs = performance.now();
+                    if (Module.picturoFirstFrame) Module.picturoFirstFrame();
+                });
         }
     }
     if (g.storageNoticeDue && d->getRunningScene() && !d->isInTransition()) {
@@ -249,9 +253,19 @@ EMSCRIPTEN_KEEPALIVE const char* picturo_state() {
         scene = NodeQuery::className(s);
         if (scene == "Scene" && !s->getChildren().empty()) scene = NodeQuery::className(s->getChildren().front());
     }
+    std::string renderer;
+    int outW = 0, outH = 0;
+    if (s_game && s_game->window && s_game->window->renderer().sdlRenderer()) {
+        SDL_Renderer* r = s_game->window->renderer().sdlRenderer();
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(r, &info) == 0 && info.name) renderer = info.name;
+        SDL_GetRendererOutputSize(r, &outW, &outH);
+    }
     JsonLine j;
     j.beginObject()
         .field("frames", static_cast<double>(s_game ? s_game->frames : 0))
+        .field("renderer", renderer)
+        .field("output", std::to_string(outW) + "x" + std::to_string(outH))
         .field("scene", scene)
         .field("transition", d->isInTransition())
         .field("puzzle", s_game ? ZGame::getInstance()->getIndex() : -1)

@@ -19,27 +19,17 @@ const root = path.resolve(here, "../..");
 fs.rmSync(outDir, { recursive: true, force: true });
 fs.mkdirSync(outDir, { recursive: true });
 
-if (typeof WebSocket === "undefined") {
-  // Node 20 has the client behind a flag: run again with it.
-  const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", ...process.argv.slice(1)], {
-    stdio: "inherit",
-  });
-  child.on("exit", (code) => process.exit(code ?? 1));
-} else {
-  main().then(
-    (code) => process.exit(code),
-    (e) => {
-      console.error("browser test: " + (e && e.stack ? e.stack : e));
-      process.exit(1);
-    },
-  );
-}
-
 const children = [];
 const cleanups = [];
 process.on("exit", () => {
   for (const c of children) if (c.exitCode === null) c.kill("SIGKILL");
-  for (const f of cleanups) f();
+  for (const f of cleanups) {
+    try {
+      f();
+    } catch (e) {
+      // A browser still writing its profile as it dies: the folder is in the temporary directory.
+    }
+  }
 });
 
 function sleep(ms) {
@@ -167,10 +157,14 @@ async function main() {
     return r.result.value;
   };
   const state = async () => {
-    const text = await evaluate(
-      "typeof Module !== 'undefined' && Module.calledRun && Module._picturo_state ? Module.UTF8ToString(Module._picturo_state()) : ''",
+    // One evaluation, so that the state and the document's mark come from the same document.
+    const got = await evaluate(
+      "[typeof Module !== 'undefined' && Module.calledRun && Module._picturo_state ? Module.UTF8ToString(Module._picturo_state()) : '', !!window.picturoBeforeReload]",
     );
-    return text ? JSON.parse(text) : null;
+    if (!got[0]) return null;
+    const s = JSON.parse(got[0]);
+    s.oldDocument = got[1];
+    return s;
   };
   const find = async (filter) => {
     const text = await evaluate(
@@ -221,6 +215,12 @@ async function main() {
     await send("Input.dispatchKeyEvent", { type: named ? "rawKeyDown" : "keyDown", ...base, ...(named ? {} : { text: k }) });
     await send("Input.dispatchKeyEvent", { type: "keyUp", ...base });
     await sleep(60);
+  };
+  // A reload is over once the new document runs the game (the old one carries a mark).
+  const reload = async (what) => {
+    await evaluate("window.picturoBeforeReload = true");
+    await send("Page.reload", { ignoreCache: false });
+    return waitFor(what, (x) => !x.oldDocument && x.frames > 0 && x.puzzle >= 0, 20000);
   };
   const expect = (ok, what) => {
     if (!ok) throw new Error("expected " + what);
@@ -312,8 +312,7 @@ async function main() {
   expect((await state()).frames > hiddenFrames + 5, "frames again once shown");
 
   // --- reload: resumes at puzzle 2 with 53 coins, no terms again ---
-  await send("Page.reload", { ignoreCache: false });
-  s = await waitFor("the game after the reload", (x) => x.frames > 0 && x.puzzle >= 0, 20000);
+  s = await reload("the game after the reload");
   expect(s.persistent, "the saved game kept in the browser's storage");
   expect(s.puzzle === 1 && s.coins === 53, `puzzle 2 with 53 coins after the reload, not ${JSON.stringify(s)}`);
   await waitScene("HomeScene");
@@ -341,8 +340,7 @@ async function main() {
   // --- many reloads in a row keep the progress ---
   const reloadStart = Date.now();
   for (let i = 0; i < reloads; ++i) {
-    await send("Page.reload", { ignoreCache: false });
-    const r = await waitFor(`reload ${i + 1}`, (x) => x.frames > 0 && x.puzzle >= 0, 20000);
+    const r = await reload(`reload ${i + 1}`);
     if (r.puzzle !== 1 || r.coins !== 53 || !r.persistent) throw new Error(`reload ${i + 1} lost the progress: ${JSON.stringify(r)}`);
   }
   figures.reloads = reloads;
@@ -357,6 +355,10 @@ async function main() {
   figures.seconds = Math.round((Date.now() - started) / 1000);
 
   fs.writeFileSync(path.join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+  // The browser ends before its profile folder is removed.
+  const closed = new Promise((r) => browser.child.once("exit", r));
+  await cdp.send("Browser.close").catch(() => {});
+  await Promise.race([closed, sleep(5000)]);
   if (problems.length) {
     console.error("browser test: errors in the console:\n  " + problems.join("\n  "));
     return 1;
@@ -375,4 +377,20 @@ async function main() {
     }
     throw new Error(`timed out waiting for ${what}; last ${JSON.stringify(last)}`);
   }
+}
+
+if (typeof WebSocket === "undefined") {
+  // Node 20 has the client behind a flag: run again with it.
+  const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", ...process.argv.slice(1)], {
+    stdio: "inherit",
+  });
+  child.on("exit", (code) => process.exit(code ?? 1));
+} else {
+  main().then(
+    (code) => process.exit(code),
+    (e) => {
+      console.error("browser test: " + (e && e.stack ? e.stack : e));
+      process.exit(1);
+    },
+  );
 }

@@ -52,6 +52,7 @@ struct WebGame {
     PictureFetcher pictures;
     double lastStep = -1;  // seconds, of the last Director step
     bool storageNoticeDue = false;
+    const eng::Scene* splash = nullptr;  // the first screen, before the storage notice is shown
     bool ended = false;
     long long frames = 0;
 };
@@ -149,7 +150,10 @@ void frame() {
                 });
         }
     }
-    if (g.storageNoticeDue && d->getRunningScene() && !d->isInTransition()) {
+    // Told on the first screen after the splash, which stays long enough to be read and answered.
+    if (g.storageNoticeDue && !g.splash) g.splash = d->getRunningScene();
+    if (g.storageNoticeDue && g.splash && d->getRunningScene() && d->getRunningScene() != g.splash &&
+        !d->isInTransition()) {
         g.storageNoticeDue = false;
         eng::MessageBox::message(
             "This browser does not let the game keep its progress: you can play, but nothing will be "

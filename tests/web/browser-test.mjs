@@ -20,8 +20,11 @@ fs.rmSync(outDir, { recursive: true, force: true });
 fs.mkdirSync(outDir, { recursive: true });
 
 const children = [];
+// Everything the page printed, kept beside the screenshots.
+const consoleLines = [];
 const cleanups = [];
 process.on("exit", () => {
+  if (consoleLines.length) fs.writeFileSync(path.join(outDir, "console.log"), consoleLines.join("\n") + "\n");
   for (const c of children) if (c.exitCode === null) c.kill("SIGKILL");
   for (const f of cleanups) {
     try {
@@ -138,6 +141,8 @@ async function main() {
   const problems = [];
   cdp.on((msg) => {
     if (msg.sessionId !== sessionId) return;
+    if (msg.method === "Runtime.consoleAPICalled")
+      consoleLines.push(msg.params.type + ": " + msg.params.args.map((a) => a.value ?? a.description).join(" "));
     if (msg.method === "Runtime.consoleAPICalled" && msg.params.type === "error") {
       problems.push("console error: " + msg.params.args.map((a) => a.value ?? a.description).join(" "));
     } else if (msg.method === "Runtime.exceptionThrown") {
@@ -222,6 +227,17 @@ async function main() {
     await send("Page.reload", { ignoreCache: false });
     return waitFor(what, (x) => !x.oldDocument && x.frames > 0 && x.puzzle >= 0, 20000);
   };
+  // A link the game opens is a new tab, which hides the game's (and so pauses it): closed again.
+  const closeOtherTabs = async () => {
+    const { targetInfos } = await cdp.send("Target.getTargets");
+    for (const t of targetInfos) {
+      if (t.type === "page" && t.targetId !== targetId) {
+        if (t.openerId === targetId) await cdp.send("Target.closeTarget", { targetId: t.targetId });
+      }
+    }
+    await send("Page.bringToFront");
+    await sleep(200);
+  };
   const expect = (ok, what) => {
     if (!ok) throw new Error("expected " + what);
   };
@@ -248,6 +264,7 @@ async function main() {
   // A page link of the interface scheme reaches the game, which opens it in a new tab.
   await evaluate(`document.querySelector("iframe.picturo-webview").contentDocument.querySelector("a[href^='http']").click()`);
   await sleep(100);
+  await closeOtherTabs();
   const opened = await evaluate("Module.picturoOpened || []");
   expect(opened.length === 1 && /^http:\/\/example\.com\//.test(opened[0]), "the page's link handed to window.open: " + JSON.stringify(opened));
   await clickNode("name=terms_accept");
@@ -326,6 +343,29 @@ async function main() {
   await key("Escape");
   await waitScene("HomeScene");
 
+  // --- more apps: the page's messages reach the game only from its own frame ---
+  await sleep(400);
+  await clickNode("name=more_apps");
+  await waitScene("MoreAppsScene");
+  const apps = await waitForValue("the more-apps page in its iframe", frameInfo, (f) => f.length === 1 && /index1/.test(f[0].src) && f[0].text.length > 10);
+  expect(apps[0].w > 300, "the more-apps frame over the screen: " + JSON.stringify(apps));
+  await screenshot("more-apps");
+  const openedBefore = (await evaluate("Module.picturoOpened || []")).length;
+  // Another window (here the game's own page) posting the scheme is not the frame: ignored.
+  await evaluate(`window.postMessage("quarvine:back", location.origin)`);
+  await sleep(300);
+  expect((await state()).scene === "MoreAppsScene", "a message from outside the frame ignored");
+  // The page posting an address of the scheme: an outside link, opened in a tab.
+  await evaluate(`document.querySelector("iframe.picturo-webview").contentWindow.eval("parent.postMessage('quarvine:https://example.com/apps', location.origin)")`);
+  await sleep(300);
+  await closeOtherTabs();
+  const openedNow = await evaluate("Module.picturoOpened || []");
+  expect(openedNow.length === openedBefore + 1 && openedNow[openedNow.length - 1] === "https://example.com/apps", "the page's posted link opened: " + JSON.stringify(openedNow));
+  // Its back link, clicked: home again, and the frame gone.
+  await evaluate(`document.querySelector("iframe.picturo-webview").contentDocument.querySelector("a[href='quarvine:back']").click()`);
+  await waitScene("HomeScene");
+  expect((await frameInfo()).length === 0, "no iframe left after the more-apps screen");
+
   // --- a wide window: the game keeps its shape between bars ---
   await send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
   await sleep(500);
@@ -345,6 +385,39 @@ async function main() {
   }
   figures.reloads = reloads;
   figures.reloadsSeconds = Math.round((Date.now() - reloadStart) / 100) / 10;
+
+  // --- a browser that refuses storage: the game plays on in memory and says so once ---
+  {
+    const { browserContextId } = await cdp.send("Target.createBrowserContext");
+    const t = await cdp.send("Target.createTarget", { url: "about:blank", browserContextId });
+    const { sessionId: other } = await cdp.send("Target.attachToTarget", { targetId: t.targetId, flatten: true });
+    cdp.on((msg) => {
+      if (msg.sessionId === other && msg.method === "Runtime.exceptionThrown") problems.push("exception (no storage): " + msg.params.exceptionDetails.text);
+    });
+    await cdp.send("Runtime.enable", {}, other);
+    await cdp.send("Page.enable", {}, other);
+    await cdp.send("Page.addScriptToEvaluateOnNewDocument", {
+      source: `Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("blocked", "SecurityError"); } });`,
+    }, other);
+    await cdp.send("Page.navigate", { url: address }, other);
+    const evalOther = async (expression) => (await cdp.send("Runtime.evaluate", { expression, returnByValue: true }, other)).result.value;
+    const end = Date.now() + 20000;
+    let st = null, notices = [];
+    while (Date.now() < end) {
+      const text = await evalOther("typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._picturo_state()) : ''");
+      st = text ? JSON.parse(text) : null;
+      if (st && st.frames > 0 && (st.scene === "PrivacyScene" || st.scene === "HomeScene")) {
+        notices = JSON.parse(await evalOther(`Module.ccall("picturo_find", "string", ["string"], ["name=desktop_overlay"])`));
+        if (notices.length) break;
+      }
+      await sleep(100);
+    }
+    expect(st && st.persistent === false, "storage refused: " + JSON.stringify(st));
+    expect(notices.length === 1, "one notice that progress is not kept: " + JSON.stringify(notices));
+    const { data } = await cdp.send("Page.captureScreenshot", { format: "png" }, other);
+    fs.writeFileSync(path.join(outDir, `${String(++shot).padStart(2, "0")}-storage-refused.png`), Buffer.from(data, "base64"));
+    await cdp.send("Target.disposeBrowserContext", { browserContextId });
+  }
 
   // --- sizes ---
   const wasm = fs.readFileSync(path.join(webDir, "index.wasm"));

@@ -335,7 +335,14 @@ async function main() {
   await waitScene("HomeScene");
   await sleep(400);
   await screenshot("home-after-reload");
-  await clickNode("name=play");
+  // A finger this time, as on a phone's browser.
+  {
+    const [b] = await find("name=play");
+    const point = { x: b.x + b.w / 2, y: b.y + b.h / 2 };
+    await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await sleep(50);
+    await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
   s = await waitScene("GameScene");
   expect(s.puzzle === 1 && s.coins === 53, `the game resumed at puzzle 2, not ${JSON.stringify(s)}`);
   await sleep(500);

@@ -15,4 +15,12 @@ std::size_t format(char* buf, std::size_t size, float v);
 // "+" or spaces): true with the value.
 bool parse(const char* first, const char* last, double& out);
 
+// The C library's road, used where <charconv> has no floating point; compiled everywhere, so the
+// desktop's tests check it against <charconv>.
+namespace fallback {
+std::size_t format(char* buf, std::size_t size, double v);
+std::size_t format(char* buf, std::size_t size, float v);
+bool parse(const char* first, const char* last, double& out);
+}  // namespace fallback
+
 }  // namespace floatchars

@@ -34,6 +34,7 @@
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/screens/SplashScene.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ long peakResidentKiB() { return statusField("VmHWM:"); }
 
 std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
 
-BenchGame::BenchGame(eng::Size frame, bool window) {
+BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
     eng::setLogLevel(eng::LogLevel::Error);
     std::string tmpl = (fs::temp_directory_path() / "picturo-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
@@ -80,7 +81,7 @@ BenchGame::BenchGame(eng::Size frame, bool window) {
         });
     } else {
         eng::Application::setView(std::make_unique<eng::View>("picturo-bench", frame));
-        eng::Director::getInstance()->setWaitForPictureDecodes(true);
+        eng::Director::getInstance()->setWaitForPictureDecodes(waitForPictures);
     }
     s_app = std::make_unique<AppDelegate>();
     m_ok = s_app->launch();
@@ -106,6 +107,18 @@ BenchGame::~BenchGame() {
     if (!m_dir.empty()) fs::remove_all(m_dir, ec);
 }
 
+bool BenchGame::waitForPreload() {
+    auto* d = eng::Director::getInstance();
+    for (int frame = 0; frame < 10'000; ++frame) {
+        eng::Scene* scene = d->getRunningScene();
+        auto* splash = scene && !scene->getChildren().empty() ? dynamic_cast<SplashScene*>(scene->getChildren()[0]) : nullptr;
+        if (!splash || splash->isPreloaded()) return true;
+        eng::TextureCache::getInstance()->waitForAsyncDecodes();
+        d->step(1.0 / 60);
+    }
+    return false;
+}
+
 void BenchGame::drainRecords() {
     if (s_host) s_host->takeCalls();
     if (auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::get())) audio->takePlayed();
@@ -127,6 +140,7 @@ GameScene* BenchGame::puzzle() const {
 }
 
 GameScene* BenchGame::openPuzzle() {
+    if (!waitForPreload()) return nullptr;
     eng::Director::getInstance()->replaceScene(GameScene::createScene());
     advance(0.5);
     return puzzle();
@@ -134,7 +148,7 @@ GameScene* BenchGame::openPuzzle() {
 
 bool BenchGame::solve() {
     GameScene* s = puzzle();
-    if (!s) return false;
+    if (!s || !closeDialogs()) return false;
     for (char c : s->getAnswer()) {
         if (c == ' ' || c == '^') continue;
         Key* found = nullptr;

@@ -15,11 +15,16 @@ class GameScene;
 class BenchGame {
 public:
     // Launches at `frame` pixels (w1600 above 800 wide), headless, or in an SDL window whose pictures
-    // arrive from the decoder as they are ready. The data directory is removed at the end.
-    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false);
+    // arrive from the decoder as they are ready, and runs the first frame. Headless, each frame waits
+    // for the pictures asked for before it, unless `waitForPictures` is false (then they arrive as in
+    // a window). The data directory is removed at the end.
+    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false, bool waitForPictures = true);
     ~BenchGame();
 
     bool ok() const { return m_ok; }
+    // Runs frames until the splash has cached every shared picture and sheet (a screen built before
+    // that would miss its frames, which no player's screen ever does); false if it never does.
+    bool waitForPreload();
     void advance(double seconds);
     void tap(eng::Vec2 designPoint);
     bool tapNode(const eng::Node* node);

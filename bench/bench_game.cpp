@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,15 +30,25 @@
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
+#include "game/screens/SplashScene.h"
 
 namespace {
 
 constexpr int kW = 1080, kH = 1920;
 
+// CPU time of the whole process, every thread, user and system.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void renderFrames(benchmark::State& state, eng::OffscreenRenderer& off) {
     auto* d = eng::Director::getInstance();
     for (auto _ : state) off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
     state.counters["copies"] = off.renderer().copyCount();
+    state.counters["draw_calls"] = off.renderer().drawCallCount();
+    state.counters["resampled"] = static_cast<double>(off.renderer().resampledCount());
 }
 
 // The puzzle screen with its four pictures.
@@ -115,30 +127,44 @@ void BM_HeadlessPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(100))->UseRealTime();
 
-// Start-up as the player waits for it: the launch (catalogue, preload of every shared picture and
-// sheet, the first screen) to its first frame drawn offscreen at w1600. The first screen is made
-// and entered by the launch; its puzzle pictures are waited for.
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+// Start-up as the player waits for it, at w1600, headless with the pictures arriving as they do in a
+// window: the launch (catalogue, store, the splash asking for every shared picture and sheet) to its
+// first frame drawn offscreen (the iteration's time); then frames at 60 Hz, as a window paces them,
+// until every preloaded picture is cached: its wall time, and the CPU time of the whole start on every
+// thread (what the start costs a device, against the bare decode of the same pictures).
+void BM_StartUp(benchmark::State& state) {
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
+        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        const double cpuStart = processCpuSeconds();
         const auto start = Clock::now();
-        BenchGame game;
+        BenchGame game(eng::Size(kW, kH), false, false);  // launched, its first frame stepped
         if (!game.ok()) return state.SkipWithError("launch failed");
-        const auto launched = Clock::now();
-        game.advance(1.0 / 60);
+        auto* d = eng::Director::getInstance();
         const auto stepped = Clock::now();
         eng::OffscreenRenderer off(kW, kH);
-        auto* d = eng::Director::getInstance();
         off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
-        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-        state.counters["launch_ms"] = ms(start, launched);
-        state.counters["first_frames_ms"] = ms(launched, stepped);
-        state.counters["draw_ms"] = ms(stepped, Clock::now());
-        // Tearing down is not start-up.
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto firstFrame = Clock::now();
+        state.counters["first_step_ms"] = ms(start, stepped);
+        state.counters["first_frame_ms"] = ms(start, firstFrame);
+        state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+        auto splash = [d] {
+            eng::Scene* s = d->getRunningScene();
+            return s ? dynamic_cast<SplashScene*>(s->getChildren().empty() ? nullptr : s->getChildren()[0]) : nullptr;
+        };
+        const auto giveUp = start + std::chrono::seconds(20);
+        auto next = Clock::now();
+        while (splash() && !splash()->isPreloaded() && Clock::now() < giveUp) {
+            next += std::chrono::microseconds(16'667);
+            std::this_thread::sleep_until(next);
+            d->step(1.0 / 60);
+        }
+        if (!splash() || !splash()->isPreloaded()) return state.SkipWithError("the preload never ended");
+        state.counters["cached_ms"] = ms(start, Clock::now());
+        state.counters["start_cpu_ms"] = (processCpuSeconds() - cpuStart) * 1000;
     }
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
 
 // The baseline: the same pictures decoded one after another on one thread, nothing else.
 void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
@@ -200,7 +226,7 @@ void BM_WindowLoopStalls(benchmark::State& state) {
     for (auto _ : state) {
         BenchGame game(eng::Size(kW, kH), true);
         auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
-        if (!game.ok() || !window) return state.SkipWithError("no window");
+        if (!game.ok() || !window || !game.waitForPreload()) return state.SkipWithError("no window");
         eng::Director::getInstance()->replaceScene(GameScene::createScene());
         eng::SdlInput input(*window);
         eng::SdlFrameLoop loop(*window, input);
@@ -224,13 +250,23 @@ void BM_WindowLoopStalls(benchmark::State& state) {
             }
             return frame < maxFrames;
         });
-        if (frame >= maxFrames) return state.SkipWithError("the player is stuck: the puzzles were not all played");
+        if (frame >= maxFrames) {
+            GameScene* s = game.puzzle();
+            const std::string where = "the player is stuck at index " + std::to_string(ZGame::getInstance()->getIndex()) +
+                                      (s ? "" : ", not on the puzzle screen") +
+                                      (s && s->getLevelUpLayer() ? ", level-up shown" : "") +
+                                      (s && s->getCompletionOverlay() ? ", overlay shown" : "") +
+                                      (game.openDialog() ? ", a dialog open" : "");
+            return state.SkipWithError(where.c_str());
+        }
         const auto& st = loop.stats();
         state.counters["frames"] = static_cast<double>(st.frames);
         state.counters["longest_update_ms"] = st.longestUpdateMs;
         state.counters["updates_over_4ms"] = static_cast<double>(st.updatesOver4Ms);
         state.counters["longest_draw_ms"] = st.longestDrawMs;
         state.counters["longest_frame_ms"] = st.longestFrameMs;
+        state.counters["frames_over_16_7ms"] = static_cast<double>(st.framesOver16_7Ms);
+        state.counters["p99_frame_ms"] = st.percentileMs(0.99);
     }
 }
 // A smoke run plays two puzzles: enough to prove the loop and its player still work.

@@ -89,6 +89,9 @@ void BM_WebViewFrameOffscreen(benchmark::State& state) {
     for (auto _ : state)
         off.renderNode(scene.get(), eng::Size(800, kDesignH), eng::Color4B(0, 0, 0, 255), true);
     state.counters["draw_calls"] = off.renderer().drawCallCount();
+    state.counters["copies"] = off.renderer().copyCount();
+    state.counters["fills"] = off.renderer().fillCount();
+    state.counters["triangles"] = off.renderer().triangleCount();
     state.SetLabel(withPage              ? "with the terms page"
                    : state.range(0) == 2 ? "one colour layer"
                                          : "empty frame");

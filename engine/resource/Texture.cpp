@@ -7,6 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/platform/Log.h"
+#include "engine/resource/AssetSource.h"
+#include "engine/resource/FileUtils.h"
+
 namespace eng {
 
 namespace {
@@ -110,6 +114,33 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& nam
     t->m_name = name;
     t->autorelease();
     return t;
+}
+
+bool Texture::releasePixels() {
+    if (!m_reloadable || !m_surface) return false;
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+    return true;
+}
+
+SDL_Surface* Texture::acquireSurface() {
+    if (m_surface || !m_reloadable) return m_surface;
+    FileUtils::Located file;
+    std::string bytes, error;
+    if (!FileUtils::getInstance()->locate(m_name, file) || !readAll(file.source->open(file.name), bytes)) {
+        logOnce(LogLevel::Warn, "Texture", "reload:" + m_name, "cannot read \"%s\" again", m_name.c_str());
+        return nullptr;
+    }
+    SDL_Surface* s = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    if (!s || s->w != m_width || s->h != m_height) {
+        logOnce(LogLevel::Warn, "Texture", "reload:" + m_name, "cannot decode \"%s\" again: %s", m_name.c_str(),
+                s ? "its size changed" : error.c_str());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    m_surface = s;
+    return m_surface;
 }
 
 Texture* Texture::createWithData(const std::vector<uint8_t>& bytes, const std::string& name,

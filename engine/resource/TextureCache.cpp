@@ -97,6 +97,8 @@ void TextureCache::setDecodeThreads(unsigned threads) {
 }
 
 Texture* TextureCache::insert(const std::string& name, Texture* texture) {
+    // Decoded from the file of its name: its pixels can be read again if a renderer gave them up.
+    texture->setReloadable(true);
     m_textures[name] = texture;
     if (m_insertObserver) m_insertObserver(name);
     return texture;

@@ -192,6 +192,10 @@ public:
     // Seconds from the start of a roll of `steps` steps to its award.
     static float rollDuration(int steps);
 
+    // Makes ready what the level-up screen and its roll build on their first frames: the particle files'
+    // pictures and the roll's own picture are queued on the texture cache, the label sizes' fonts opened.
+    // The splash calls it, so that no frame of play pays for them.
+    static void prepareLevelUp();
     // Hides the board and shows the level-up screen (the index has advanced already).
     void showLevelUpScreen();
     // Draws a prize and runs the selector over the four cells; the award follows when it stops.

@@ -19,6 +19,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
 #include "game/privacy/PrivacyScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
@@ -68,6 +69,7 @@ constexpr Gear kBigGear{"big-gear.png", 0.75f, 0.3f, 1.0f};
 constexpr Gear kSmallGear{"small-gear.png", 0.65f, 0.625f, 0.8f};
 constexpr float kGearStep = 45;
 constexpr float kBrainLift = 1.5f;  // logo heights above the centre
+constexpr const char* kPrepareKey = "prepareLevelUp";
 
 }  // namespace
 
@@ -146,8 +148,12 @@ void SplashScene::onPicturesCached() {
     preloaded = true;
     if (handOverWaiting) {
         handOverWaiting = false;
+        GameScene::prepareLevelUp();
         handleGameStart();
+        return;
     }
+    // In a frame of its own: what the level-up screen would otherwise build on its first frame.
+    scheduleOnce([](float) { GameScene::prepareLevelUp(); }, 0, kPrepareKey);
 }
 
 void SplashScene::prepareAvatarsDirectory() {

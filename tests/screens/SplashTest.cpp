@@ -9,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
+#include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -192,6 +193,21 @@ TEST_F(Splash, WithoutThreadsThePreloadIsSpreadOverFramesAndTheHandOverWaitsForI
     ASSERT_GE(cached.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(cached.begin(), cached.begin() + expected.size()), expected);
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
+}
+
+// What the level-up screen builds on its first frames is made ready while the splash shows: the
+// particle files' pictures and the roll's picture cached, the fonts of its label sizes open.
+TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
+    Options o = options();
+    o.beforeLaunch = [](const std::string&) { eng::FontCache::destroyInstance(); };
+    launch(o);
+    frames(2);
+    ASSERT_TRUE(splash());
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    for (const char* picture : {"particles/confetti.png", "particles/sparkle.png", "roll_rect.png"})
+        EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture;
+    // The splash shows no text: these are the level-up's four sizes.
+    EXPECT_EQ(eng::FontCache::getInstance()->openFontCount(), 4u);
 }
 
 TEST_F(Splash, ReportsANewPlayerOncePerInstallationWithTheFlagOnDiskFirst) {

@@ -9,6 +9,8 @@
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/TextureCache.h"
 #include "engine/resource/SpriteFrame.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -385,6 +387,36 @@ TEST_F(SdlRendererTest, QuadCopiesDrawWhatTheirTrianglesDraw) {
             }
         }
     }
+}
+
+// A renderer that keeps the only copy (a window's, the screenshots') frees the pixels of pictures decoded
+// from a file once it holds them; another renderer still draws them, read from the file again. A texture
+// made in code has no file and keeps its pixels.
+TEST_F(SdlRendererTest, ARendererThatKeepsTheOnlyCopyFreesThePicturesPixels) {
+    FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+    RefPtr<Texture> file(TextureCache::getInstance()->addImage("red.png"));
+    ASSERT_TRUE(file);
+    RefPtr<Texture> made(solidTexture(4, 4, kGreen));
+    Sprite* a = Sprite::createWithTexture(file);
+    a->setPosition(3, 3);
+    Sprite* b = Sprite::createWithTexture(made);
+    b->setPosition(7, 7);
+    root()->addChild(a);
+    root()->addChild(b);
+    OffscreenRenderer keeper(10, 10), other(10, 10);
+    keeper.renderer().setReleasesPixels(true);
+    render(keeper, Size(10, 10));
+    EXPECT_FALSE(file->hasPixels());
+    EXPECT_TRUE(made->hasPixels());
+    render(other, Size(10, 10));
+    EXPECT_TRUE(colourNear(other.pixelAt(3, 7), kRed));
+    EXPECT_TRUE(colourNear(other.pixelAt(7, 3), kGreen));
+    EXPECT_TRUE(file->hasPixels()) << "read again for the renderer that does not keep the only copy";
+    render(keeper, Size(10, 10));
+    EXPECT_TRUE(colourNear(keeper.pixelAt(3, 7), kRed));
+    root()->removeAllChildren();
+    TextureCache::destroyInstance();
+    FileUtils::destroyInstance();
 }
 
 TEST_F(SdlRendererTest, SdlTexturesLiveAsLongAsTheirTextureOrRenderer) {

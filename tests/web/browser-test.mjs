@@ -386,12 +386,19 @@ async function main() {
 
   // --- many reloads in a row keep the progress ---
   const reloadStart = Date.now();
+  const reloadFirstFrames = [];
   for (let i = 0; i < reloads; ++i) {
     const r = await reload(`reload ${i + 1}`);
+    reloadFirstFrames.push(await evaluate("Module.picturoFirstFrameMs"));
     if (r.puzzle !== 1 || r.coins !== 53 || !r.persistent) throw new Error(`reload ${i + 1} lost the progress: ${JSON.stringify(r)}`);
   }
   figures.reloads = reloads;
   figures.reloadsSeconds = Math.round((Date.now() - reloadStart) / 100) / 10;
+  if (reloadFirstFrames.length) {
+    reloadFirstFrames.sort((a, b) => a - b);
+    figures.reloadFirstFrameMsMedian = Math.round(reloadFirstFrames[Math.floor(reloadFirstFrames.length / 2)]);
+    figures.reloadFirstFrameMsMax = Math.round(reloadFirstFrames[reloadFirstFrames.length - 1]);
+  }
 
   // --- a browser that refuses storage: the game plays on in memory and says so once ---
   {

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "engine/backend/html/BundledPages.h"
@@ -97,12 +97,11 @@ EM_JS(void, picturo_iframe_place, (int id, int shown, double x, double y, double
 });
 
 bool sameScheme(const std::string& url, const std::string& scheme) {
-    return !scheme.empty() && eng::BundledPages::schemeOf(url) == [&] {
-        std::string s = scheme;
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    }();
+    std::string wanted = scheme;
+    for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !wanted.empty() && eng::BundledPages::schemeOf(url) == wanted;
 }
+
 }  // namespace
 
 extern "C" {

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef PICTURO_HAVE_LIBWEBP
+#include <webp/decode.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -18,6 +21,34 @@ std::function<void(Texture&)> s_destructionHook;
 float s_contentScale = 1.0f;
 std::once_flag s_imgInit;
 }  // namespace
+
+#ifdef PICTURO_HAVE_LIBWEBP
+namespace {
+// Straight into the RGBA32 buffer the texture keeps: no 24-bit copy of an opaque picture to convert
+// while both are held (the background's would be 12 MiB at w1600).
+SDL_Surface* decodeWebp(const uint8_t* data, size_t size, std::string& error) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0) {
+        error = "not a WebP picture";
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, features.width, features.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (!WebPDecodeRGBAInto(data, size, static_cast<uint8_t*>(s->pixels), static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h),
+                            s->pitch)) {
+        SDL_FreeSurface(s);
+        error = "damaged WebP picture";
+        return nullptr;
+    }
+    // A picture without an alpha channel is marked for createWithSurface (which takes the mark off).
+    if (!features.has_alpha) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    return s;
+}
+}  // namespace
+#endif
 
 SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& error) {
     // Headless runs never call SDL_Init; SDL2_image decodes without it, but its loaders must be
@@ -47,6 +78,12 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         error = "not a PNG or WebP picture";
         return nullptr;
     }
+#ifdef PICTURO_HAVE_LIBWEBP
+    if (webp) {
+        SDL_RWclose(rw);
+        return decodeWebp(data, size, error);
+    }
+#endif
     SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadWEBP_RW(rw);
     SDL_RWclose(rw);
     if (!loaded) {

@@ -143,6 +143,7 @@ TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
         EXPECT_EQ(t->getPixelsHigh(), 2);
         EXPECT_EQ(t->getName(), name);
         ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
+        EXPECT_TRUE(t->isOpaque()) << "no alpha channel in the file";
         uint8_t r, g, b, a;
         SDL_GetRGBA(pixelAt(t, 3, 1), t->getSurface()->format, &r, &g, &b, &a);
         EXPECT_EQ(r, 255);

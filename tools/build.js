@@ -97,6 +97,9 @@ class Build {
     list.push([FONT_LICENCE, path.join(this.out, 'LICENSES', 'Roboto.txt')]);
     list.push([path.join(SRC, 'CREDITS.md'), path.join(this.out, 'CREDITS.md')]);
     list.push([path.join(SRC, 'LICENSES', 'CC-BY-4.0.txt'), path.join(this.out, 'LICENSES', 'Twemoji-graphics-CC-BY-4.0.txt')]);
+    list.push([path.join(SRC, 'LICENSES', 'CC-BY-SA-4.0.txt'), path.join(this.out, 'LICENSES', 'OpenMoji-graphics-CC-BY-SA-4.0.txt')]);
+    list.push([path.join(SRC, 'LICENSES', 'CC-BY-3.0.txt'), path.join(this.out, 'LICENSES', 'game-icons-CC-BY-3.0.txt')]);
+    list.push([path.join(SRC, 'LICENSES', 'Apache-2.0.txt'), path.join(this.out, 'LICENSES', 'IconPark-Apache-2.0.txt')]);
     for (const f of fs.readdirSync(path.join(SRC, 'web')).sort()) {
       list.push([path.join(SRC, 'web', f), path.join(this.out, 'web', f)]);
     }
@@ -227,9 +230,13 @@ class Build {
       `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
         `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest); ambiguous ${f.ambiguous} ` +
         `(${f.ambiguousEarly} in the first ${catalogue.CLEAR_COUNT}); variant pictures ${f.variants}; ` +
-        `${f.echoes} sets showing three pictures of one of the 150 before; ` +
+        `${f.sharedThree} puzzles sharing three pictures with an earlier one, ${f.familyShared} repeats sharing two with an earlier showing; ` +
         `${((Date.now() - started) / 1000).toFixed(1)} s`,
     );
+    for (const b of f.bands) {
+      console.log(`  [catalogue] puzzles ${b.from}-${b.to}: mean letters ${b.letters.toFixed(2)}, mean rarity ${b.rarity.toFixed(2)} (7 - Zipf), ${b.repeats} repeated answers`);
+    }
+    console.log(`  [catalogue] pictures: ${Object.entries(f.sets).map(([k, v]) => `${k} ${v}`).join(', ')}`);
     console.log(`  [catalogue] first 20: ${puzzles.slice(0, 20).map((p) => p.w).join(' ')}`);
     console.log(`  [catalogue] report ${path.relative(ROOT, report)}`);
     if (problems.length) {
@@ -238,12 +245,26 @@ class Build {
     writeIfChanged(path.join(this.out, 'levels.json'), catalogue.levelsText(puzzles));
 
     const codes = [...new Set(puzzles.flatMap((p) => p.pictures))].sort();
-    const cardKey = (code) => Runner.hash(catalogue.cardSvg(data, code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86-sharp-yuv');
+    // How pale each picture is, measured on the picture alone: a pale one gets a dark card.
+    const pale = new Map();
+    const paleFile = (code) => path.join(this.work, 'pale', `${code}.txt`);
+    await this.each('picture tones', codes, async (code) => {
+      const svg = catalogue.pictureOnlySvg(data, code);
+      const built = await this.r.make(paleFile(code), Runner.hash(svg, this.versions['rsvg-convert'], catalogue.isPale.toString(), 'pale-v1'), async () => {
+        const img = png.decode(await run('rsvg-convert', ['-f', 'png'], { input: svg }));
+        fs.writeFileSync(paleFile(code), catalogue.isPale(img) ? 'pale\n' : 'plain\n');
+      });
+      pale.set(code, fs.readFileSync(paleFile(code), 'utf8').startsWith('pale'));
+      return built;
+    });
+    console.log(`  [catalogue] ${[...pale.values()].filter(Boolean).length} pale pictures on a dark card`);
+    const card = (code) => catalogue.cardSvg(data, code, pale.get(code));
+    const cardKey = (code) => Runner.hash(card(code), this.versions['rsvg-convert'], this.versions.cwebp, 'q86-sharp-yuv');
     const cardFile = (code) => path.join(this.work, 'cards', `${code}.webp`);
     await this.each('picture cards', codes, (code) =>
       this.r.make(cardFile(code), cardKey(code), async () => {
         const tmp = path.join(this.work, 'cards', `${code}.png`);
-        await run('rsvg-convert', ['-f', 'png', '-o', tmp], { input: catalogue.cardSvg(data, code) });
+        await run('rsvg-convert', ['-f', 'png', '-o', tmp], { input: card(code) });
         await run('cwebp', ['-quiet', '-q', '86', '-sharp_yuv', '-m', '4', tmp, '-o', cardFile(code)]);
         fs.unlinkSync(tmp);
       }),

@@ -16,8 +16,9 @@ bool isFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// The catalogue must parse and hold at least one puzzle (an object with a non-empty answer and a
-// picture folder); "" when it does, else what is wrong with it.
+// The catalogue must parse and every entry must be a puzzle (an object with a non-empty answer and a
+// picture folder), as the game reads each one when its turn comes; "" when it is so, else what is wrong
+// with it.
 std::string catalogueProblem(const fs::path& file) {
     if (!isFile(file)) return "is missing";
     std::ifstream in(file, std::ios::binary);
@@ -28,12 +29,17 @@ std::string catalogueProblem(const fs::path& file) {
     std::string error;
     if (!eng::parseJson(text.str(), doc, error)) return "is damaged (" + error + ")";
     if (!doc.IsArray() || doc.Empty()) return "holds no puzzle";
-    const rapidjson::Value& first = doc[0];
-    const auto member = [&first](const char* name) {
-        const auto it = first.FindMember(name);
-        return it != first.MemberEnd() && it->value.IsString() ? it->value.GetStringLength() : 0u;
-    };
-    if (!first.IsObject() || member("w") == 0 || member("i") == 0) return "holds no puzzle";
+    for (rapidjson::SizeType n = 0; n < doc.Size(); ++n) {
+        const rapidjson::Value& entry = doc[n];
+        const auto member = [&entry](const char* name) {
+            const auto it = entry.FindMember(name);
+            return it != entry.MemberEnd() && it->value.IsString() ? it->value.GetStringLength() : 0u;
+        };
+        if (!entry.IsObject() || member("w") == 0 || member("i") == 0) {
+            return "holds an entry that is not a puzzle (number " + std::to_string(n + 1) + " of " +
+                   std::to_string(doc.Size()) + ")";
+        }
+    }
     return "";
 }
 

@@ -107,7 +107,12 @@ double AutomationDriver::roundedTime() {
 }
 
 void AutomationDriver::stepFrames(long long n) {
-    eng::HeadlessRunner().frames(n);
+    if (!m_hooks.interrupted) {
+        eng::HeadlessRunner().frames(n);
+        return;
+    }
+    eng::HeadlessRunner runner;
+    for (long long i = 0; i < n && !m_hooks.interrupted(); ++i) runner.frames(1);
 }
 
 std::string AutomationDriver::execute(const std::string& line) {
@@ -307,7 +312,12 @@ std::string AutomationDriver::info(const Args& a) {
     int placement[4] = {};
     j.key("window");
     if (m_hooks.window && m_hooks.window(placement))
-        j.beginArray().value(placement[0]).value(placement[1]).value(placement[2]).value(placement[3]).endArray();
+        j.beginArray()
+            .value(placement[0])
+            .value(placement[1])
+            .value(placement[2])
+            .value(placement[3])
+            .endArray();
     else
         j.null();
     j.endObject();
@@ -332,7 +342,8 @@ std::string AutomationDriver::calls(const Args& a) {
     JsonLine j;
     j.beginObject().field("ok", true).key("calls");
     m_hooks.takeCalls(j);
-    j.field("dropped", static_cast<unsigned long long>(m_hooks.takeDroppedCalls ? m_hooks.takeDroppedCalls() : 0));
+    j.field("dropped",
+            static_cast<unsigned long long>(m_hooks.takeDroppedCalls ? m_hooks.takeDroppedCalls() : 0));
     j.endObject();
     return j.str();
 }
@@ -344,7 +355,8 @@ std::string AutomationDriver::sounds(const Args& a) {
     j.beginObject().field("ok", true).key("sounds").beginArray();
     for (const auto& s : m_hooks.takeSounds()) j.value(s);
     j.endArray();
-    j.field("dropped", static_cast<unsigned long long>(m_hooks.takeDroppedSounds ? m_hooks.takeDroppedSounds() : 0));
+    j.field("dropped",
+            static_cast<unsigned long long>(m_hooks.takeDroppedSounds ? m_hooks.takeDroppedSounds() : 0));
     j.endObject();
     return j.str();
 }
@@ -455,6 +467,7 @@ std::string AutomationDriver::web(const std::string& rest) {
         if (arg.find_first_of(" \t") != std::string::npos)
             return JsonLine::error("web message: a URL has no spaces");
         // The front-most view, as the page on top would have sent it.
+        if (m_hooks.webMessage) m_hooks.webMessage(arg);
         views.back()->navigate(arg);
         JsonLine j;
         j.beginObject().field("ok", true).field("time", roundedTime()).endObject();

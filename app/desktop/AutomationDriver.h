@@ -42,8 +42,12 @@ public:
         std::function<void(int64_t seconds)> setClock;
         // The window's place and size on the desktop (x, y, w, h); false without a window.
         std::function<bool(int placement[4])> window;
-        // Commits the key-value store (on `quit` and at the end of input).
+        // Ends the game and commits the key-value store (on `quit` and at the end of input).
         std::function<void()> flushStore;
+        // Told of every `web message` before the page on top receives it (the recorder).
+        std::function<void(const std::string& url)> webMessage;
+        // True once the session must end (a signal): a long `advance` stops after the frame it is in.
+        std::function<bool()> interrupted;
     };
 
     explicit AutomationDriver(Hooks hooks);

@@ -9,8 +9,20 @@
 #endif
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FrameOverlay.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+
+// Draws the overlay in the frame overlays' pass, in the system dialogs' layer above the web views.
+class DesktopOverlay::Painter : public eng::FrameOverlay {
+public:
+    explicit Painter(DesktopOverlay& owner) : m_owner(owner) {}
+    int overlayLayer() const override { return kSystemDialogLayer; }
+    void drawOverlay(eng::Renderer& renderer) override { m_owner.drawOverPlatformViews(renderer); }
+
+private:
+    DesktopOverlay& m_owner;
+};
 
 namespace {
 
@@ -44,11 +56,28 @@ using PlatformWebView = eng::HtmlWebView;
 void DesktopOverlay::onEnter() {
     LayerColor::onEnter();
     PlatformWebView::addCover();
+    m_painter = std::make_unique<Painter>(*this);
 }
 
 void DesktopOverlay::onExit() {
+    m_painter.reset();
     PlatformWebView::removeCover();
     LayerColor::onExit();
+}
+
+void DesktopOverlay::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform) {
+    // The scene's own pass skips it: the painter draws it after the web views.
+    if (m_painting) LayerColor::visit(renderer, parentTransform);
+}
+
+void DesktopOverlay::drawOverPlatformViews(eng::Renderer& renderer) {
+    eng::Node* parent = getParent();
+    if (!parent || !isRunning()) return;
+    for (const eng::Node* n = parent; n; n = n->getParent())
+        if (!n->isVisible()) return;
+    m_painting = true;
+    visit(renderer, parent->getNodeToWorldTransform());
+    m_painting = false;
 }
 
 DesktopOverlay* DesktopOverlay::create(const std::string& title, const std::string& text,

@@ -1,8 +1,13 @@
 #include "app/desktop/DesktopSession.h"
 
-#include <cstdlib>
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+#include <cstdlib>
+
+#include <cerrno>
+#include <cstring>
 
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +62,87 @@
 namespace {
 
 constexpr const char* kTag = "picturo";
+
+// A signal that asks the session to end (SIGTERM, SIGINT, SIGHUP): the handler only notes it and wakes
+// the headless reader through a pipe; the session then ends as `quit` does, between two frames.
+volatile std::sig_atomic_t g_endSignal = 0;
+int g_wakePipe[2] = {-1, -1};
+
+void onEndSignal(int signal) {
+    g_endSignal = signal;
+    if (g_wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(g_wakePipe[1], &byte, 1);
+    }
+}
+
+// Installed once the game runs, over SDL's own handlers for SIGINT and SIGTERM (which only post a quit
+// event, and none for SIGHUP).
+void installEndSignals() {
+    if (g_wakePipe[0] < 0 && ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ENG_LOGW(kTag, "no wake-up pipe for signals: %s", std::strerror(errno));
+        g_wakePipe[0] = g_wakePipe[1] = -1;
+    }
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
+// Standard input, line by line, for the headless session: also returns (false) when a signal asks the
+// session to end, where a blocking read would wait for the next line.
+class StdinLines {
+public:
+    bool next(std::string& line) {
+        for (;;) {
+            const std::size_t nl = m_buffer.find('\n');
+            if (nl != std::string::npos) {
+                line.assign(m_buffer, 0, nl);
+                m_buffer.erase(0, nl + 1);
+                return true;
+            }
+            if (m_end) {
+                if (m_buffer.empty()) return false;
+                line = std::move(m_buffer);
+                m_buffer.clear();
+                return true;
+            }
+            if (g_endSignal) return false;
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+            if (::poll(fds, g_wakePipe[0] >= 0 ? 2 : 1, -1) < 0) {
+                if (errno != EINTR) m_end = true;
+                continue;
+            }
+            if (g_endSignal) return false;
+            if (fds[0].revents == 0) continue;
+            char chunk[65536];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n > 0) {
+                m_buffer.append(chunk, static_cast<std::size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                m_end = true;
+            }
+        }
+    }
+
+private:
+    std::string m_buffer;
+    bool m_end = false;
+};
 
 // Files only the desktop build carries: the engine demo's pictures, and the Roboto faces of the system's font
 // package for asset directories that have no "ttf/" of their own. Searched after the assets. An installed
@@ -318,7 +404,10 @@ std::unique_ptr<AutomationDriver> DesktopSession::makeDriver() {
         }
         return eng::OffscreenRenderer::saveScreenshot(path, &error);
     };
-    hooks.flushStore = [] { eng::KeyValueStore::getInstance()->flush(); };
+    hooks.flushStore = [this] { endAndSave(); };
+    hooks.interrupted = [] { return g_endSignal != 0; };
+    if (SessionRecorder* recorder = m_recorder.get())
+        hooks.webMessage = [recorder](const std::string& url) { recorder->webMessage(url); };
     if (auto* game = dynamic_cast<AppDelegate*>(m_app.get())) {
         hooks.screenType = [game] { return game->getClassification().screenType; };
         hooks.variant = [game] { return std::string(game->getClassification().variant); };
@@ -444,6 +533,7 @@ int DesktopSession::run() {
         return 1;
     }
     if (m_desktopHost) m_desktopHost->promptConsentIfNeeded();
+    if (!m_replay) installEndSignals();
     int code = 0;
     auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
     if (m_replay) {
@@ -481,23 +571,57 @@ int DesktopSession::runReplay() {
 
 int DesktopSession::runHeadless(AutomationDriver& driver) {
     std::string line;
-    while (!driver.quitRequested() && std::getline(std::cin, line)) {
+    StdinLines input;
+    const char* reason = "end of input";
+    while (!driver.quitRequested() && input.next(line)) {
         if (!answer(driver.execute(line))) break;
         // The game ended itself (back on the home screen): the session ends as with `quit`.
         if (eng::Director::getInstance()->isEnded()) {
-            ENG_LOGI(kTag, "the game has ended");
+            reason = "the game has ended";
             break;
         }
+        if (g_endSignal) break;
     }
-    // The end of input ends the session as `quit` does.
+    // The end of input, or a signal, ends the session as `quit` does.
+    if (!driver.quitRequested()) m_endReason = g_endSignal ? signalName(g_endSignal) : reason;
     driver.quit();
     return 0;
+}
+
+void DesktopSession::endAndSave() {
+    // The recording ends with the state of the last frame played, before the screens leave: a replay
+    // compares its own state at that same frame.
+    if (m_recorder) m_recorder->finish();
+    // The screens leave as on a close, so what they owe the player (coins in the air, the award of an
+    // overlay not yet continued) is credited before the commit, not after it.
+    if (eng::Director* director = eng::Director::peekInstance(); director && !director->isEnded()) {
+        director->end();
+    }
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    store->flush();
+    const char* why = m_endReason.empty() ? "quit" : m_endReason.c_str();
+    if (auto* game = dynamic_cast<AppDelegate*>(m_app.get()); game && !m_options.demo) {
+        ZGame* z = ZGame::getInstance();
+        if (store->isCommitFailing())
+            ENG_LOGE(kTag,
+                     "%s: the session ends, but the disk refused the save (%d coins, puzzle index %d "
+                     "kept only up to the last commit)",
+                     why, z->getCoins(), z->getIndex());
+        else
+            ENG_LOGI(kTag, "%s: the session ends; saved %d coins at puzzle index %d", why, z->getCoins(),
+                     z->getIndex());
+    } else {
+        ENG_LOGI(kTag, "%s: the session ends; the store is saved", why);
+    }
 }
 
 int DesktopSession::runWindow(AutomationDriver* driver) {
     auto* window = static_cast<eng::SdlWindow*>(eng::Application::getView());
     eng::SdlInput input(*window);
-    input.setWheelHandler([](eng::Vec2 point, float steps) { eng::HtmlWebView::wheelAt(point, steps); });
+    input.setWheelHandler([recorder = m_recorder.get()](eng::Vec2 point, float steps) {
+        if (recorder) recorder->wheel(point, steps);
+        eng::HtmlWebView::wheelAt(point, steps);
+    });
     eng::SdlFrameLoop loop(*window, input);
 
     auto queue = std::make_shared<LineQueue>();
@@ -509,19 +633,27 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
             queue->close();
         }).detach();
     }
+    bool inputEnded = false;
     loop.run([&]() {
+        if (g_endSignal) return false;
         if (!driver) return true;
         std::string line;
         bool closed = false;
         while (queue->pop(line, closed)) {
             if (!answer(driver->execute(line)) || driver->quitRequested()) return false;
         }
+        inputEnded = closed;
         return !closed;
     });
+    if (!driver || !driver->quitRequested()) {
+        m_endReason = g_endSignal  ? signalName(g_endSignal)
+                      : inputEnded ? "end of input"
+                                   : "the window was closed";
+    }
     if (driver)
         driver->quit();
     else
-        eng::KeyValueStore::getInstance()->flush();
+        endAndSave();
     savePlacement(window->placement(), m_options.frame);
     return 0;
 }

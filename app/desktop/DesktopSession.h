@@ -49,6 +49,9 @@ private:
     int runHeadless(AutomationDriver& driver);
     int runWindow(AutomationDriver* driver);
     void shutDown();
+    // Whatever ends the session (`quit`, the end of input, the window closed, a signal): the game's
+    // screens leave as on a close, the store is committed, one log line says what was saved and why.
+    void endAndSave();
     // Writes one answer line to the protocol's output; false when it can no longer be written.
     bool answer(const std::string& line);
 
@@ -65,4 +68,5 @@ private:
     std::string m_replayDataDir;  // made for a replay without --data; removed at the end
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
+    std::string m_endReason;  // for the log line of endAndSave
 };

@@ -207,6 +207,19 @@ bool readEvent(LineReader& r, const std::string& kind, RecordedEvent& e) {
             if (!r.number("passThrough", e.callback.passThrough) || !r.number("height", e.callback.height))
                 return false;
         }
+    } else if (kind == "wheel") {
+        double x = 0, y = 0, steps = 0;
+        if (!r.number("x", x) || !r.number("y", y) || !r.number("steps", steps)) return false;
+        if (std::fabs(x) > 1e7 || std::fabs(y) > 1e7) return r.fail("the wheel lies far outside any screen");
+        if (std::fabs(steps) > 1e4) return r.fail("\"steps\" is not a turn of a wheel");
+        e.kind = RecordedEvent::Kind::Wheel;
+        e.input.point = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
+        e.wheelSteps = static_cast<float>(steps);
+    } else if (kind == "web") {
+        if (!r.string("url", e.url)) return false;
+        if (e.url.empty() || e.url.find_first_of(" \t\r\n") != std::string::npos)
+            return r.fail("\"url\" must be a URL without spaces");
+        e.kind = RecordedEvent::Kind::WebMessage;
     } else if (kind == "clock") {
         e.kind = RecordedEvent::Kind::Clock;
         if (!r.integer("t", 0, INT64_MAX / 2, e.clock)) return false;
@@ -313,6 +326,13 @@ std::string Recording::eventLine(const RecordedEvent& e) {
             break;
         case RecordedEvent::Kind::Clock:
             j.field("event", "clock").field("t", static_cast<long long>(e.clock));
+            break;
+        case RecordedEvent::Kind::Wheel:
+            j.field("event", "wheel").field("x", e.input.point.x).field("y", e.input.point.y);
+            j.field("steps", e.wheelSteps);
+            break;
+        case RecordedEvent::Kind::WebMessage:
+            j.field("event", "web").field("url", e.url);
             break;
         case RecordedEvent::Kind::Call:
             j.field("event", "call").field("method", e.call.method).field("signature", e.call.signature);

@@ -19,6 +19,8 @@
 //   {"frame":N,"event":"window","what":"background"|"foreground"}
 //   {"frame":N,"event":"host","callback":"video"|"iap"|"consent"|"banner","source":"desktop"|"automation",
 //    "product":P,"passThrough":A,"height":B}
+//   {"frame":N,"event":"wheel","x":X,"y":Y,"steps":S}      (the mouse wheel over a web page)
+//   {"frame":N,"event":"web","url":U}                        (a message the page on top sent)
 //   {"frame":N,"event":"clock","t":T}
 //   {"frame":N,"event":"call","method":M,"signature":G,"args":[…],"ret":R}
 //   {"frame":N,"event":"end","store":[…],"tree":{…}}
@@ -27,7 +29,7 @@
 // "start":true happened inside frame N, at its start (the clock's reading for the frame, a callback
 // the simulated host delivered); the others between frame N and frame N+1.
 struct RecordedEvent {
-    enum class Kind { Input, Host, Clock, Call };
+    enum class Kind { Input, Host, Clock, Call, Wheel, WebMessage };
     Kind kind = Kind::Input;
     uint64_t frame = 0;
     bool atStart = false;
@@ -36,6 +38,8 @@ struct RecordedEvent {
     HostCallbackEvent callback;
     HostCallbackSource source = HostCallbackSource::Automation;
     int64_t clock = 0;
+    float wheelSteps = 0;  // Wheel: at input.point
+    std::string url;       // WebMessage
     HostCall call;
     int ret = 0;
 };

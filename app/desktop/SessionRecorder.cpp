@@ -108,6 +108,23 @@ void SessionRecorder::setClock(int64_t seconds) {
     write(e);
 }
 
+void SessionRecorder::wheel(eng::Vec2 point, float steps) {
+    RecordedEvent e;
+    e.kind = RecordedEvent::Kind::Wheel;
+    e.frame = eng::Director::getInstance()->getFrameCount();
+    e.input.point = point;
+    e.wheelSteps = steps;
+    write(e);
+}
+
+void SessionRecorder::webMessage(const std::string& url) {
+    RecordedEvent e;
+    e.kind = RecordedEvent::Kind::WebMessage;
+    e.frame = eng::Director::getInstance()->getFrameCount();
+    e.url = url;
+    write(e);
+}
+
 int SessionRecorder::call(const HostCall& c) {
     const int ret = m_inner ? m_inner->call(c) : 0;
     RecordedEvent e;

@@ -30,6 +30,10 @@ public:
     int call(const HostCall& call) override;
     // The automation's `clock`: the clock reads `seconds` from now on, moving with the system clock.
     void setClock(int64_t seconds);
+    // The mouse wheel turned over `point` (design points), and a message the page on top sent: inputs
+    // that reach the web views, not the event dispatcher.
+    void wheel(eng::Vec2 point, float steps);
+    void webMessage(const std::string& url);
     // Writes the end line and stops listening; later events are not recorded.
     void finish();
     bool failed() const { return m_failed; }

@@ -8,6 +8,7 @@
 
 #include "app/desktop/HostCallbackRelay.h"
 #include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/backend/html/HtmlWebView.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -145,7 +146,7 @@ bool SessionReplay::prepare(std::string& error) {
     });
     setHostCallbackObserver([this, d](const HostCallbackEvent& callback, HostCallbackSource source) {
         // The automation's callbacks come from the recording itself; the simulated host's must match.
-        if (source != HostCallbackSource::Desktop || !m_difference.empty()) return;
+        if (source != HostCallbackSource::Desktop || !m_difference.empty() || m_ended) return;
         if (m_nextCallback >= m_callbacks.size()) {
             differ("the simulated host delivered '" + callbackText(callback) +
                    "', which the recording does not have");
@@ -157,12 +158,17 @@ bool SessionReplay::prepare(std::string& error) {
             want.frame != d->getFrameCount())
             differ("host callback (line " + std::to_string(want.line) + ") is '" +
                    callbackText(want.callback) + "' at frame " + std::to_string(want.frame) +
-                   " in the recording, '" + callbackText(callback) + "' in the replay");
+                   " in the recording, '" + callbackText(callback) + "' at frame " +
+                   std::to_string(d->getFrameCount()) + " in the replay");
     });
     return true;
 }
 
 int SessionReplay::call(const HostCall& c) {
+    if (m_ended) {
+        if (m_forward) m_forward->call(c);
+        return 0;
+    }
     if (!m_difference.empty()) return 0;
     const uint64_t frame = eng::Director::getInstance()->getFrameCount();
     if (m_nextCall >= m_calls.size()) {
@@ -173,7 +179,8 @@ int SessionReplay::call(const HostCall& c) {
     if (want.call.method != c.method || want.call.signature != c.signature || want.call.args != c.args ||
         want.frame != frame) {
         differ("host call (line " + std::to_string(want.line) + ") is " + callText(want.call) + " at frame " +
-               std::to_string(want.frame) + " in the recording, " + callText(c) + " in the replay");
+               std::to_string(want.frame) + " in the recording, " + callText(c) + " at frame " +
+               std::to_string(frame) + " in the replay");
         return 0;
     }
     if (m_forward) m_forward->call(c);
@@ -208,6 +215,18 @@ void SessionReplay::apply(const RecordedEvent& e) {
         case RecordedEvent::Kind::Clock:
             eng::Clock::setFixed(e.clock);
             break;
+        case RecordedEvent::Kind::Wheel:
+            eng::HtmlWebView::wheelAt(e.input.point, e.wheelSteps);
+            break;
+        case RecordedEvent::Kind::WebMessage: {
+            const auto views = eng::HtmlWebView::shownViews();
+            if (views.empty()) {
+                differ("the page message of line " + std::to_string(e.line) + " finds no web view shown");
+                break;
+            }
+            views.back()->navigate(e.url);
+            break;
+        }
         case RecordedEvent::Kind::Call:
             break;
     }
@@ -251,6 +270,7 @@ bool SessionReplay::run(std::string& report) {
     }
     if (m_difference.empty()) stepTo(m_rec.endFrame);
     if (m_difference.empty()) checkEnd();
+    m_ended = true;
     if (!m_difference.empty()) {
         report = m_difference;
         return false;

@@ -29,7 +29,8 @@ public:
     void setForward(Host* host) { m_forward = host; }
     int call(const HostCall& call) override;
 
-    // Runs the recording to its end; true when nothing differed. `report` is the outcome in one line.
+    // Runs the recording to its end line and compares the state there; true when nothing differed. `report`
+    // is the outcome in one line.
     bool run(std::string& report);
     // The first difference found, "" while none.
     const std::string& difference() const { return m_difference; }
@@ -48,5 +49,8 @@ private:
     std::size_t m_nextInput = 0, m_nextCall = 0, m_nextCallback = 0;
     Host* m_forward = nullptr;
     std::string m_difference;
+    // The recorded end line was reached and checked: what the replay's own teardown does comes after
+    // the recording and is not compared.
+    bool m_ended = false;
     std::shared_ptr<SessionReplay*> m_self;
 };

@@ -111,6 +111,14 @@ void Director::pushScene(Scene* scene) {
     m_pending.push_back({Op::Push, RefPtr<Scene>(scene)});
 }
 
+void Director::replaceSceneStack(Scene* scene) {
+    if (!scene) {
+        ENG_LOGE("Director", "replaceSceneStack: null scene ignored");
+        return;
+    }
+    m_pending.push_back({Op::ReplaceStack, RefPtr<Scene>(scene)});
+}
+
 void Director::popScene() {
     m_pending.push_back({Op::Pop, nullptr});
 }
@@ -125,6 +133,9 @@ void Director::applyPending() {
         switch (op.op) {
             case Op::Replace:
                 doReplace(op.scene.get());
+                break;
+            case Op::ReplaceStack:
+                doReplaceStack(op.scene.get());
                 break;
             case Op::Push:
                 doPush(op.scene.get());
@@ -180,6 +191,17 @@ void Director::doPush(Scene* scene) {
         m_stack.emplace_back(scene);
         enter(scene);
     }
+}
+
+void Director::doReplaceStack(Scene* scene) {
+    // The covered scenes were exited when they were covered: they are only cleaned up, top down.
+    while (m_stack.size() > 1) {
+        RefPtr<Scene> covered = m_stack[m_stack.size() - 2];
+        m_stack.erase(m_stack.end() - 2);
+        leave(covered.get(), true);
+        m_retired.push_back(covered);
+    }
+    doReplace(scene);
 }
 
 void Director::doPop() {

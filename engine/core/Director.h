@@ -48,6 +48,10 @@ public:
     // Accepts a transition scene too.
     void replaceScene(Scene* scene);
     void pushScene(Scene* scene);
+    // Replaces the whole stack with `scene` (a transition too): the scenes covered by the running one
+    // are cleaned up and released, then the running one is replaced as by replaceScene. For a screen
+    // that starts the game afresh over whatever was pushed below it.
+    void replaceSceneStack(Scene* scene);
     // Popping the last scene ends the run.
     void popScene();
     // Ends the run at once: the running scene exits and is cleaned up, the stack is emptied, the loop stops.
@@ -110,7 +114,7 @@ public:
 private:
     Director();
     ~Director();
-    enum class Op { Replace, Push, Pop };
+    enum class Op { Replace, ReplaceStack, Push, Pop };
     struct PendingOp {
         Op op;
         RefPtr<Scene> scene;
@@ -118,6 +122,7 @@ private:
     void applyPending();
     void doReplace(Scene* scene);
     void doPush(Scene* scene);
+    void doReplaceStack(Scene* scene);
     void doPop();
     void finishRunningTransition();
     void updateScale();

@@ -77,6 +77,11 @@ TTF_Font* FontCache::getFont(const std::string& path, int pixelSize) {
         if (!font) {
             logOnce(LogLevel::Warn, kTag, "font:" + path, "cannot open font \"%s\": %s", path.c_str(),
                     TTF_GetError());
+        } else {
+            // Light hinting keeps the glyphs' advances as the font designs them: a text is laid out the
+            // same at both definitions, so words placed by spaces line up with the art under them at
+            // 1x as at 2x (full hinting rounds every advance, and a row of spaced words drifts by points).
+            TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
         }
     }
     m_fonts[key] = font;

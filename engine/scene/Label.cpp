@@ -158,6 +158,14 @@ void Label::setDimensions(const Size& dimensions) {
     relayout();
 }
 
+void Label::setOutline(float width, const Color4B& color) {
+    width = std::max(0.0f, width);
+    m_outlineColor = color;
+    if (width == m_outlineWidth) return;
+    m_outlineWidth = width;
+    m_textureDirty = true;
+}
+
 void Label::setLineBreakWithoutSpace(bool allowed) {
     if (allowed == m_breakWithoutSpace) return;
     m_breakWithoutSpace = allowed;
@@ -222,40 +230,69 @@ void Label::relayout() {
 
 const Texture* Label::getTexture() const { return m_texture.get(); }
 
-void Label::updateTexture() {
-    if (!m_textureDirty) return;
-    m_textureDirty = false;
-    m_texture.reset();
-    if (!m_hasFont || m_textPx.width <= 0 || m_textPx.height <= 0) return;
-    TTF_Font* font = FontCache::getInstance()->getFont(m_fontFile, pixelSize());
-    if (!font) return;
-    const int w = static_cast<int>(m_textPx.width), h = static_cast<int>(m_textPx.height);
+namespace {
+
+// The lines of a label drawn white into a transparent surface of w × h pixels, each line `lineSkip`
+// below the one before and moved `inset` pixels right and down, in the font's current outline.
+SDL_Surface* renderLines(TTF_Font* font, const std::vector<std::string>& lines, const std::vector<int>& widths,
+                         int lineSkip, int w, int h, int inset, TextHAlignment align, const std::string& fontFile) {
     SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!block) {
         ENG_LOGW(kTag, "cannot make a %dx%d text surface: %s", w, h, SDL_GetError());
-        return;
+        return nullptr;
     }
     SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
-    ++m_renderCount;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].empty()) continue;
-        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, m_lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    const int textW = w - 2 * inset;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
         if (!glyphs) {
-            logOnce(LogLevel::Warn, kTag, "render:" + m_fontFile, "cannot render text in %s: %s",
-                    m_fontFile.c_str(), TTF_GetError());
+            logOnce(LogLevel::Warn, kTag, "render:" + fontFile, "cannot render text in %s: %s", fontFile.c_str(),
+                    TTF_GetError());
             continue;
         }
-        const int lineW = m_lineWidthsPx[i];
         int x = 0;
-        if (m_hAlign == TextHAlignment::Center) x = (w - lineW) / 2;
-        if (m_hAlign == TextHAlignment::Right) x = w - lineW;
-        SDL_Rect dst{x, static_cast<int>(i) * m_lineSkipPx, glyphs->w, glyphs->h};
+        if (align == TextHAlignment::Center) x = (textW - widths[i]) / 2;
+        if (align == TextHAlignment::Right) x = textW - widths[i];
+        // An outlined glyph run is `inset` larger on every side, so it starts `inset` earlier.
+        const int outline = TTF_GetFontOutline(font);
+        SDL_Rect dst{x + inset - outline, static_cast<int>(i) * lineSkip + inset - outline, glyphs->w, glyphs->h};
         // Copy, not blend: blending white glyphs onto a transparent surface would darken their edges.
         SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(glyphs, nullptr, block, &dst);
         SDL_FreeSurface(glyphs);
     }
-    m_texture = Texture::createWithSurface(block);
+    return block;
+}
+
+}  // namespace
+
+void Label::updateTexture() {
+    if (!m_textureDirty) return;
+    m_textureDirty = false;
+    m_texture.reset();
+    m_outlineTexture.reset();
+    m_outlinePx = 0;
+    if (!m_hasFont || m_textPx.width <= 0 || m_textPx.height <= 0) return;
+    TTF_Font* font = FontCache::getInstance()->getFont(m_fontFile, pixelSize());
+    if (!font) return;
+    const int w = static_cast<int>(m_textPx.width), h = static_cast<int>(m_textPx.height);
+    ++m_renderCount;
+    if (SDL_Surface* block = renderLines(font, m_lines, m_lineWidthsPx, m_lineSkipPx, w, h, 0, m_hAlign, m_fontFile))
+        m_texture = Texture::createWithSurface(block);
+    const float csf = Director::getInstance()->getContentScaleFactor();
+    const int outline = static_cast<int>(std::lround(m_outlineWidth * csf));
+    if (outline > 0) {
+        // The font is shared with every label of its size: its outline is set for these glyphs only.
+        TTF_SetFontOutline(font, outline);
+        SDL_Surface* block = renderLines(font, m_lines, m_lineWidthsPx, m_lineSkipPx, w + 2 * outline,
+                                         h + 2 * outline, outline, m_hAlign, m_fontFile);
+        TTF_SetFontOutline(font, 0);
+        if (block) {
+            m_outlineTexture = Texture::createWithSurface(block);
+            m_outlinePx = outline;
+        }
+    }
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) {
@@ -273,13 +310,22 @@ void Label::draw(Renderer& renderer, const AffineTransform& world, uint8_t displ
     const Color4B col(static_cast<uint8_t>(c.r * m_textColor.r / 255), static_cast<uint8_t>(c.g * m_textColor.g / 255),
                       static_cast<uint8_t>(c.b * m_textColor.b / 255),
                       static_cast<uint8_t>(displayedOpacity * m_textColor.a / 255));
-    const float x1 = x + m_textSize.width, y1 = y + m_textSize.height;
-    const Vertex v[4] = {{world.apply({x, y}), col, {0, 1}},
-                         {world.apply({x1, y}), col, {1, 1}},
-                         {world.apply({x1, y1}), col, {1, 0}},
-                         {world.apply({x, y1}), col, {0, 0}}};
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    renderer.drawTriangles(m_texture.get(), v, 4, kQuad, 6);
+    const auto quad = [&](const Texture* texture, float pad, const Color4B& colour) {
+        const float x0 = x - pad, y0 = y - pad, x1 = x + m_textSize.width + pad, y1 = y + m_textSize.height + pad;
+        const Vertex v[4] = {{world.apply({x0, y0}), colour, {0, 1}},
+                             {world.apply({x1, y0}), colour, {1, 1}},
+                             {world.apply({x1, y1}), colour, {1, 0}},
+                             {world.apply({x0, y1}), colour, {0, 0}}};
+        renderer.drawTriangles(texture, v, 4, kQuad, 6);
+    };
+    if (m_outlineTexture && m_outlineColor.a > 0) {
+        const float pad = static_cast<float>(m_outlinePx) / Director::getInstance()->getContentScaleFactor();
+        quad(m_outlineTexture.get(), pad,
+             Color4B(m_outlineColor.r, m_outlineColor.g, m_outlineColor.b,
+                     static_cast<uint8_t>(displayedOpacity * m_outlineColor.a / 255)));
+    }
+    quad(m_texture.get(), 0, col);
 }
 
 }  // namespace eng

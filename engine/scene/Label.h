@@ -55,6 +55,12 @@ public:
     float getWidth() const { return m_dimensions.width; }
     void setDimensions(const Size& dimensions);
     const Size& getDimensions() const { return m_dimensions; }
+    // An outline of `width` points around every glyph in `color`, drawn under the text so that a light
+    // text reads on a light picture; 0 (the default) draws none. The outline's colour is its own: the
+    // node's colour tints only the text, its opacity both. The content size does not change.
+    void setOutline(float width, const Color4B& color);
+    float getOutlineWidth() const { return m_outlineWidth; }
+    const Color4B& getOutlineColor() const { return m_outlineColor; }
     void setLineBreakWithoutSpace(bool allowed);
     bool isLineBreakWithoutSpace() const { return m_breakWithoutSpace; }
 
@@ -68,6 +74,7 @@ public:
     // Renders the glyph texture now if it is out of date (drawing does this by itself).
     void updateTexture();
     const Texture* getTexture() const;
+    const Texture* getOutlineTexture() const { return m_outlineTexture.get(); }
 
     void draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) override;
     std::string getDescription() const override { return "Label"; }
@@ -95,6 +102,8 @@ private:
     TextVAlignment m_vAlign = TextVAlignment::Top;
     Color4B m_textColor{255, 255, 255, 255};
     bool m_breakWithoutSpace = false;
+    float m_outlineWidth = 0;
+    Color4B m_outlineColor{0, 0, 0, 255};
 
     std::vector<std::string> m_lines;
     // Per line, its width in pixels; and the line pitch in pixels.
@@ -106,6 +115,8 @@ private:
     bool m_textureDirty = true;
     int m_renderCount = 0;
     RefPtr<Texture> m_texture;
+    RefPtr<Texture> m_outlineTexture;  // the outline's glyphs, white, m_outlinePx larger on every side
+    int m_outlinePx = 0;
 };
 
 }  // namespace eng

@@ -127,8 +127,28 @@ void KeyValueStore::begin() {
     if (m_db && sqlite3_get_autocommit(m_db)) exec("BEGIN");
 }
 
-int KeyValueStore::tryOpen(const std::string& file, std::string& error) {
-    int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access access) {
+    int rc = SQLITE_OK;
+    if (access == Access::ReadWrite) {
+        rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    } else {
+        // For reading only, as a store on a read-only disk must be: a file whose write-ahead log cannot
+        // be opened (its shared memory cannot be made) is read whole as it is, which is exact once no
+        // log is left beside it.
+        std::string uri = "file:";
+        for (char c : file) {
+            if (c == '%' || c == '?' || c == '#') {
+                static const char hex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+                uri += hex[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                uri += c;
+            }
+        }
+        if (access == Access::Immutable) uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     auto fail = [&](int code) {
         error = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
         close();
@@ -156,13 +176,16 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error) {
         return SQLITE_CORRUPT;
     }
 
-    if (file != ":memory:" && !m_walWanted) {
+    // SQLite opens a file it may not write read-only by itself; such a connection writes nothing, so
+    // it neither changes the journal mode nor creates the table.
+    const bool readOnly = sqlite3_db_readonly(m_db, "main") == 1;
+    if (file != ":memory:" && !readOnly && !m_walWanted) {
         // A file left in log mode by an earlier run is turned back; the answer is the mode in force.
         sqlite3_stmt* mode = nullptr;
         if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &mode, nullptr) == SQLITE_OK)
             sqlite3_step(mode);
         sqlite3_finalize(mode);
-    } else if (file != ":memory:") {
+    } else if (file != ":memory:" && !readOnly) {
         // The answer is the mode now in force: "wal", or the old mode where WAL is not possible.
         sqlite3_stmt* mode = nullptr;
         if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
@@ -182,7 +205,8 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error) {
         }
     }
 
-    if ((rc = sqlite3_exec(m_db, kTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    if (!readOnly && (rc = sqlite3_exec(m_db, kTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc);
     // A table of that name with other columns is not our store.
     const struct {
         sqlite3_stmt** st;
@@ -200,6 +224,24 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error) {
     return SQLITE_OK;
 }
 
+int KeyValueStore::openFile(const std::string& path, std::string& error) {
+    int rc = tryOpen(path, error, Access::ReadWrite);
+    if (rc == SQLITE_OK || isDamaged(rc) || !exists(path)) return rc;
+    // A disk that refuses writes (a read-only file system, a file or directory without write
+    // permission): the store is read as it is, the game's changes wait in memory, and a later flush
+    // opens it again for writing.
+    std::string readError;
+    if (tryOpen(path, readError, Access::ReadOnly) == SQLITE_OK ||
+        (!exists(path + "-wal") && tryOpen(path, readError, Access::Immutable) == SQLITE_OK)) {
+        logOnce(
+            LogLevel::Warn, kTag, "read-only:" + path,
+            "store \"%s\" can only be read for now (%s): changes are kept in memory until it can be written",
+            path.c_str(), error.c_str());
+        return SQLITE_OK;
+    }
+    return rc;
+}
+
 bool KeyValueStore::open(const std::string& path) {
     if (m_db) {
         flush();
@@ -207,18 +249,18 @@ bool KeyValueStore::open(const std::string& path) {
     }
     m_path = path;
     std::string error;
-    int rc = tryOpen(path, error);
+    int rc = openFile(path, error);
     if (rc == SQLITE_OK) return true;
 
     if (isDamaged(rc) && exists(path)) {
         const std::string kept = moveAside(path);
         ENG_LOGE(kTag, "store \"%s\" is unreadable (%s); moved it to \"%s\" and starting from defaults",
                  path.c_str(), error.c_str(), kept.c_str());
-        if (!kept.empty() && (rc = tryOpen(path, error)) == SQLITE_OK) return true;
+        if (!kept.empty() && (rc = openFile(path, error)) == SQLITE_OK) return true;
     }
     ENG_LOGE(kTag, "cannot open store \"%s\" (%s); settings of this run will not be kept", path.c_str(),
              error.c_str());
-    rc = tryOpen(":memory:", error);
+    rc = tryOpen(":memory:", error, Access::ReadWrite);
     if (rc != SQLITE_OK) ENG_LOGE(kTag, "cannot open an in-memory store either: %s", error.c_str());
     return false;
 }
@@ -245,44 +287,99 @@ bool KeyValueStore::findRow(const std::string& key, Type& type) {
     return true;
 }
 
-int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
+const char* KeyValueStore::storedTypeName(int sqliteType) {
+    switch (sqliteType) {
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real number";
+        case SQLITE_TEXT:
+            return "text";
+        case SQLITE_BLOB:
+            return "a blob";
+        default:
+            return "null";
+    }
+}
+
+void KeyValueStore::noteMismatch(const std::string& key, Type want, const std::string& stored) {
+    logOnce(LogLevel::Warn, kTag, "mismatch:" + key, "key \"%s\" holds %s, not %s: read as the default",
+            key.c_str(), stored.c_str(), typeName(want));
+}
+
+bool KeyValueStore::read(const std::string& key, Type want, Value& out, int64_t* wide) {
+    // A change not committed yet wins: the disk may have refused it, and the game must still see it.
+    if (auto it = m_unflushed.find(key); it != m_unflushed.end()) {
+        if (!it->second) return false;
+        if (it->second->first != want) {
+            noteMismatch(key, want, std::string("type ") + typeName(it->second->first));
+            return false;
+        }
+        out = it->second->second;
+        if (wide) *wide = out.asInt();
+        return true;
+    }
     Type t;
-    if (!findRow(key, t) || t == Type::String) return defaultValue;
+    if (!findRow(key, t)) return false;
+    if (t != want) {
+        noteMismatch(key, want, std::string("type ") + typeName(t));
+        return false;
+    }
     const int ct = sqlite3_column_type(m_get, 1);
-    if (ct != SQLITE_INTEGER && ct != SQLITE_FLOAT) return defaultValue;
-    return sqlite3_column_int(m_get, 1);
+    const bool fits = want == Type::String  ? ct == SQLITE_TEXT
+                      : want == Type::Float ? ct == SQLITE_FLOAT || ct == SQLITE_INTEGER
+                                            : ct == SQLITE_INTEGER;
+    if (!fits) {
+        noteMismatch(key, want, std::string("type ") + typeName(t) + " with " + storedTypeName(ct));
+        return false;
+    }
+    switch (want) {
+        case Type::Integer: {
+            const int64_t v = sqlite3_column_int64(m_get, 1);
+            if (wide) *wide = v;
+            out = static_cast<int>(static_cast<uint32_t>(v));  // the low 32 bits, as SQLite's own conversion
+            break;
+        }
+        case Type::Bool:
+            out = sqlite3_column_int64(m_get, 1) != 0;
+            break;
+        case Type::Float:
+            out = static_cast<float>(sqlite3_column_double(m_get, 1));
+            break;
+        case Type::String: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_get, 1));
+            out =
+                std::string(text ? text : "", text ? static_cast<size_t>(sqlite3_column_bytes(m_get, 1)) : 0);
+            break;
+        }
+    }
+    return true;
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
+    Value v;
+    return read(key, Type::Integer, v, nullptr) ? v.asInt() : defaultValue;
 }
 
 int64_t KeyValueStore::getInteger64ForKey(const std::string& key, int64_t defaultValue) {
-    Type t;
-    if (!findRow(key, t) || t == Type::String) return defaultValue;
-    const int ct = sqlite3_column_type(m_get, 1);
-    if (ct != SQLITE_INTEGER && ct != SQLITE_FLOAT) return defaultValue;
-    return sqlite3_column_int64(m_get, 1);
+    Value v;
+    int64_t wide = defaultValue;
+    return read(key, Type::Integer, v, &wide) ? wide : defaultValue;
 }
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
-    Type t;
-    if (!findRow(key, t) || t == Type::String) return defaultValue;
-    const int ct = sqlite3_column_type(m_get, 1);
-    if (ct != SQLITE_INTEGER && ct != SQLITE_FLOAT) return defaultValue;
-    return sqlite3_column_double(m_get, 1) != 0.0;
+    Value v;
+    return read(key, Type::Bool, v, nullptr) ? v.asBool() : defaultValue;
 }
 
 float KeyValueStore::getFloatForKey(const std::string& key, float defaultValue) {
-    Type t;
-    if (!findRow(key, t) || t == Type::String) return defaultValue;
-    const int ct = sqlite3_column_type(m_get, 1);
-    if (ct != SQLITE_INTEGER && ct != SQLITE_FLOAT) return defaultValue;
-    return static_cast<float>(sqlite3_column_double(m_get, 1));
+    Value v;
+    return read(key, Type::Float, v, nullptr) ? v.asFloat() : defaultValue;
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    Type t;
-    if (!findRow(key, t) || t != Type::String) return defaultValue;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_get, 1));
-    if (!text) return defaultValue;
-    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_get, 1)));
+    Value v;
+    return read(key, Type::String, v, nullptr) ? v.asString() : defaultValue;
 }
 
 void KeyValueStore::noteFailure(const char* what, const std::string& detail) {
@@ -360,6 +457,29 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
     m_unflushed[key] = std::nullopt;
 }
 
+bool KeyValueStore::reopenIfReadOnly() {
+    if (!m_db || m_path.empty() || m_path == ":memory:" || sqlite3_db_readonly(m_db, "main") != 1)
+        return false;
+    // SQLite opened the file read-only (it, or its file system, refused writes at the start) and such a
+    // connection never writes again: open it anew, the changes kept in memory, so that the first flush
+    // the disk accepts commits them.
+    auto unflushed = std::move(m_unflushed);
+    const bool failing = m_commitFailing, logged = m_failureLogged;
+    close();
+    std::string error;
+    if (openFile(m_path, error) != SQLITE_OK) {
+        ENG_LOGE(kTag, "cannot open store \"%s\" again (%s); this run's changes stay in memory",
+                 m_path.c_str(), error.c_str());
+        if (tryOpen(":memory:", error, Access::ReadWrite) != SQLITE_OK)
+            ENG_LOGE(kTag, "no in-memory store either: %s", error.c_str());
+    }
+    m_unflushed = std::move(unflushed);
+    m_commitFailing = failing;
+    m_failureLogged = logged;
+    m_replayNeeded = !m_unflushed.empty();
+    return true;
+}
+
 void KeyValueStore::flush() {
     ensureOpen();
     if (!m_db) return;
@@ -367,6 +487,7 @@ void KeyValueStore::flush() {
     if (m_checkpointer) m_checkpointer->poll();
     sqlite3_reset(m_get);
     sqlite3_reset(m_all);
+    if (!m_unflushed.empty()) reopenIfReadOnly();
     if (m_replayNeeded && m_set && m_del) m_replayNeeded = !replayUnflushed();
     if (m_replayNeeded) {
         // A change could not be written into the transaction: committing now would keep a part of
@@ -418,34 +539,52 @@ int KeyValueStore::checkpointsCompleted() const {
 
 std::vector<KeyValueStore::Entry> KeyValueStore::allEntries() {
     ensureOpen();
-    std::vector<Entry> out;
-    if (!m_all) return out;
-    sqlite3_reset(m_all);
-    while (sqlite3_step(m_all) == SQLITE_ROW) {
-        Entry e;
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(m_all, 0));
-        if (!key || !parseType(reinterpret_cast<const char*>(sqlite3_column_text(m_all, 1)), e.type))
-            continue;
-        e.key = key;
-        switch (e.type) {
-            case Type::Integer:
-                e.value = sqlite3_column_int(m_all, 2);
-                break;
-            case Type::Bool:
-                e.value = sqlite3_column_int(m_all, 2) != 0;
-                break;
-            case Type::Float:
-                e.value = static_cast<float>(sqlite3_column_double(m_all, 2));
-                break;
-            case Type::String: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_all, 2));
-                e.value = std::string(text ? text : "");
-                break;
+    std::map<std::string, std::pair<Type, Value>> rows;
+    if (m_all) {
+        sqlite3_reset(m_all);
+        while (sqlite3_step(m_all) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(m_all, 0));
+            Type type;
+            if (!key || !parseType(reinterpret_cast<const char*>(sqlite3_column_text(m_all, 1)), type))
+                continue;
+            // Listed as the readers see it: a value that does not match its type is left out, as they
+            // read it as their default.
+            const int ct = sqlite3_column_type(m_all, 2);
+            Value value;
+            switch (type) {
+                case Type::Integer:
+                    if (ct != SQLITE_INTEGER) continue;
+                    value = sqlite3_column_int(m_all, 2);
+                    break;
+                case Type::Bool:
+                    if (ct != SQLITE_INTEGER) continue;
+                    value = sqlite3_column_int64(m_all, 2) != 0;
+                    break;
+                case Type::Float:
+                    if (ct != SQLITE_FLOAT && ct != SQLITE_INTEGER) continue;
+                    value = static_cast<float>(sqlite3_column_double(m_all, 2));
+                    break;
+                case Type::String: {
+                    if (ct != SQLITE_TEXT) continue;
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_all, 2));
+                    value = std::string(text ? text : "");
+                    break;
+                }
             }
+            rows[key] = {type, std::move(value)};
         }
-        out.push_back(std::move(e));
+        sqlite3_reset(m_all);
     }
-    sqlite3_reset(m_all);
+    // Changes the disk has not taken yet are part of the store all the same.
+    for (const auto& [key, entry] : m_unflushed) {
+        if (entry)
+            rows[key] = *entry;
+        else
+            rows.erase(key);
+    }
+    std::vector<Entry> out;
+    out.reserve(rows.size());
+    for (auto& [key, entry] : rows) out.push_back({key, entry.first, std::move(entry.second)});
     return out;
 }
 

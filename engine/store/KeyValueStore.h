@@ -50,7 +50,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     const std::string& path() const { return m_path; }
 
-    // Missing keys, and keys stored with a type that does not convert, read as the default.
+    // Reads see every write of this run, committed or not (a disk that refuses writes hides nothing).
+    // Missing keys read as the default; so does a key whose stored type is not the reader's (an
+    // integer read of a "float" or "string" row, an "int" row holding text), logged once per key with
+    // the type it holds.
     // An integer outside the int range keeps only its low 32 bits here (SQLite's own conversion); a
     // reader that must tell such a value from a small one reads it whole with getInteger64ForKey.
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
@@ -101,12 +104,22 @@ private:
     KeyValueStore() = default;
     void ensureOpen();
     // 0 on success; otherwise the SQLite result code that made it fail.
-    int tryOpen(const std::string& file, std::string& error);
+    enum class Access { ReadWrite, ReadOnly, Immutable };
+    int tryOpen(const std::string& file, std::string& error, Access access);
+    // The file for writing, or else for reading only when the disk refuses writes.
+    int openFile(const std::string& path, std::string& error);
     void close();
     void begin();
     bool exec(const char* sql);
     // Prepares the row of `key` in m_get; returns true when there is one, with its type.
     bool findRow(const std::string& key, Type& type);
+    // The value of `key` for a reader of `want` (and the whole integer in `wide`); false for a missing
+    // key or one of another type.
+    bool read(const std::string& key, Type want, Value& out, int64_t* wide);
+    void noteMismatch(const std::string& key, Type want, const std::string& stored);
+    static const char* storedTypeName(int sqliteType);
+    // Opens the file again when SQLite had opened it read-only; true when it did.
+    bool reopenIfReadOnly();
     void write(const std::string& key, Type type, const Value& value);
     // Runs the statement of one write or deletion; false (logged once per failure) when it failed.
     bool apply(const std::string& key, const std::optional<std::pair<Type, Value>>& entry);

@@ -77,6 +77,12 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
         values->setIntegerForKey("coins", coins);
     }
     index = values->getIntegerForKey("pos", 0);
+    // No puzzle comes before the first: a negative index (a damaged store) would set up a board with
+    // no slots that can never be solved. An index past the end opens the closing screen as it should.
+    if (index < 0) {
+        ENG_LOGW(TAG, "stored puzzle index %d is below 0: playing from the first puzzle", index);
+        index = 0;
+    }
 
     adsEnabled = values->getBoolForKey("ad", true);
     fbShared = values->getBoolForKey("fb_shared", false);

@@ -1,5 +1,7 @@
 #include "game/framework/ZDialog.h"
 
+#include <algorithm>
+
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -61,12 +63,26 @@ bool ZDialog::init(eng::LayerColor* host) {
     return true;
 }
 
+float ZDialog::shownScale() const {
+    // Read when shown, not when built: a dialog may give its panel its own size after ZDialog::init.
+    float scale = dialogScale;
+    if (!panel || !dialogHost) return scale;
+    const eng::Size room = dialogHost->getContentSize();
+    const eng::Size size = panel->getContentSize();
+    if (size.width > 0 && size.width * scale > room.width)
+        scale = std::max(0.0f, room.width - 2 * kScreenMargin) / size.width;
+    if (size.height > 0 && size.height * scale > room.height)
+        scale = std::min(scale, std::max(0.0f, room.height - 2 * kScreenMargin) / size.height);
+    return scale;
+}
+
 bool ZDialog::show() {
     if (shown) return false;
     game->playSound(kShowSound);
     shown = true;
-    runPanelAnimation(eng::Sequence::create({eng::ScaleTo::create(kPopGrowTime, kPopOvershoot * dialogScale),
-                                             eng::ScaleTo::create(kPopSettleTime, dialogScale)}));
+    const float scale = shownScale();
+    runPanelAnimation(eng::Sequence::create({eng::ScaleTo::create(kPopGrowTime, kPopOvershoot * scale),
+                                             eng::ScaleTo::create(kPopSettleTime, scale)}));
     runHostFade(kHostShowFadeTime, kHostShownOpacity);
     return true;
 }

@@ -31,6 +31,8 @@ public:
     static constexpr float kHostShowFadeTime = 0.25f, kHostHideFadeTime = 0.2f;
     static constexpr uint8_t kHostShownOpacity = 175;
     static constexpr int kTouchPriority = -14;
+    // The room kept on each side of a panel that had to be made smaller to fit on the screen.
+    static constexpr float kScreenMargin = 20;
     // The action tag of the host's darkening fade: a dialog's fade replaces one still running from the
     // dialog before it, so the host's opacity never depends on the order in which two fades step.
     static constexpr int kHostFadeActionTag = 0x2D1A;
@@ -65,6 +67,10 @@ public:
     eng::NineSliceSprite* getPanel() const { return panel; }
     eng::LayerColor* getDialogHost() const { return dialogHost; }
     float getDialogScale() const { return dialogScale; }
+    // The scale the panel settles on when shown: the screen type's, unless the panel would then be wider
+    // (or taller) than its host, the visible screen; it is then made smaller to fit with kScreenMargin
+    // on each side.
+    float shownScale() const;
 
 protected:
     ZDialog();

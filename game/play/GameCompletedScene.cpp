@@ -72,10 +72,8 @@ constexpr PanelButton kPanelButtons[] = {
 
 eng::Scene* GameCompletedScene::createScene() {
     auto* scene = eng::Scene::create();
-    if (GameCompletedScene* layer = create()) {
-        layer->setName("z_layer");
-        scene->addChild(layer);
-    }
+    // Unnamed: only the puzzle screen, named "z_layer", takes the banner bar.
+    if (GameCompletedScene* layer = create()) scene->addChild(layer);
     return scene;
 }
 
@@ -166,7 +164,7 @@ bool GameCompletedScene::init() {
         button->setTag(entry.tag);
         button->setName(entry.name);
         panel->addChild(button);
-        panelButtons.push_back(button);
+        panelButtons.add(button);
         if (ZLabel* label = text(entry.text, M::kButtonTextSize, entry.y * P)) {
             label->setColor(M::kButtonTextColor);
         }
@@ -210,12 +208,9 @@ void GameCompletedScene::onExit() {
 }
 
 bool GameCompletedScene::onPanelTouchBegan(eng::Touch* touch) {
-    const eng::Vec2 p = panel->convertToNodeSpace(touch->getLocation());
-    for (const auto& button : panelButtons) {
-        if (button->getBoundingBox().containsPoint(p)) {
-            touchedNode = button;
-            return true;
-        }
+    if (eng::Node* button = panelButtons.pick(panel->convertToNodeSpace(touch->getLocation()))) {
+        touchedNode = button;
+        return true;
     }
     // Not claimed: the base layer's listener takes the top-bar buttons.
     touchedNode.reset();
@@ -224,7 +219,7 @@ bool GameCompletedScene::onPanelTouchBegan(eng::Touch* touch) {
 
 void GameCompletedScene::onPanelTouchEnded(eng::Touch* touch) {
     const eng::Vec2 p = panel->convertToNodeSpace(touch->getLocation());
-    if (touchedNode && touchedNode->getBoundingBox().containsPoint(p)) {
+    if (HitList::contains(touchedNode, p)) {
         eng::RefPtr<eng::Node> node = touchedNode;  // alive through the handler
         onClick(node);
     } else {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "game/framework/HitList.h"
 #include "game/framework/ZLayer.h"
 
 namespace eng {
@@ -25,7 +26,8 @@ public:
     static constexpr int kTouchPriority = 19;
     static constexpr int kCompletedAchievement = 14;
 
-    // A scene holding a new closing screen named "z_layer"; the scene holds no layer when it fails.
+    // A scene holding a new closing screen (no name: the banner bar is the puzzle screen's alone); the
+    // scene holds no layer when it fails.
     static eng::Scene* createScene();
     // The screen, built and autoreleased; null when init fails.
     static GameCompletedScene* create();
@@ -47,7 +49,7 @@ public:
     eng::Layer* getContentLayer() const { return contentLayer; }
     eng::Layer* getPanel() const { return panel; }
     ZLabel* getCoinLabel() const { return coinLabel; }
-    const std::vector<eng::RefPtr<eng::Node>>& getPanelButtons() const { return panelButtons; }
+    const std::vector<eng::RefPtr<eng::Node>>& getPanelButtons() const { return panelButtons.nodes(); }
     float getPanelCentreY() const { return panelCentreY; }
     float getPanelHeight() const { return panelHeight; }
 
@@ -65,7 +67,7 @@ private:
     eng::RefPtr<eng::Layer> contentLayer;
     eng::RefPtr<eng::Layer> panel;
     eng::RefPtr<ZLabel> coinLabel;
-    std::vector<eng::RefPtr<eng::Node>> panelButtons;
+    HitList panelButtons;  // in the panel's coordinates
     eng::RefPtr<eng::EventListenerTouchOneByOne> panelListener;
     eng::RefPtr<eng::Node> touchedNode;
     int shownBalance = 0;

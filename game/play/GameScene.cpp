@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
@@ -221,6 +222,9 @@ void GameScene::onEnter() {
 }
 
 void GameScene::onExit() {
+    // Covered (a pushed screen, the terms over a consent prompt) or left: a screen below may never run
+    // again, so the puzzle on the board is settled now, not by timers that wait for a return.
+    settle();
     ZLayer::onExit();
     if (extraTouchListener) {
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(extraTouchListener);
@@ -230,14 +234,32 @@ void GameScene::onExit() {
 }
 
 void GameScene::cleanup() {
-    // The screen is torn down for good (home, or the game-completed screen after the last puzzle): its
-    // actions stop, so coins still in the air, or the award of an overlay not yet continued, would
-    // never reach the balance; a puzzle solved within the overlay's first 0.1 s still advances.
+    // Torn down for good: its actions stop, so whatever it still owes is settled first (a screen
+    // released while covered was settled when it was covered; this finds nothing more to do).
+    settle();
     ZLayer::cleanup();
+}
+
+void GameScene::settle() {
+    // A puzzle solved within the overlay's first 0.1 s still advances, once.
+    settling = true;
     prepareContinue();
-    const int owed = coinsInFlight + (completionOverlay ? pendingCoins : 0);
+    settling = false;
+    // The sounds this screen started end with it: the roll's spinning wheel would play on over home.
+    if (rollSelector && !rollAwarded) eng::AudioEngine::get()->stopAll();
+    // Coins in the air (the overlay's after continue, or a roll's award) are credited now and their
+    // sprites go, so a return to the screen cannot credit them again; the award of an overlay still
+    // open is credited now too, and continue later flies nothing more.
+    int owed = coinsInFlight + (completionOverlay ? pendingCoins : 0);
+    if (completionOverlay) pendingCoins = 0;
     coinsInFlight = 0;
-    pendingCoins = 0;
+    if (rootLayer) {
+        std::vector<eng::RefPtr<eng::Node>> flying;
+        for (eng::Node* child : rootLayer->getChildren()) {
+            if (child->getName() == kFlyingCoinName) flying.emplace_back(child);
+        }
+        for (const auto& coin : flying) coin->removeFromParentAndCleanup(true);
+    }
     if (owed > 0) {
         ENG_LOGI(kTag, "leaving with %d earned coins not yet in the balance: credited at once", owed);
         game->addCoins(owed, false);
@@ -377,6 +399,8 @@ void GameScene::showOrHideImagePreview(bool show, eng::Texture* texture) {
 
 void GameScene::goToHomeScene() {
     if (!preparedHomeScene) return;
+    // Settled as the player leaves, not when the slide ends 0.2 s later.
+    settle();
     game->playSound(kClickSound);
     eng::Director::getInstance()->replaceScene(
         eng::TransitionSlideIn::create(M::kHomeTransitionTime, preparedHomeScene, false));
@@ -659,7 +683,8 @@ void GameScene::prepareContinue() {
         PCTrackEvent("Level Up", game->valueMapToJSONString(params).c_str());
     }
     // Not on a screen that is being torn down (the advance made on leaving).
-    if (i + 1 == kRateAppIndex && isRunning()) openDialog("rate-app", PlayLinks::get().rateAppDialog);
+    if (i + 1 == kRateAppIndex && isRunning() && !settling)
+        openDialog("rate-app", PlayLinks::get().rateAppDialog);
 }
 
 void GameScene::launchFlyingCoins() {
@@ -672,6 +697,7 @@ void GameScene::launchFlyingCoins() {
     coinsInFlight += pendingCoins;
     for (int k = 0; k < pendingCoins; ++k) {
         eng::Sprite* coin = frameSprite("yac_coin.png");
+        coin->setName(kFlyingCoinName);
         coin->setPosition(start);
         rootLayer->addChild(coin, C::kZOrder);
         coin->runAction(eng::Sequence::create({

@@ -38,6 +38,8 @@ public:
     // Tags of the completion overlay's buttons; a used video button is re-tagged so it is never hit again.
     enum OverlayTag { kContinueTag = 1, kVideoTag = 3, kUsedVideoTag = -1 };
     static constexpr int kSideMenuTag = 888;
+    // The name of every coin flying into the balance (the overlay's and the roll's award).
+    static constexpr const char* kFlyingCoinName = "flying_coin";
 
     // A scene holding a new puzzle screen named "z_layer".
     static eng::Scene* createScene();
@@ -132,9 +134,13 @@ private:
     void requestPictures();
     void cancelPictureLoads();
     void openDialog(const char* what, const PlayLinks::DialogFactory& factory);
+    // Covered or left: the solved puzzle's advance and every coin it earned, once.
+    void settle();
 
     // The advance of the solved puzzle has run; next() runs it first when continue came before it.
     bool advancePending = false;
+    // True while settle() runs: the screen is going, so the advance opens no prompt on it.
+    bool settling = false;
     // Set up once per puzzle; a return to the screen (a pop) leaves a puzzle in play untouched.
     bool questionReady = false;
     // Flying coins launched by next() that have not reached the balance yet.

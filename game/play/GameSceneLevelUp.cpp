@@ -1,5 +1,6 @@
 // The level-up screen over the puzzle screen and its bonus roll: a selector bouncing over four coin
 // cells, the award flying into the balance, one roll again after a video, and continue.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct LevelUpLayout {
     ScaleStep watchPulse[7];
     float watchPulseDelay, watchPulseRest;
     float rollAgainDy, rollAgainSize, rollAgainDelay, rollAgainGrowTime;
+    float rollAgainOutline;
+    eng::Color4B rollAgainOutlineColour;
     float sparkleScale;
     float continueDy, continueDelay, continueGrowTime;
     int rewardVideoTag;
@@ -137,6 +140,8 @@ constexpr LevelUpLayout kLevelUp = {
     .rollAgainSize = 64,
     .rollAgainDelay = 0.1f,
     .rollAgainGrowTime = 0.333f,
+    .rollAgainOutline = 4,
+    .rollAgainOutlineColour = {91, 46, 158, 255},  // the title's purple
     .sparkleScale = 0.75f,
     .continueDy = -120,
     .continueDelay = 0.3f,
@@ -378,6 +383,7 @@ void GameScene::award() {
             PCHapticFeedback(3);
         }
         eng::Sprite* coin = frameSprite("roll_coin.png");
+        coin->setName(kFlyingCoinName);
         coin->setPosition(start);
         rootLayer->addChild(coin, L.coinZOrder);
         coin->runAction(eng::Sequence::create({
@@ -408,7 +414,13 @@ void GameScene::award() {
         }
         ZLabel* text = ZLabel::create("Roll Again?", L.rollAgainSize, true);
         text->setColor(eng::Color3B::WHITE);
-        text->setPosition(400, d + L.rollAgainDy);
+        // White on the light background reads only with an outline.
+        text->setOutline(L.rollAgainOutline, L.rollAgainOutlineColour);
+        // It stands between the roll board and the watch button; where the board comes low (the
+        // squarer screens) it moves down to the middle of the gap, so it touches neither.
+        const float boardBottom = rollSelector->getParent()->getBoundingBox().getMinY();
+        const float buttonTop = d + (watch ? watch->getContentSize().height / 2 : 0);
+        text->setPosition(400, std::min(d + L.rollAgainDy, (boardBottom + buttonTop) / 2));
         text->setScale(0);
         text->runAction(growIn(L.rollAgainDelay, L.rollAgainGrowTime));
         levelUpLayer->addChild(text);

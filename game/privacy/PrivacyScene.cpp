@@ -189,8 +189,9 @@ void PrivacyScene::answerConsent(int accepted) {
     // could ask again although the host has the answer.
     game->scheduleStoreFlush();
     PCNotifyConsent(accepted);
-    // Replaces only this screen: one pushed over a running screen leaves that screen below on the stack.
-    eng::Director::getInstance()->replaceScene(HomeScene::createScene());
+    // The game starts afresh at home: a screen this one was pushed over (the puzzle screen under a
+    // consent prompt) is released, not left below on the stack to wake up later.
+    eng::Director::getInstance()->replaceSceneStack(HomeScene::createScene());
 }
 
 void PrivacyScene::onEnter() {

@@ -158,6 +158,24 @@ TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
     EXPECT_GE(where.size(), 600u) << "distinct answers";
 }
 
+// No two puzzles show three of the same pictures (variants counted as one), whatever their
+// answers: a player would meet the same set again.
+TEST_F(Catalogue, NoTwoPuzzlesShareThreePictures) {
+    std::map<std::string, std::vector<size_t>> shownIn;
+    for (size_t k = 0; k < s_puzzles.size(); ++k) {
+        std::map<size_t, int> shared;
+        std::set<std::string> bases;
+        for (const std::string& c : s_puzzles[k].pictures) bases.insert(baseCode(c));
+        for (const std::string& b : bases) {
+            for (size_t j : shownIn[b]) {
+                EXPECT_LT(++shared[j], 3) << "puzzles " << j + 1 << " (" << s_puzzles[j].w << ") and " << k + 1 << " ("
+                                          << s_puzzles[k].w << ") share three pictures";
+            }
+            shownIn[b].push_back(k);
+        }
+    }
+}
+
 TEST_F(Catalogue, RunsFromEasyToHard) {
     const auto meanLetters = [&](int from, int to) {
         double sum = 0;
@@ -196,11 +214,12 @@ std::string normalised(std::string k) {
     return k;
 }
 
-// A name's words: "man cook" gives "man" and "cook", "person: beard" gives "person" and "beard".
+// A name's words: "man cook" gives "man" and "cook", "person: beard" gives "person" and "beard",
+// "t-shirt" gives "t" and "shirt".
 void addWords(const std::string& name, std::set<std::string>& out) {
     std::string word;
     for (char c : name + " ") {
-        if (c == ' ' || c == ':' || c == ',') {
+        if (c == ' ' || c == ':' || c == ',' || c == '-') {
             if (!word.empty()) out.insert(word);
             word.clear();
         } else {
@@ -232,7 +251,29 @@ TEST(FormOf, AcceptsPluralsAndIngFormsOnly) {
     EXPECT_FALSE(formOf("billed", "bill") || formOf("cat", "cats") || formOf("scat", "cat"));
 }
 
-// Code -> every keyword of the picture in both keyword sources, and the words of its names.
+// "a, b c" -> {"a", "b c"}, lower-cased.
+std::set<std::string> tagList(const std::string& tags) {
+    std::set<std::string> out;
+    std::string tag;
+    for (char c : tags + ",") {
+        if (c == ',') {
+            while (!tag.empty() && tag.back() == ' ') tag.pop_back();
+            if (!tag.empty()) out.insert(normalised(tag));
+            tag.clear();
+        } else if (c != ' ' || !tag.empty()) {
+            tag += c;
+        }
+    }
+    return out;
+}
+
+constexpr const char* kOpenMoji = "openmoji-";
+constexpr const char* kGameIcons = "game-icons-";
+constexpr const char* kIconPark = "icon-park-";
+
+// Code -> every keyword of the picture in its keyword sources, and the words of its names: the
+// emoji's in emojilib, CLDR and OpenMoji's tags; an OpenMoji picture's name and tags
+// ("openmoji-e000"); an icon's name ("game-icons-hand-saw", "icon-park-bread-one").
 std::map<std::string, std::set<std::string>> pictureKeywords() {
     std::map<std::string, std::set<std::string>> keywords;
     const auto add = [&](const std::string& emoji, const std::set<std::string>& ks) {
@@ -271,6 +312,50 @@ std::map<std::string, std::set<std::string>> pictureKeywords() {
         }
         add(m.name.GetString(), ks);
     }
+    const auto openmoji = readFile(modules / "openmoji/data/openmoji.json");
+    rapidjson::Document om;
+    if (!openmoji || om.Parse(openmoji->c_str()).HasParseError() || !om.IsArray()) return {};
+    for (const auto& e : om.GetArray()) {
+        const std::string emoji = e["emoji"].GetString(), hex = e["hexcode"].GetString();
+        std::set<std::string> ks = tagList(e["openmoji_tags"].GetString());
+        if (std::string(e["group"].GetString()) == "extras-openmoji") {
+            const std::string name = normalised(e["annotation"].GetString());
+            ks.insert(name);
+            addWords(name, ks);
+            std::string code = kOpenMoji + hex;
+            for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            keywords[code].insert(ks.begin(), ks.end());
+        } else if (!emoji.empty()) {
+            add(emoji, ks);
+        }
+    }
+    // One-colour icon sets: an icon carries the words of its name and the name itself, without
+    // the numbers that tell variants of one thing apart ("bread-one").
+    static const std::set<std::string> numbers = {"one", "two", "three", "four", "five",
+                                                  "six", "seven", "eight", "nine", "ten"};
+    for (const auto& [prefix, file] : {std::pair<std::string, std::string>{kGameIcons, "game-icons"},
+                                       std::pair<std::string, std::string>{kIconPark, "icon-park-solid"}}) {
+        const auto icons = readFile(modules / "@iconify-json" / file / "icons.json");
+        rapidjson::Document doc;
+        if (!icons || doc.Parse(icons->c_str()).HasParseError() || !doc.HasMember("icons")) return {};
+        for (const auto& m : doc["icons"].GetObject()) {
+            const std::string id = m.name.GetString();
+            std::set<std::string>& ks = keywords[prefix + id];
+            std::set<std::string> words;
+            addWords(id, words);
+            std::string name;
+            size_t start = 0;
+            while (start <= id.size()) {
+                size_t dash = id.find('-', start);
+                if (dash == std::string::npos) dash = id.size();
+                const std::string w = id.substr(start, dash - start);
+                if (!numbers.count(w)) name += (name.empty() ? "" : " ") + w;
+                start = dash + 1;
+            }
+            ks.insert(words.begin(), words.end());
+            ks.insert(name);
+        }
+    }
     return keywords;
 }
 
@@ -281,7 +366,7 @@ TEST_F(Catalogue, EveryPictureCarriesItsAnswerAsAKeyword) {
         const std::string answer = normalised(p.w);
         for (const std::string& code : p.pictures) {
             auto it = keywords.find(code);
-            ASSERT_NE(it, keywords.end()) << "puzzle " << p.i << ": unknown emoji " << code;
+            ASSERT_NE(it, keywords.end()) << "puzzle " << p.i << ": unknown picture " << code;
             bool carried = false;
             for (const std::string& k : it->second) carried = carried || formOf(k, answer);
             EXPECT_TRUE(carried) << "puzzle " << p.i << ": " << code << " does not carry " << p.w;

@@ -1,8 +1,13 @@
 // The terms and consent flow played through the real binary: the simulated desktop host's first-run
 // prompt in a window (SDL's dummy driver), and a prompt during the splash headless.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +108,60 @@ TEST_F(ConsentFlow, APromptDuringTheSplashHeadlessAndTheNoticesSinceTheLastCall)
         if (std::string(c["method"].GetString()) == "notifyConsent") reported = c["args"][0].GetInt() == 0;
     EXPECT_TRUE(reported);
     EXPECT_TRUE(isOk(p.command("quit")));
+}
+
+// The screenshot at `path` as RGBA32, or null.
+std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loadShot(const std::string& path) {
+    SDL_Surface* png = IMG_Load(path.c_str());
+    SDL_Surface* rgba = png ? SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (png) SDL_FreeSurface(png);
+    return {rgba, SDL_FreeSurface};
+}
+
+const Uint8* rgbaAt(SDL_Surface* s, int x, int y) {
+    return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+}
+
+// Declining the terms in the window shows the notice over the terms page, which stays drawn under the
+// notice's dimming: each pixel of the page above the notice's panel is the same pixel as before,
+// darkened (the text stays darker than the paper), not a blank page.
+TEST_F(ConsentFlow, TheTermsPageStaysDrawnUnderTheNoticeOfDeclining) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    PicturoProcess p({"--automation", "--frame", "1080x1920", "--data", m_data});
+    ASSERT_TRUE(isOk(p.command("advance 3.2"))) << p.log();
+    ASSERT_EQ(scene(p), "PrivacyScene") << p.log();
+    ASSERT_TRUE(isOk(p.command("advance 0.5")));
+    const std::string before = m_data + "/before.png", after = m_data + "/after.png";
+    ASSERT_TRUE(isOk(p.command("screenshot " + before)));
+    ASSERT_TRUE(isOk(p.command("tapnode name=terms_decline")));
+    ASSERT_EQ(p.command("find name=desktop_overlay")["nodes"].Size(), 1u);
+    ASSERT_TRUE(isOk(p.command("screenshot " + after)));
+    Document views = p.command("web");
+    ASSERT_TRUE(isOk(views));
+    EXPECT_EQ(views["views"].Size(), 1u) << "the page is still shown";
+
+    auto a = loadShot(before), b = loadShot(after);
+    ASSERT_TRUE(a && b);
+    // The page's top part (y 300 to 600 of 1920: inside the web view, above the notice's panel).
+    int ink = 0, checked = 0, wrong = 0;
+    for (int y = 300; y < 600; y += 2)
+        for (int x = 100; x < 980; x += 2) {
+            const Uint8* was = rgbaAt(a.get(), x, y);
+            const Uint8* is = rgbaAt(b.get(), x, y);
+            ++checked;
+            ink += was[0] < 160;
+            for (int c = 0; c < 3; ++c) {
+                // The notice's dimming: black at 200 of 255 over the pixel.
+                const int expected = was[c] * 55 / 255;
+                if (std::abs(is[c] - expected) > 4) ++wrong;
+            }
+        }
+    ASSERT_GT(ink, 50) << "the page has text there to see";
+    EXPECT_EQ(wrong, 0) << "of " << checked << " pixels";
+    ASSERT_TRUE(isOk(p.command("tapnode name=desktop_overlay_button_0")));
+    EXPECT_TRUE(isOk(p.command("quit")));
+    EXPECT_EQ(p.wait(), 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ public:
     PicturoProcess& operator=(const PicturoProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     // Sends one line and returns the answer line ("" when none came within the timeout or the output ended).
     std::string send(const std::string& line);
     // Sends one line and parses the answer; a parse failure leaves the document holding a parse error.

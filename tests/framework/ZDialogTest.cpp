@@ -72,7 +72,7 @@ TEST_F(ZDialogTest, APanelAtScaleZeroHasNothingToTap) {
 
 TEST_F(ZDialogTest, ShowPopsInAndDarkensTheHost) {
     eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
-    const float s = d->getDialogScale();
+    const float s = d->shownScale();
     ASSERT_TRUE(d->show());
     EXPECT_TRUE(d->isShown());
     EXPECT_FALSE(d->show());
@@ -155,7 +155,7 @@ TEST_F(ZDialogTest, OpeningAndClosingInterruptEachOther) {
     advance(1);
     EXPECT_EQ(again->getParent(), host());
     EXPECT_EQ(again->didHide, 0);
-    EXPECT_EQ(again->getPanel()->getScale(), again->getDialogScale());
+    EXPECT_EQ(again->getPanel()->getScale(), again->shownScale());
     EXPECT_EQ(host()->getOpacity(), 175);
 }
 
@@ -164,7 +164,7 @@ TEST_F(ZDialogTest, SoundOffIsSilentButAnimates) {
     eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
     d->show();
     advance(0.5);
-    EXPECT_EQ(d->getPanel()->getScale(), d->getDialogScale());
+    EXPECT_EQ(d->getPanel()->getScale(), d->shownScale());
     EXPECT_EQ(host()->getOpacity(), 175);
     d->hide();
     advance(0.5);
@@ -200,7 +200,7 @@ TEST_F(ZDialogTest, ASecondDialogReplacesTheFirstAtOnce) {
     EXPECT_EQ(last, 175);
     advance(1);
     EXPECT_EQ(first->didHide, 0);
-    EXPECT_EQ(second->getPanel()->getScale(), second->getDialogScale());
+    EXPECT_EQ(second->getPanel()->getScale(), second->shownScale());
 }
 
 // A button handler that opens another dialog and then closes its own (a price check opening the coin
@@ -298,11 +298,14 @@ TEST_F(ZDialogTest, OnlyTheAttachedDialogHearsEvents) {
 }
 
 // One launch per screen type: the frame decides the type; the dialog and the screen pick their scale.
+// The 820-point panel is wider than the 800-point screen at the full scale of types 0 and 1: there it
+// is made smaller to fit with 20 points on each side; the smaller scales of the other types stand.
 struct ScreenTypeCase {
     eng::Size frame;
     int screenType;
     float dialogScale;
     float layerScale;
+    float shownScale;
 };
 
 class DialogScaleTest : public GameFixture, public ::testing::WithParamInterface<ScreenTypeCase> {
@@ -314,7 +317,7 @@ protected:
     }
 };
 
-TEST_P(DialogScaleTest, PanelSettlesOnTheScaleOfTheScreenType) {
+TEST_P(DialogScaleTest, PanelSettlesOnTheScaleOfTheScreenTypeWithinTheScreen) {
     const ScreenTypeCase& c = GetParam();
     ProbeScreen* screen = nullptr;
     runScene(ProbeScreen::createScene(&screen));
@@ -324,29 +327,43 @@ TEST_P(DialogScaleTest, PanelSettlesOnTheScaleOfTheScreenType) {
 
     eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(screen->getDialogHost());
     EXPECT_EQ(d->getDialogScale(), c.dialogScale);
+    EXPECT_FLOAT_EQ(d->shownScale(), c.shownScale);
     d->show();
     float peak = 0;
     for (int i = 0; i < 20; ++i) {
         frames(1);
         peak = std::max(peak, d->getPanel()->getScale());
     }
-    EXPECT_EQ(d->getPanel()->getScale(), c.dialogScale);
-    EXPECT_LE(peak, 1.15f * c.dialogScale + 1e-5f);
-    EXPECT_GT(peak, 1.12f * c.dialogScale);
-    // The panel stays centred on the content area of every screen type.
+    EXPECT_FLOAT_EQ(d->getPanel()->getScale(), c.shownScale);
+    EXPECT_LE(peak, 1.15f * c.shownScale + 1e-5f);
+    EXPECT_GT(peak, 1.12f * c.shownScale);
+    // The panel stays centred on the content area of every screen type, its sides and rounded corners
+    // on the screen.
     const eng::Rect box = worldBox(d->getPanel());
-    const float h = eng::Director::getInstance()->getVisibleSize().height;
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     EXPECT_NEAR(box.getMidX(), 400, 1e-3);
-    EXPECT_NEAR(box.getMidY(), h / 2, 1e-3);
-    EXPECT_NEAR(box.size.width, 820 * c.dialogScale, 1e-2);
+    EXPECT_NEAR(box.getMidY(), visible.height / 2, 1e-3);
+    EXPECT_NEAR(box.size.width, 820 * c.shownScale, 1e-2);
+    EXPECT_GE(box.getMinX(), 10 - 1e-3);
+    EXPECT_LE(box.getMaxX(), visible.width - 10 + 1e-3);
+}
+
+// A dialog that gives its panel a size of its own is fitted by that size.
+TEST_F(ZDialogTest, APanelOfItsOwnSizeIsFittedByThatSize) {
+    eng::RefPtr<ProbeDialog> d = ProbeDialog::createDialog(host());
+    d->getPanel()->setPreferredSize({700, 900});
+    EXPECT_EQ(d->shownScale(), d->getDialogScale()) << "700 points fit the 800-point screen";
+    d->getPanel()->setPreferredSize({1000, 900});
+    EXPECT_FLOAT_EQ(d->shownScale(), 760.0f / 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenType, DialogScaleTest,
-                         ::testing::Values(ScreenTypeCase{{1080, 2340}, 0, 1.0f, 1.0f},
-                                           ScreenTypeCase{{1080, 1920}, 1, 1.0f, 1.0f},
-                                           ScreenTypeCase{{1080, 1800}, 2, 0.95f, 0.975f},
-                                           ScreenTypeCase{{1080, 1620}, 3, 0.85f, 0.95f},
-                                           ScreenTypeCase{{1536, 2048}, 4, 0.78f, 0.86f}));
+                         ::testing::Values(ScreenTypeCase{{1080, 2340}, 0, 1.0f, 1.0f, 760.0f / 820},
+                                           ScreenTypeCase{{1080, 1920}, 1, 1.0f, 1.0f, 760.0f / 820},
+                                           ScreenTypeCase{{720, 1280}, 1, 1.0f, 1.0f, 760.0f / 820},
+                                           ScreenTypeCase{{1080, 1800}, 2, 0.95f, 0.975f, 0.95f},
+                                           ScreenTypeCase{{1080, 1620}, 3, 0.85f, 0.95f, 0.85f},
+                                           ScreenTypeCase{{1536, 2048}, 4, 0.78f, 0.86f, 0.78f}));
 
 TEST(DialogScaleTable, OutOfRangeScreenTypesFallBackToOne) {
     EXPECT_EQ(ZDialog::scaleForScreenType(-1), 1.0f);

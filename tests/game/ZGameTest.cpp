@@ -127,19 +127,55 @@ TEST_F(ZGameTest, DestroyingWithAFlushPendingLeavesNoTimerBehind) {
     SUCCEED();
 }
 
-TEST_F(ZGameTest, StoredValuesOfOddRangeOrTypeReadAsTheStoreGivesThem) {
-    writeCatalogue(1);
-    kv().setIntegerForKey("pos", -5);
-    kv().setIntegerForKey("coins", INT_MAX);
-    kv().setStringForKey("ad", "not a flag");
-    kv().setFloatForKey("session_count", 2.5f);
-    kv().flush();
-    init();
-    EXPECT_EQ(game()->getIndex(), -5);
-    EXPECT_EQ(game()->getCoins(), INT_MAX);
-    EXPECT_EQ(game()->getWord(-1), "");  // a negative index is outside the catalogue
-    EXPECT_FALSE(game()->isGameOvered());
-    EXPECT_GE(game()->getCurrentSessionCount(), 1);
+// A stored puzzle index below 0 would set up a board no answer fits (20 keys, no slot): it reads as 0,
+// logged once. A value of the wrong type reads as the key's default, whatever its text or number.
+TEST_F(ZGameTest, StoredValuesOfTheWrongRangeOrTypeReadAsTheirDefaults) {
+    writeCatalogue(2);
+    struct Case {
+        const char* what;
+        void (*store)(eng::KeyValueStore&);
+        int index, coins;
+        bool ads;
+        const char* logged;  // a warning that contains this, or null
+    };
+    const Case cases[] = {
+        {"pos -5", [](eng::KeyValueStore& s) { s.setIntegerForKey("pos", -5); }, 0, 50, true,
+         "puzzle index -5"},
+        {"pos INT_MIN", [](eng::KeyValueStore& s) { s.setIntegerForKey("pos", INT_MIN); }, 0, 50, true,
+         "puzzle index -2147483648"},
+        {"pos 1.5", [](eng::KeyValueStore& s) { s.setFloatForKey("pos", 1.5f); }, 0, 50, true,
+         "\"pos\" holds type float"},
+        {"coins as text", [](eng::KeyValueStore& s) { s.setStringForKey("coins", "lots"); }, 0, 50, true,
+         "\"coins\" holds type string"},
+        {"ad as text", [](eng::KeyValueStore& s) { s.setStringForKey("ad", "not a flag"); }, 0, 50, true,
+         "\"ad\" holds type string"},
+        {"pos 1", [](eng::KeyValueStore& s) { s.setIntegerForKey("pos", 1); }, 1, 50, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* key : {"pos", "coins", "ad"}) kv().deleteValueForKey(key);
+        c.store(kv());
+        kv().flush();
+        eng::resetLogOnce();
+        std::vector<std::string> lines;
+        eng::setLogSink([&](eng::LogLevel level, const std::string&, const std::string& line) {
+            if (level >= eng::LogLevel::Warn) lines.push_back(line);
+        });
+        init();
+        game()->getIndex();
+        eng::setLogSink(nullptr);
+        EXPECT_EQ(game()->getIndex(), c.index);
+        EXPECT_EQ(game()->getCoins(), c.coins);
+        EXPECT_EQ(game()->isAd(), c.ads);
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+        EXPECT_EQ(game()->getWord(-1).empty(), false);
+        relaunchState();
+    }
 }
 
 // A stored balance outside 0 .. INT_MAX (negative, or too large for an int, which a plain int read
@@ -155,9 +191,6 @@ TEST_F(ZGameTest, StoredBalanceOutOfRangeIsClampedAtLaunch) {
     const Case cases[] = {
         {"negative", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", -5); }, 0, true},
         {"the smallest int", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", INT_MIN); }, 0, true},
-        {"above the int range", [](eng::KeyValueStore& s) { s.setFloatForKey("coins", 1e10f); }, INT_MAX,
-         true},
-        {"below the int range", [](eng::KeyValueStore& s) { s.setFloatForKey("coins", -1e10f); }, 0, true},
         {"the largest int", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", INT_MAX); }, INT_MAX,
          false},
         {"zero", [](eng::KeyValueStore& s) { s.setIntegerForKey("coins", 0); }, 0, false},

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <set>
 #include <sstream>
 
+#include <sqlite3.h>
 #include "engine/base/Ref.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -49,7 +51,6 @@
 #include "game/rewards/DailyRewardsDialog.h"
 #include "tests/support/FaultyDisk.h"
 #include "tests/support/PuzzleFixture.h"
-#include <sqlite3.h>
 
 namespace {
 
@@ -61,13 +62,20 @@ long envNumber(const char* name, long fallback) {
 // The coins each product credits; any other product credits nothing.
 int productCoins(int product) {
     switch (product) {
-        case 1: return 100;
-        case 2: return 250;
-        case 3: return 750;
-        case 4: return 3000;
-        case 5: return 15000;
-        case 6: return 500;
-        default: return 0;
+        case 1:
+            return 100;
+        case 2:
+            return 250;
+        case 3:
+            return 750;
+        case 4:
+            return 3000;
+        case 5:
+            return 15000;
+        case 6:
+            return 500;
+        default:
+            return 0;
     }
 }
 
@@ -108,10 +116,11 @@ protected:
     // ---- the run ----
     long eventIndex = -1;
     std::string eventName;
-    std::deque<std::string> recent;  // the last events, for the failure report
+    std::deque<std::string> recent;       // the last events, for the failure report
     std::deque<std::string> ledgerTrail;  // the last changes of the balance and awards
     void ledger(const std::string& what) {
-        ledgerTrail.push_back("event " + std::to_string(eventIndex) + ", frame " + std::to_string(framesRun) + ": " + what);
+        ledgerTrail.push_back("event " + std::to_string(eventIndex) + ", frame " + std::to_string(framesRun) +
+                              ": " + what);
         if (ledgerTrail.size() > 12) ledgerTrail.pop_front();
     }
     std::string failure;
@@ -119,7 +128,7 @@ protected:
 
     // ---- the ledger ----
     int lastCoins = 0;
-    int owed = 0;  // coins the game has awarded and may still credit
+    int owed = 0;                      // coins the game has awarded and may still credit
     int charges15 = 0, charges30 = 0;  // coin-paid hints asked for and not yet charged
     bool inPurchase = false;
     int purchaseExpected = 0;
@@ -130,6 +139,17 @@ protected:
     // ---- progress ----
     int lastIndex = 0;
     bool solvedSeen = false;
+    std::string solvedAnswer;  // the answer the slots spelled, of the puzzle solved last
+    int quits = 0, consentsOverOverlay = 0, consentsAnswered = 0;
+
+    // The answer of a puzzle as its screen spells it: upper case, without the gaps and the space.
+    static std::string answerOf(int index) {
+        std::string w = ZGame::getInstance()->getWord(index);
+        std::string out;
+        for (char c : w)
+            if (c != ' ' && c != '^') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    }
 
     // ---- logs ----
     bool provoking = false;
@@ -169,7 +189,8 @@ protected:
             const auto* name = static_cast<const std::string*>(e->getUserData());
             if (name) onChannel(*name);
         });
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(channel.get(), -1000);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(channel.get(),
+                                                                                              -1000);
         lastCoins = ZGame::getInstance()->getCoins();
         lastIndex = ZGame::getInstance()->getIndex();
         lastScene = runningScene();
@@ -195,7 +216,8 @@ protected:
         lastCoins = now;
         if (now < 0) return fail("the balance is " + std::to_string(now));
         if (delta == 0) return;
-        ledger("balance " + std::to_string(delta) + " to " + std::to_string(now) + ", owed " + std::to_string(owed));
+        ledger("balance " + std::to_string(delta) + " to " + std::to_string(now) + ", owed " +
+               std::to_string(owed));
         if (delta < 0) {
             if (delta == -GameScene::kExposePrice && charges15 > 0) {
                 --charges15;
@@ -220,7 +242,8 @@ protected:
         }
         if (inPurchase) {
             if (delta != purchaseExpected)
-                fail("a purchase credited " + std::to_string(delta) + " coins, not " + std::to_string(purchaseExpected));
+                fail("a purchase credited " + std::to_string(delta) + " coins, not " +
+                     std::to_string(purchaseExpected));
             purchaseExpected = 0;
             return;
         }
@@ -247,8 +270,8 @@ protected:
         ++framesRun;
         ZGame* game = ZGame::getInstance();
         if (game->getCoins() != lastCoins)
-            fail("the balance moved from " + std::to_string(lastCoins) + " to " + std::to_string(game->getCoins()) +
-                 " without the coins event");
+            fail("the balance moved from " + std::to_string(lastCoins) + " to " +
+                 std::to_string(game->getCoins()) + " without the coins event");
         if (game->getCoins() < 0) fail("the balance is below 0");
         if (!errors.empty()) {
             fail("error logged: " + errors.front());
@@ -259,13 +282,13 @@ protected:
         if (traceFrom >= 0 && eventIndex >= traceFrom)
             std::printf("  frame %llu: coins %d owed %d index %d scene %p gs %p pending %d overlay %d\n",
                         static_cast<unsigned long long>(framesRun), game->getCoins(), owed, game->getIndex(),
-                        static_cast<void*>(runningScene()), static_cast<void*>(gs), gs ? gs->getPendingCoins() : -1,
-                        gs && gs->getCompletionOverlay());
+                        static_cast<void*>(runningScene()), static_cast<void*>(gs),
+                        gs ? gs->getPendingCoins() : -1, gs && gs->getCompletionOverlay());
         if (traceFrom >= 0 && eventIndex >= traceFrom && gs) {
             std::string sp;
             for (const auto& slot : gs->getSlots()) sp += slot->getName().empty() ? "_" : slot->getName();
-            std::printf("    answer '%s' slots '%s' moved %d moving %d levelup %d\n", gs->getAnswer().c_str(), sp.c_str(),
-                        Key::s_NoOfMoved, Key::s_NoOfMoving, gs->getLevelUpLayer() != nullptr);
+            std::printf("    answer '%s' slots '%s' moved %d moving %d levelup %d\n", gs->getAnswer().c_str(),
+                        sp.c_str(), Key::s_NoOfMoved, Key::s_NoOfMoving, gs->getLevelUpLayer() != nullptr);
         }
         if (gs) {
             // Awards the ledger learns from the screen: the completion overlay's 3 coins, the roll's prize.
@@ -273,7 +296,8 @@ protected:
                 overlaySeen = true;
                 tenAwarded = false;
                 if (gs->getPendingCoins() != 3)
-                    fail("the completion overlay opened with " + std::to_string(gs->getPendingCoins()) + " coins");
+                    fail("the completion overlay opened with " + std::to_string(gs->getPendingCoins()) +
+                         " coins");
                 owed += 3;
                 ledger("overlay awards 3");
             }
@@ -296,12 +320,16 @@ protected:
             for (const auto& slot : gs->getSlots()) spelled += slot->getName();
             std::string answer = gs->getAnswer();
             std::erase(answer, ' ');
-            if (!answer.empty() && spelled == answer) solvedSeen = true;
+            if (!answer.empty() && spelled == answer) {
+                solvedSeen = true;
+                solvedAnswer = answer;
+            }
 
             int moved = 0;
             for (const auto& key : gs->getKeys()) moved += key->isMoved();
             if (moved != Key::s_NoOfMoved)
-                fail(std::to_string(moved) + " keys on slots but the counter says " + std::to_string(Key::s_NoOfMoved));
+                fail(std::to_string(moved) + " keys on slots but the counter says " +
+                     std::to_string(Key::s_NoOfMoved));
             if (Key::s_NoOfMoving < 0 || Key::s_NoOfMoving > static_cast<int>(2 * gs->getKeys().size()))
                 fail("keys in flight: " + std::to_string(Key::s_NoOfMoving));
         } else {
@@ -310,15 +338,27 @@ protected:
         }
 
         const int index = game->getIndex();
-        if (index < lastIndex) fail("the puzzle index went back from " + std::to_string(lastIndex) + " to " + std::to_string(index));
-        if (index > lastIndex + 1) fail("the puzzle index jumped from " + std::to_string(lastIndex) + " to " + std::to_string(index));
+        if (index < lastIndex)
+            fail("the puzzle index went back from " + std::to_string(lastIndex) + " to " +
+                 std::to_string(index));
+        if (index > lastIndex + 1)
+            fail("the puzzle index jumped from " + std::to_string(lastIndex) + " to " +
+                 std::to_string(index));
         if (index == lastIndex + 1) {
-            if (!solvedSeen) fail("the puzzle index advanced to " + std::to_string(index) + " without a solved puzzle");
+            if (!solvedSeen)
+                fail("the puzzle index advanced to " + std::to_string(index) + " without a solved puzzle");
+            // The advance belongs to the puzzle it leaves: one solved on a screen left behind must not
+            // move the index past a puzzle never played.
+            else if (solvedAnswer != answerOf(lastIndex))
+                fail("the puzzle index advanced from " + std::to_string(lastIndex) +
+                     " by the solved answer '" + solvedAnswer + "', not that puzzle's '" +
+                     answerOf(lastIndex) + "': puzzle " + std::to_string(lastIndex) + " is skipped");
             solvedSeen = false;
         }
         lastIndex = index;
         if (store().getIntegerForKey("pos", -1) != index)
-            fail("the store holds pos " + std::to_string(store().getIntegerForKey("pos", -1)) + " for index " + std::to_string(index));
+            fail("the store holds pos " + std::to_string(store().getIntegerForKey("pos", -1)) +
+                 " for index " + std::to_string(index));
 
         std::vector<eng::Node*> nodes;
         collect(runningScene(), nodes);
@@ -326,7 +366,8 @@ protected:
             auto* layer = dynamic_cast<ZLayer*>(n);
             if (!layer || !layer->getDialogHost()) continue;
             int dialogs = 0;
-            for (eng::Node* c : layer->getDialogHost()->getChildren()) dialogs += dynamic_cast<ZDialog*>(c) != nullptr;
+            for (eng::Node* c : layer->getDialogHost()->getChildren())
+                dialogs += dynamic_cast<ZDialog*>(c) != nullptr;
             if (dialogs > 1) fail(std::to_string(dialogs) + " dialogs open on one host");
         }
 
@@ -352,7 +393,8 @@ protected:
             }
             ++leftChecked;
             if (left->getReferenceCount() != 1)
-                fail("a left screen's scene is still held " + std::to_string(left->getReferenceCount() - 1) + " times");
+                fail("a left screen's scene is still held " + std::to_string(left->getReferenceCount() - 1) +
+                     " times");
         }
         leftScenes.clear();
         lastScene = now;
@@ -401,12 +443,14 @@ protected:
 
     eng::Vec2 randomPoint() {
         const eng::Size s = eng::Director::getInstance()->getVisibleSize();
-        return {static_cast<float>(uniform(-20, int(s.width) + 20)), static_cast<float>(uniform(-20, int(s.height) + 20))};
+        return {static_cast<float>(uniform(-20, int(s.width) + 20)),
+                static_cast<float>(uniform(-20, int(s.height) + 20))};
     }
 
     eng::Vec2 pointOn(eng::Node* node) {
         const eng::Rect box = worldBox(node);
-        std::uniform_real_distribution<float> fx(box.getMinX(), box.getMaxX()), fy(box.getMinY(), box.getMaxY());
+        std::uniform_real_distribution<float> fx(box.getMinX(), box.getMaxX()),
+            fy(box.getMinY(), box.getMaxY());
         return chance(0.7) ? eng::Vec2(box.getMidX(), box.getMidY()) : eng::Vec2(fx(rng), fy(rng));
     }
 
@@ -414,10 +458,13 @@ protected:
     void note(const std::string& what) {
         if (traceFrom >= 0 && eventIndex >= traceFrom) {
             GameScene* gs = puzzleScreen();
-            std::printf("event %ld: %s | coins %d owed %d index %d | %s pending %d overlay %d levelup %d prize %d again %d\n",
-                        eventIndex, what.c_str(), ZGame::getInstance()->getCoins(), owed, ZGame::getInstance()->getIndex(),
-                        gs ? "puzzle" : "-", gs ? gs->getPendingCoins() : -1, gs && gs->getCompletionOverlay(),
-                        gs && gs->getLevelUpLayer(), gs ? gs->getRollPrize() : -1, gs && gs->isRollAgainUsed());
+            std::printf(
+                "event %ld: %s | coins %d owed %d index %d | %s pending %d overlay %d levelup %d prize %d "
+                "again %d\n",
+                eventIndex, what.c_str(), ZGame::getInstance()->getCoins(), owed,
+                ZGame::getInstance()->getIndex(), gs ? "puzzle" : "-", gs ? gs->getPendingCoins() : -1,
+                gs && gs->getCompletionOverlay(), gs && gs->getLevelUpLayer(), gs ? gs->getRollPrize() : -1,
+                gs && gs->isRollAgainUsed());
         }
         eventName = what;
         recent.push_back(std::to_string(eventIndex) + ": " + what);
@@ -430,7 +477,8 @@ protected:
         if (eng::Director::getInstance()->isInTransition()) return "transition";
         for (eng::Node* c : scene->getChildren())
             if (dynamic_cast<ZLayer*>(c)) return c->getDescription();
-        return scene->getDescription() + (scene->getChildren().empty() ? "" : "/" + scene->getChildren().front()->getDescription());
+        return scene->getDescription() +
+               (scene->getChildren().empty() ? "" : "/" + scene->getChildren().front()->getDescription());
     }
 
     void oneEvent() {
@@ -439,12 +487,29 @@ protected:
         const std::string screen = screenName();
         ++screenEvents[screen];
         // Every relaunch passes the splash; most events there only wait, so the run reaches the screens.
-        if (screen == "Scene/SplashScene" && chance(0.8)) return note("wait on the splash"), runFrames(uniform(5, 60));
+        if (screen == "Scene/SplashScene" && chance(0.8))
+            return note("wait on the splash"), runFrames(uniform(5, 60));
         // A player on the home screen mostly goes on playing.
         if (screen == "HomeScene" && chance(0.25)) {
-            if (eng::Node* play = findNode([](eng::Node* n) { return n->getName() == "play"; }); play && isShown(play)) {
+            if (eng::Node* play = findNode([](eng::Node* n) { return n->getName() == "play"; });
+                play && isShown(play)) {
                 note("tap play");
                 const eng::Vec2 p = pointOn(play);
+                touchDown(p);
+                runFrames(1);
+                touchUp(p);
+                return runFrames(uniform(1, 30));
+            }
+        }
+        // A player on the terms screen mostly answers it (its buttons are not among the clickables), so
+        // later starts go home and a consent prompt in play pushes the terms over the puzzle.
+        if (screen == "PrivacyScene" && chance(0.2)) {
+            static const char* const kButtons[] = {"terms_accept", "accept", "accept", "decline"};
+            const char* button = kButtons[uniform(0, 3)];
+            if (eng::Node* b = findNode([button](eng::Node* n) { return n->getName() == button; });
+                b && isShown(b)) {
+                note(std::string("tap ") + button);
+                const eng::Vec2 p = pointOn(b);
                 touchDown(p);
                 runFrames(1);
                 touchUp(p);
@@ -458,8 +523,8 @@ protected:
             if (t.empty()) return note("no target"), runFrames(1);
             eng::Node* node = t[uniform(0, int(t.size()) - 1)];
             const eng::Vec2 p = pointOn(node);
-            note("tap " + node->getDescription() + " '" + node->getName() + "' at " + std::to_string(int(p.x)) + "," +
-                 std::to_string(int(p.y)));
+            note("tap " + node->getDescription() + " '" + node->getName() + "' at " +
+                 std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
             touchDown(p);
             runFrames(1);
             touchUp(p);
@@ -478,7 +543,8 @@ protected:
             note("wandering touch from " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
             touchDown(p);
             for (int k = uniform(1, 6); k > 0 && failure.empty(); --k) {
-                p += eng::Vec2(static_cast<float>(uniform(-150, 150)), static_cast<float>(uniform(-150, 150)));
+                p +=
+                    eng::Vec2(static_cast<float>(uniform(-150, 150)), static_cast<float>(uniform(-150, 150)));
                 touchMove(p);
                 runFrames(uniform(0, 3));
             }
@@ -492,10 +558,10 @@ protected:
             runFrames(uniform(1, 3));
         } else if (roll < 600) {
             // Letters (what a desktop player types), digits, and the other keys a keyboard sends.
-            static constexpr eng::KeyCode kKeys[] = {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Backspace,
-                                                     eng::KeyCode::Left,  eng::KeyCode::Right, eng::KeyCode::Up,
-                                                     eng::KeyCode::Down,  eng::KeyCode::Menu,  eng::KeyCode::None,
-                                                     eng::KeyCode::F11};
+            static constexpr eng::KeyCode kKeys[] = {
+                eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Backspace, eng::KeyCode::Left,
+                eng::KeyCode::Right, eng::KeyCode::Up,    eng::KeyCode::Down,      eng::KeyCode::Menu,
+                eng::KeyCode::None,  eng::KeyCode::F11};
             const int pick = uniform(0, 9);
             const eng::KeyCode k = pick < 6   ? eng::KeyCode(int(eng::KeyCode::A) + uniform(0, 25))
                                    : pick < 7 ? eng::KeyCode(int(eng::KeyCode::Num0) + uniform(0, 9))
@@ -524,11 +590,47 @@ protected:
                 runFrames(1);
                 if (!failure.empty()) return;
             }
-            runFrames(uniform(1, 20));
+            // The roads that once lost or doubled a solved puzzle's coins: a consent prompt, and the
+            // session's end, while the completion overlay is open (before or after its advance), or
+            // at any other moment of play.
+            const bool road = chance(0.15);
+            if (road) {
+                for (int f = 0;
+                     f < 30 && failure.empty() && gs == puzzleScreen() && !gs->getCompletionOverlay(); ++f)
+                    runFrames(1);
+                runFrames(uniform(0, 10));
+            } else {
+                runFrames(uniform(1, 20));
+            }
+            if (road && failure.empty() && gs == puzzleScreen()) {
+                // (The prompt pushes the terms only once the splash has handed over to home.)
+                if (ZGame::getInstance()->gameStarted == 1 && chance(0.6)) {
+                    note("consent over the overlay");
+                    ++consentsOverOverlay;
+                    handleShowConsent();
+                    runFrames(1);
+                    // Mostly answered at once, so the flow's new home is reached and play goes on.
+                    for (const char* button : {"terms_accept", "accept"}) {
+                        if (!chance(0.8)) break;
+                        eng::Node* b = findNode([button](eng::Node* n) { return n->getName() == button; });
+                        if (!b || !isShown(b)) break;
+                        note(std::string("tap ") + button);
+                        if (std::string(button) == "accept") ++consentsAnswered;
+                        const eng::Vec2 p = pointOn(b);
+                        touchDown(p);
+                        runFrames(1);
+                        touchUp(p);
+                        runFrames(uniform(1, 30));
+                    }
+                } else {
+                    quitAndRelaunch();
+                }
+            }
         } else if (roll < 740) {
             hostCallback();
         } else if (roll < 770) {
-            static constexpr int64_t kJumps[] = {1, 59, 3600, 86'400, 7 * 86'400, 31'536'000, 10 * 31'536'000LL};
+            static constexpr int64_t kJumps[] = {
+                1, 59, 3600, 86'400, 7 * 86'400, 31'536'000, 10 * 31'536'000LL};
             const int64_t jump = kJumps[uniform(0, 6)] * (chance(0.3) ? -1 : 1);
             note("clock " + std::to_string(jump));
             moveClock(jump);
@@ -593,11 +695,13 @@ protected:
             handleIAPComplete(product);
             provoking = false;
             inPurchase = false;
-            if (purchaseExpected != 0) fail("the purchase of product " + std::to_string(product) + " credited nothing");
+            if (purchaseExpected != 0)
+                fail("the purchase of product " + std::to_string(product) + " credited nothing");
             runFrames(1);
         } else if (kind == 1) {
-            static const char* const kPlacements[] = {"ROLL_AGAIN", "10_MORE_COINS", "REMOVE_LETTERS",
-                                                      "EXPOSE_A_LETTER", "", "DAILY_REWARD", "junk"};
+            static const char* const kPlacements[] = {
+                "ROLL_AGAIN",   "10_MORE_COINS", "REMOVE_LETTERS", "EXPOSE_A_LETTER", "",
+                "DAILY_REWARD", "junk"};
             const std::string placement = kPlacements[uniform(0, 6)];
             note("video watched for '" + placement + "'");
             store().setStringForKey("video_placement", placement);
@@ -618,7 +722,14 @@ protected:
             static const float kValues[] = {std::numeric_limits<float>::quiet_NaN(),
                                             std::numeric_limits<float>::infinity(),
                                             -std::numeric_limits<float>::infinity(),
-                                            0.0f, -1.0f, -5e9f, 5e9f, 1e38f, 50.0f, 150.0f, 2.5f};
+                                            0.0f,
+                                            -1.0f,
+                                            -5e9f,
+                                            5e9f,
+                                            1e38f,
+                                            50.0f,
+                                            150.0f,
+                                            2.5f};
             const float pass = kValues[uniform(0, 10)], height = kValues[uniform(0, 10)];
             note("banner " + std::to_string(pass) + " " + std::to_string(height));
             handleBannerAdLoadedFromHost(pass, height);
@@ -672,16 +783,40 @@ protected:
         launch(o);
         ZGame* game = ZGame::getInstance();
         if (game->getCoins() != coins || game->getIndex() != (restart >= 0 ? restart : pos))
-            fail("relaunched with " + std::to_string(game->getCoins()) + " coins at " + std::to_string(game->getIndex()) +
-                 "; the store had committed " + std::to_string(coins) + " at " + std::to_string(pos));
+            fail("relaunched with " + std::to_string(game->getCoins()) + " coins at " +
+                 std::to_string(game->getIndex()) + "; the store had committed " + std::to_string(coins) +
+                 " at " + std::to_string(pos));
+        // No puzzle was skipped: the game resumes at the puzzle after the last one solved, or at the
+        // one it was playing.
+        if (restart < 0 && pos > lastIndex)
+            fail("relaunched at puzzle " + std::to_string(pos) + " although play had reached only " +
+                 std::to_string(lastIndex));
         owed = charges15 = charges30 = 0;
         overlaySeen = tenAwarded = false;
         rollsCounted = 0;
         solvedSeen = false;
+        solvedAnswer.clear();
         leftScenes.clear();
         start();
         ++relaunches;
         runFrames(1);
+    }
+
+    // The session ends as `quit` ends it (the screens leave, so what they owe is credited, then the
+    // store is committed): the committed file holds the game's coins and index, and the next start
+    // resumes there.
+    void quitAndRelaunch() {
+        note("quit");
+        ++quits;
+        disk.setSpaceLeft(-1);
+        disk.setReadOnly(false);
+        diskFailing = false;
+        eng::Director::getInstance()->end();
+        store().flush();
+        checkFrame();
+        if (!failure.empty()) return;
+        checkCommitted();
+        if (failure.empty()) relaunch();
     }
 
     static void readCommitted(const std::string& path, long long& coins, long long& pos) {
@@ -691,7 +826,8 @@ protected:
             sqlite3_exec(
                 db, "SELECT key, value FROM kv WHERE key IN ('coins', 'pos')",
                 [](void* out, int, char** cols, char**) {
-                    (*static_cast<std::map<std::string, long long>*>(out))[cols[0]] = cols[1] ? std::atoll(cols[1]) : -1;
+                    (*static_cast<std::map<std::string, long long>*>(out))[cols[0]] =
+                        cols[1] ? std::atoll(cols[1]) : -1;
                     return 0;
                 },
                 &values, nullptr);
@@ -719,9 +855,13 @@ TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
     std::string screens;
     for (const auto& [name, n] : screenEvents) screens += " " + name + " " + std::to_string(n);
     std::printf("monkey events by screen:%s\n", screens.c_str());
-    std::printf("monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left screens, %d relaunches, %d daily rewards\n", seed,
-                eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
-                ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches, dailyClaims);
+    std::printf(
+        "monkey seed %u: %ld events, %llu frames, puzzle index %d, %d coins, %d failed disk writes, %d left "
+        "screens, %d relaunches (%d by quit), %d consent prompts over the overlay (%d answered), %d daily "
+        "rewards\n",
+        seed, eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
+        ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches, quits,
+        consentsOverOverlay, consentsAnswered, dailyClaims);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ TEST_F(GameCompletedShots, ClosingScreenOnTypesZeroAndFour) {
         launch(o);
         ZGame::getInstance()->setIndex(ZGame::LAST_PUZZLE_INDEX + 1);
         runScene(GameCompletedScene::createScene());
-        auto* s = dynamic_cast<GameCompletedScene*>(runningScene()->getChildByName("z_layer"));
+        GameCompletedScene* s = nullptr;
+        for (eng::Node* child : runningScene()->getChildren())
+            if (!s) s = dynamic_cast<GameCompletedScene*>(child);
         ASSERT_TRUE(s);
         advance(0.5);
         ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(outputDir() + "/" + shot.name));

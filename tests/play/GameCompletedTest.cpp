@@ -8,6 +8,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/bridge/HostCallbacks.h"
 #include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -63,7 +64,11 @@ protected:
     }
     G* completed() const {
         eng::Scene* scene = runningScene();
-        return scene ? dynamic_cast<G*>(scene->getChildByName("z_layer")) : nullptr;
+        if (!scene) return nullptr;
+        for (eng::Node* child : scene->getChildren()) {
+            if (auto* g = dynamic_cast<G*>(child)) return g;
+        }
+        return nullptr;
     }
     eng::Node* panelButton(int tag) const { return completed()->getPanel()->getChildByTag(tag); }
     eng::Node* barButton(int tag) const { return completed()->getContentLayer()->getChildByTag(tag); }
@@ -76,6 +81,17 @@ protected:
     eng::Scene* moreApps = nullptr;
     std::vector<std::string> opened;
 };
+
+// A banner report lays its bar only on the puzzle screen: the closing screen's layer has no name, and no
+// opaque bar covers the bottom of its panel.
+TEST_F(GameCompleted, ABannerReportLaysNoBarOverTheClosingScreen) {
+    G* g = openCompleted();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->getName().empty());
+    handleBannerAdLoaded(0, 150);
+    frames(1);
+    EXPECT_EQ(g->getBannerBar(), nullptr);
+}
 
 TEST_F(GameCompleted, PanelStandsWhereItsScreenTypeSays) {
     struct Case {
@@ -115,7 +131,8 @@ TEST_F(GameCompleted, PanelStandsWhereItsScreenTypeSays) {
         EXPECT_EQ(tags, (std::vector<int>{G::kRateTag, G::kMoreAppsTag, G::kFacebookTag, G::kTwitterTag}));
         EXPECT_EQ(s->getPanelButtons()[0]->getPositionY(), 0.48f * c.height);
         // Every panel element lies inside the visible screen, below the top bar.
-        const float barBottom = eng::Director::getInstance()->getVisibleSize().height - 100 * s->getLayerScale();
+        const float barBottom =
+            eng::Director::getInstance()->getVisibleSize().height - 100 * s->getLayerScale();
         for (eng::Node* child : s->getPanel()->getChildren()) {
             const eng::Rect r = worldBox(child);
             EXPECT_GE(r.getMinY(), 0);
@@ -158,7 +175,7 @@ TEST_F(GameCompleted, TapsReachAButtonOnlyWhenTheyBeginAndEndOnIt) {
     ASSERT_TRUE(tapNode(barButton(G::kCoinsTag)));
     ASSERT_TRUE(tapNode(barButton(G::kMenuTag)));
     EXPECT_EQ(opened, (std::vector<std::string>{"store", "side menu"}));
-    EXPECT_EQ(runningScene()->getChildByName("z_layer"), s);
+    EXPECT_EQ(completed(), s);
 }
 
 TEST_F(GameCompleted, BackKeyClosesTheSideMenuFirstThenGoesHome) {

@@ -2,9 +2,13 @@
 // pictures are kept there (docs/screenshots holds the ones looked at).
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
@@ -114,5 +118,65 @@ TEST_F(Screenshots, LevelUpScreenRollAndAward) {
         advance(2.5);  // the award: coins on their way, the roll-again offer popping in
         ASSERT_TRUE(findNode([](eng::Node* n) { return n->getName() == GameScene::kContinueName; }));
         ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(prefix + "-award.png"));
+    }
+}
+
+// "Roll Again?" is white on the light level-up background: it must read (its outline makes dark
+// pixels around the white ones) and stand clear of the roll board above it and the watch button below
+// it, on every screen type.
+TEST_F(Screenshots, RollAgainReadsAndHasRoomOnEveryScreenType) {
+    if (builtImageFolder(10).empty()) GTEST_SKIP() << "the built assets are missing";
+    for (eng::Size frame : {eng::Size(1440, 3200), eng::Size(720, 1280), eng::Size(1080, 1920), eng::Size(1080, 1800),
+                            eng::Size(1080, 1620), eng::Size(1536, 2048)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)));
+        Options o = options();
+        o.frame = frame;
+        launch(o);
+        GameScene* s = openPuzzle(10);
+        ASSERT_TRUE(s);
+        finishPictureLoads();
+        solve();
+        advance(1.5);
+        ASSERT_TRUE(tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kGetRewardsName; })));
+        advance(6);  // the roll, the award, and the offer grown in
+        eng::Node* text = findNode([](eng::Node* n) {
+            auto* l = dynamic_cast<eng::Label*>(n);
+            return l && l->getString() == "Roll Again?";
+        });
+        eng::Node* watch = findNode([](eng::Node* n) { return n->getName() == GameScene::kRollAgainName; });
+        ASSERT_TRUE(text && watch);
+        ASSERT_FLOAT_EQ(text->getScale(), 1.0f);
+
+        // Room: the board's bottom above the text, the watch button (at its resting size) below it.
+        eng::Node* board = nullptr;
+        for (eng::Node* n : findNodes([](eng::Node* n) {
+                 auto* sp = dynamic_cast<eng::Sprite*>(n);
+                 return sp && sp->getImageName().find("roll_rect") != std::string::npos;
+             }))
+            board = n;
+        ASSERT_TRUE(board);
+        const eng::Rect textBox = worldBox(text);
+        const eng::Vec2 watchCentre = watch->getParent()->convertToWorldSpace(watch->getPosition());
+        const float watchTop = watchCentre.y + watch->getContentSize().height / 2;
+        EXPECT_GE(worldBox(board).getMinY() - textBox.getMaxY(), 4) << "clear of the roll board";
+        EXPECT_GE(textBox.getMinY() - watchTop, 4) << "clear of the watch button";
+
+        // Legible: particles out of the way, the text's box holds its white and the dark outline around it.
+        for (eng::Node* p : findNodes([](eng::Node* n) { return dynamic_cast<eng::ParticleSystem*>(n); }))
+            p->setVisible(false);
+        eng::OffscreenRenderer r(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        ASSERT_TRUE(r.valid());
+        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
+        r.renderNode(runningScene(), design);
+        int white = 0, dark = 0, all = 0;
+        for (float x = textBox.getMinX(); x < textBox.getMaxX(); x += 1)
+            for (float y = textBox.getMinY(); y < textBox.getMaxY(); y += 1) {
+                const eng::Color4B c = r.pixelAtDesign({x, y}, design);
+                ++all;
+                white += c.r > 235 && c.g > 235 && c.b > 235;
+                dark += c.r + c.g + c.b < 360;
+            }
+        EXPECT_GT(white, all / 20) << "the white of the text";
+        EXPECT_GT(dark, all / 10) << "an outline to read it by";
     }
 }

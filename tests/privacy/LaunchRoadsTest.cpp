@@ -85,10 +85,8 @@ TEST_F(LaunchRoads, APromptDuringPlayPushesTheTermsOverThePuzzleReachedThroughHo
     tapNamed("terms_accept");
     tapNamed("decline");
     EXPECT_TRUE(onHome());
-    EXPECT_EQ(director->getSceneStackSize(), 2u);
-    director->popScene();
-    frames(1);
-    EXPECT_EQ(screenClass(), "GameScene");
+    // The fresh home releases the puzzle screen below: nothing can wake it up later.
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
 }
 
 TEST_F(LaunchRoads, TheSideMenusDataSettingsRowOpensTheDialogOnceThePromptWasShown) {

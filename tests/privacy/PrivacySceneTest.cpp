@@ -186,7 +186,7 @@ TEST_F(PrivacySceneTest, EitherConsentAnswerClearsTheFlagReportsItAndEndsOnANewH
     }
 }
 
-TEST_F(PrivacySceneTest, APromptDuringPlayPushesTheTermsOverThePuzzleAndHomeReplacesOnlyThem) {
+TEST_F(PrivacySceneTest, APromptDuringPlayPushesTheTermsOverThePuzzleAndHomeReplacesTheWholeStack) {
     runScene(GameScene::createScene());
     ZGame::getInstance()->gameStarted = 1;
     handleShowConsent();
@@ -200,13 +200,8 @@ TEST_F(PrivacySceneTest, APromptDuringPlayPushesTheTermsOverThePuzzleAndHomeRepl
     tapNamed("terms_accept");
     tapNamed("accept");
     EXPECT_TRUE(onHome()) << screenClass();
-    EXPECT_EQ(director->getSceneStackSize(), 2u) << "the puzzle screen stays below";
+    EXPECT_EQ(director->getSceneStackSize(), 1u) << "the puzzle screen below is released";
     EXPECT_EQ(callArgs("notifyConsent"), std::vector<std::vector<std::string>>{{"1"}});
-
-    director->popScene();
-    frames(1);
-    EXPECT_EQ(screenClass(), "GameScene");
-    EXPECT_EQ(director->getSceneStackSize(), 1u);
 }
 
 TEST_F(PrivacySceneTest, AnHttpLinkOpensOutsideAndThePageStays) {

@@ -1,11 +1,17 @@
 // The three rewards dialogs drawn offscreen on screen types 1 and 4. With PICTURO_SCREENSHOT_DIR set, the
 // pictures are kept there (docs/screenshots holds the ones looked at).
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/resource/FontCache.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -94,6 +100,83 @@ TEST_F(RewardsShots, TheThreeDialogsOnScreenTypesOneAndFour) {
                 const eng::Size size = button->getContentSize();
                 EXPECT_TRUE(yellow(at(button, {size.width * 0.1f, size.height / 2})));
             }
+        }
+    }
+}
+
+namespace {
+
+template <typename T>
+T* childWhere(eng::Node* parent, const std::function<bool(T*)>& pick) {
+    for (eng::Node* child : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(child); t && pick(t)) return t;
+    return nullptr;
+}
+
+// The card fill of the ladder picture, a pale cream that neither the white panel nor the coins have.
+bool cardFill(eng::Color4B c) {
+    return c.r > 245 && c.g > 238 && c.g < 252 && c.b > 205 && c.b < 232;
+}
+
+}  // namespace
+
+// Each day card of the ladder picture is whole (none cut off at the picture's edge) and stands centred
+// above its "Day N" word, on the screen types with the largest and the smallest dialog.
+TEST_F(RewardsShots, DayCardsAreWholeAndCentredOverTheirDayNames) {
+    for (eng::Size frame : {eng::Size(1080, 1920), eng::Size(1536, 2048), eng::Size(720, 1280)}) {
+        SCOPED_TRACE(frame.width);
+        Options o = options();
+        o.frame = frame;
+        launch(o);
+        openScreen();
+        send("EVENT_SHOW_DAILY_REWARDS");
+        ZDialog* d = topDialog();
+        ASSERT_TRUE(d);
+        eng::Node* panel = d->getPanel();
+        auto* ladder = childWhere<eng::Sprite>(
+            panel, [](eng::Sprite* s) { return s->getImageName().find("daily_rewards_coins") != std::string::npos; });
+        auto* days = childWhere<eng::Label>(panel, [](eng::Label* l) { return l->getString().rfind("Day 1", 0) == 0; });
+        ASSERT_TRUE(ladder && days);
+        ASSERT_GT(ladder->getContentSize().width, 0) << "the picture is built";
+
+        eng::OffscreenRenderer r(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        ASSERT_TRUE(r.valid());
+        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
+        r.renderNode(runningScene(), design);
+
+        // The cards along a row through their tops, above the coin stacks, in the picture's points.
+        const eng::Size picture = ladder->getContentSize();
+        const float rowY = picture.height * 0.8f;
+        std::vector<std::pair<float, float>> cards;  // first and last x of each run of card fill
+        bool inCard = false;
+        for (float x = 0; x <= picture.width; x += 0.5f) {
+            const bool fill = cardFill(r.pixelAtDesign(ladder->convertToWorldSpace({x, rowY}), design));
+            if (fill && !inCard) cards.push_back({x, x});
+            if (fill) cards.back().second = x;
+            inCard = fill;
+        }
+        ASSERT_EQ(cards.size(), 5u);
+        EXPECT_GT(cards.front().first, 2) << "the first card's left side is drawn";
+        EXPECT_LT(cards.back().second, picture.width - 2) << "the last card's right side is drawn";
+
+        // The centre of each "Day N" word of the one day-names label, in its font's own measure.
+        const std::string& text = days->getString();
+        const float csf = eng::Director::getInstance()->getContentScaleFactor();
+        TTF_Font* font = eng::FontCache::getInstance()->getFont(
+            days->getFontFile(), static_cast<int>(std::lround(days->getFontSize() * csf)));
+        ASSERT_TRUE(font);
+        for (int i = 0; i < 5; ++i) {
+            const std::string word = "Day " + std::to_string(i + 1);
+            const std::size_t at = text.find(word);
+            ASSERT_NE(at, std::string::npos);
+            const float before = eng::FontCache::measureText(font, text.substr(0, at)).width / csf;
+            const float wordWidth = eng::FontCache::measureText(font, word).width / csf;
+            const float textLeft = (days->getContentSize().width - days->getTextSize().width) / 2;
+            const eng::Vec2 wordCentre =
+                days->convertToWorldSpace({textLeft + before + wordWidth / 2, days->getContentSize().height / 2});
+            const eng::Vec2 cardCentre =
+                ladder->convertToWorldSpace({(cards[i].first + cards[i].second) / 2, rowY});
+            EXPECT_NEAR(cardCentre.x, wordCentre.x, 2.5f) << word;
         }
     }
 }

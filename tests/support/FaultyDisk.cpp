@@ -115,6 +115,11 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
             return fail(SQLITE_CANTOPEN);
         }
     }
+    // As on a read-only file system, the database itself opens for reading only (SQLite's own file
+    // system does the same when the file cannot be opened for writing), and the connection says so.
+    if (g_readOnly && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE)) {
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
     const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
     if (rc != SQLITE_OK || !file->real->pMethods) {
         f->pMethods = nullptr;

@@ -18,7 +18,7 @@ public:
     // Writes succeed until `bytes` more have been written, then fail with "disk full"; -1: no limit.
     void setSpaceLeft(int64_t bytes);
     // Every write, truncation and sync fails, and no file can be created, as on a file system
-    // remounted read-only; false gives the disk back.
+    // remounted read-only; a database opened meanwhile opens read-only. False gives the disk back.
     void setReadOnly(bool readOnly);
     // Failed operations since installation.
     int failures() const;

@@ -19,7 +19,14 @@ function reportHtml(rows, figures, imagesHref) {
     return `<tr${k % 10 === 9 ? ' class="ten"' : ''}><td class="n">${k + 1}</td><td class="w">${esc(r.w)}</td><td>${pics}</td>` +
       `<td class="s">${r.score.toFixed(1)}<br><small>zipf ${r.zipf.toFixed(1)}</small></td><td class="notes">${notes.join('<br>')}</td></tr>`;
   });
-  const figs = Object.entries(figures).map(([k, v]) => `<li>${esc(k)}: <b>${esc(v)}</b></li>`).join('');
+  const figs = Object.entries(figures)
+    .filter(([k]) => k !== 'bands' && k !== 'sets')
+    .map(([k, v]) => `<li>${esc(k)}: <b>${esc(v)}</b></li>`)
+    .join('');
+  const sets = Object.entries(figures.sets || {}).map(([k, v]) => `${esc(k)} <b>${v}</b>`).join(', ');
+  const bands = (figures.bands || [])
+    .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.letters.toFixed(2)}</td><td>${b.rarity.toFixed(2)}</td><td>${b.repeats}</td></tr>`)
+    .join('');
   return `<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Catalogue report</title>
 <style>
@@ -27,18 +34,22 @@ body{font-family:Roboto,sans-serif;margin:16px;color:#222}
 table{border-collapse:collapse}td{border-bottom:1px solid #ddd;padding:4px 8px;vertical-align:middle}
 tr.ten td{border-bottom:2px solid #888}
 td.n{color:#888;text-align:right}td.w{font-weight:700;font-size:20px;letter-spacing:1px;min-width:150px}
-td.s{text-align:right}td.notes{font-size:13px;max-width:260px}
+td.s{text-align:right}table.bands td,table.bands th{padding:2px 12px;text-align:right}td.notes{font-size:13px;max-width:260px}
 figure{display:inline-block;margin:0 4px;width:104px;text-align:center;vertical-align:top}
 figcaption{font-size:11px;color:#555;overflow-wrap:anywhere}
 .amb{color:#b00;font-weight:700}ul{columns:3}
 </style></head><body>
 <h1>Catalogue report</h1>
 <p>Puzzles in play order. Score: letters, +2.5 for two words, 1.5 per Zipf point of word frequency
-below 5.5, 4 × (1 − mean picture strength), 2 × (1 − weakest strength), +6 / +12 for the second
-and third showing. A strength is how the picture carries the word: 1 its name, 0.85 a word of
-its name, 0.45–0.85 a keyword. A near miss is another answer of the same length that three of
-the four pictures carry.</p>
+below 5.5, 4 × (1 − mean picture strength), 4 × (1 − weakest strength), 0.75 per picture whose
+name lacks the word, +8 with a rival, and a cost per earlier showing of the word (<code>difficulty()</code> in
+<code>tools/lib/catalogue.js</code>). A strength is
+how the picture carries the word: 1 its name, 0.85 a word of its name, 0.45–0.85 a keyword (one-colour
+icons a tenth less). A near miss is another answer of the same length that three of the four
+pictures carry.</p>
 <ul>${figs}</ul>
+<p>Distinct pictures by set: ${sets}.</p>
+<table class="bands"><tr><th>puzzles</th><th>mean letters</th><th>mean rarity (7 − Zipf)</th><th>repeated answers</th></tr>${bands}</table>
 <table>
 ${lines.join('\n')}
 </table></body></html>

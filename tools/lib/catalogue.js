@@ -27,10 +27,19 @@ const EASY_MIN_STRENGTH = 0.75;
 // ... and at least two of the four pictures named by the word ("CAR": racing car, police car).
 const EASY_MIN_NAMED = 2;
 const NAMED = 0.85;
-const CLEAR_COUNT = 200;
+const CLEAR_COUNT = 300;
 const MAX_AMBIGUOUS = Math.floor(PUZZLES * 0.02);
-// Words rarer than this (about one in 10 million words of film subtitles) are not answers.
-const MIN_ZIPF = 0;
+// Words rarer than this (about one in 5 million words of film subtitles) are not answers:
+// "trolleybus", "kanji" and "tableware" are words, but not ones a player spells for fun.
+const MIN_ZIPF = 2.3;
+// Picture sets shown with an answer family again share at most this many concepts with each
+// earlier showing; any two puzzles share fewer than SHARE_LIMIT concepts.
+const REPEAT_SHARED = 1;
+const SHARE_LIMIT = 3;
+// Difficulty per band of 200 puzzles: the mean letters and the mean rarity (7 - Zipf) of a band
+// never fall by more than this below the band before.
+const BAND = 200;
+const BAND_TOLERANCE = { letters: 0.15, rarity: 0.1 };
 // SUBTLEX-US counts words in 51 million words of subtitles; Zipf = log10(per billion words).
 const ZIPF_OFFSET = 9 - Math.log10(51e6);
 
@@ -51,7 +60,20 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   'idk', 'smh', 'ttyl', 'haha', 'hehe', 'lmfao', 'ftw', 'diy', 'ngl', 'irl', 'fomo', 'xox', 'uwu', 'cya', 'thx',
   'pls', 'plz', 'nvm', 'imo', 'afk', 'gtg', 'jk', 'tmi', 'ikr', 'hbd', 'ootd', 'tfw', 'mfw', 'aww', 'awww', 'ugh',
   'hmm', 'hmmm', 'meow', 'woof', 'boo', 'yay', 'ooh', 'oops', 'whoa', 'wow', 'yikes', 'eww', 'ew', 'grr',
-  'shh', 'shhh', 'psst', 'tada', 'ahh', 'oof', 'yum', 'yummy', 'nom', 'bae', 'swag', 'lit', 'salty', 'savage']);
+  'shh', 'shhh', 'psst', 'tada', 'ahh', 'oof', 'yum', 'yummy', 'nom', 'bae', 'swag', 'lit', 'salty', 'savage',
+  // Abbreviations and slang the dictionary lets through.
+  'stats', 'stat', 'feels', 'bro', 'bros', 'sis', 'info', 'pic', 'pics', 'selfie', 'emo', 'ok', 'okay', 'ta', 'fab',
+  'hon', 'sup', 'vibe', 'vibes', 'specs', 'telly', 'tech', 'rep', 'app', 'apps', 'hi',
+  'womans', 'mans', 'ahem', 'hmph', 'phew', 'duh', 'huh', 'yep', 'nope', 'yup', 'nah', 'whee', 'boo', 'hooray',
+  'ciao', 'aloha', 'ole', 'bling', 'kawaii', 'otaku', 'anime', 'manga', 'kanji', 'whatever',
+  // Words of size, state or kind that no picture shows by itself ("MEDIUM": a star, a speaker, a
+  // square), the names of emoji categories, and gender words.
+  'medium', 'small', 'large', 'heavy', 'old', 'open', 'neutral', 'pointing', 'activity', 'activities', 'object',
+  'objects', 'symbol', 'symbols', 'silver', 'polar', 'gender', 'male', 'female', 'genders', 'misc', 'various',
+  'emblem', 'kisses', 'awesome', 'place', 'side', 'photo', 'big', 'player', 'double', 'good', 'float', 'orb',
+  'falling', 'mad', 'comic', 'straight', 'slightly', 'partly', 'mostly', 'round', 'shape', 'shapes', 'square',
+  // Words every picture of a kind carries, so four of them say nothing more ("RESTAURANT": any food).
+  'restaurant']);
 // Words that make fair answers when a picture is annotated with them, but say nothing about
 // it inside a name ("open" in "open book", "red" in "red apple"): not taken from names.
 const WEAK = new Set(['black', 'white', 'blue', 'red', 'green', 'yellow', 'orange', 'purple', 'brown', 'pink',
@@ -96,9 +118,9 @@ const UNFIT = new Set(['pile of poo', 'middle finger', 'cigarette', 'bomb', 'pis
 const SHADES = new Set(['red', 'orange', 'yellow', 'green', 'blue', 'purple', 'brown', 'black', 'white', 'grey',
   'gray', 'pink', 'light', 'dark', 'medium', 'large', 'small', 'heavy', 'open', 'closed', 'up', 'down', 'left',
   'right', 'upwards', 'downwards', 'leftwards', 'rightwards', 'forward', 'reverse', 'backward', 'backhand', 'next',
-  'last', 'previous']);
+  'last', 'previous', 'broken', 'melting', 'low', 'high', 'full', 'empty', 'null', 'done', 'not', 'half']);
 // People words: the man, the woman and the person doing one thing are one concept.
-const ROLE = { man: 'P', woman: 'P', person: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
+const ROLE = { man: 'P', woman: 'P', person: 'P', male: 'P', female: 'P', men: 'PP', women: 'PP', people: 'PP', boy: 'C', girl: 'C',
   child: 'C', prince: 'royal', princess: 'royal', king: 'royal', queen: 'royal' };
 // A name's part after the colon that only says which variant of a person it is.
 const VARIANT_WORDS = new Set(['man', 'woman', 'person', 'boy', 'girl', 'child', 'men', 'women', 'people', 'skin',
@@ -125,6 +147,55 @@ const NOT_FORMS = new Set(['news', 'clothing', 'biting', 'fries', 'heading', 'op
 const PLURALS = { men: 'man', women: 'woman', people: 'person', children: 'child', mice: 'mouse', geese: 'goose',
   feet: 'foot', teeth: 'tooth', leaves: 'leaf', knives: 'knife', wolves: 'wolf', dice: 'die' };
 
+// Debian's word lists judge what is a word: an answer is in the American English list in
+// lower case (so no proper nouns, nationalities or abbreviations the list spells with capitals).
+// The British list only tells spelling variants apart.
+const DICT_DIR = '/usr/share/dict';
+const dictionaries = new Map();
+function wordList(name) {
+  let set = dictionaries.get(name);
+  if (!set) {
+    const file = path.join(DICT_DIR, name);
+    let text;
+    try {
+      text = fs.readFileSync(file, 'utf8');
+    } catch (e) {
+      throw new Error(`the word list ${file} is missing; run scripts/setup (${e.code || e.message})`);
+    }
+    set = new Set(text.split('\n').filter((w) => /^[a-z]+$/.test(w)));
+    dictionaries.set(name, set);
+  }
+  return set;
+}
+const american = () => wordList('american-english');
+const british = () => wordList('british-english');
+
+// Spelling variants that no rule below finds.
+const VARIANT_PAIRS = [['disk', 'disc'], ['gray', 'grey'], ['donut', 'doughnut'], ['ax', 'axe'], ['tire', 'tyre'],
+  ['pajamas', 'pyjamas'], ['mustache', 'moustache'], ['jewelry', 'jewellery'], ['plow', 'plough'], ['cozy', 'cosy'],
+  ['airplane', 'aeroplane'], ['omelet', 'omelette'], ['catalog', 'catalogue'], ['curb', 'kerb'], ['mom', 'mum'],
+  ['aluminum', 'aluminium'], ['yogurt', 'yoghurt'], ['ketchup', 'catsup'], ['pudding', 'pud'], ['color', 'colour'],
+  ['favorite', 'favourite'], ['theater', 'theatre'], ['center', 'centre'], ['meter', 'metre'], ['liter', 'litre'],
+  ['fiber', 'fibre'], ['gage', 'gauge'], ['racket', 'racquet'], ['smiley', 'smily'], ['whiskey', 'whisky']];
+// The other spellings of a word (British and American, "disk" and "disc"): a player may type any.
+function spellingVariants(word) {
+  const out = new Set();
+  for (const [a, b] of VARIANT_PAIRS) {
+    if (word === a) out.add(b);
+    if (word === b) out.add(a);
+  }
+  const rules = [[/our$/, 'or'], [/or$/, 'our'], [/re$/, 'er'], [/er$/, 're'], [/ise$/, 'ize'], [/ize$/, 'ise'],
+    [/yse$/, 'yze'], [/yze$/, 'yse'], [/ogue$/, 'og'], [/og$/, 'ogue'], [/ae/, 'e'], [/oe/, 'e'], [/ll(ing|ed|er)$/, 'l$1'],
+    [/([^l])l(ing|ed|er)$/, '$1ll$2']];
+  const known = (w) => american().has(w) || british().has(w);
+  for (const [re, to] of rules) {
+    const v = word.replace(re, to);
+    if (v !== word && known(v) && known(word)) out.add(v);
+  }
+  out.delete(word);
+  return [...out].sort();
+}
+
 function readJson(...parts) {
   return JSON.parse(fs.readFileSync(path.join(MODULES, ...parts), 'utf8'));
 }
@@ -139,8 +210,67 @@ function load() {
   }
   const svgDir = path.join(MODULES, '@twemoji', 'svg');
   const files = new Set(fs.readdirSync(svgDir).filter((f) => f.endsWith('.svg')).map((f) => f.slice(0, -4)));
-  return { lib, cldr, counts, svgDir, files };
+  const openmoji = readJson('openmoji', 'data', 'openmoji.json');
+  const openmojiDir = path.join(MODULES, 'openmoji', 'color', 'svg');
+  const gameIcons = readJson('@iconify-json', 'game-icons', 'icons.json');
+  const iconPark = readJson('@iconify-json', 'icon-park-solid', 'icons.json');
+  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons, iconPark };
 }
+
+// The picture sets beside Twemoji. A picture's code names its set: Twemoji's are bare code
+// points ("1f408"), the others carry the set's prefix ("openmoji-e000", "game-icons-anvil").
+const OPENMOJI = 'openmoji-';
+const GAME_ICONS = 'game-icons-';
+const ICON_PARK = 'icon-park-';
+// The one-colour icon sets in Iconify's JSON form: the code prefix and where load() keeps them.
+const ICON_SETS = [
+  { prefix: GAME_ICONS, key: 'gameIcons' },
+  { prefix: ICON_PARK, key: 'iconPark' },
+];
+const iconSetOf = (code) => ICON_SETS.find((s) => code.startsWith(s.prefix));
+// IconPark numbers its variants of one thing ("bread-one", "bread-two"): the number is no word.
+const NUMBER_WORDS = new Set(['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten']);
+
+// OpenMoji's own pictures (outside Unicode) of things a player knows; not its logos, flags,
+// interface symbols or the pictures of particular people and places.
+const OPENMOJI_SUBGROUPS = new Set(['animals-nature', 'climate-environment', 'emergency', 'food-drink', 'gardening',
+  'healthcare', 'objects', 'people', 'smileys-emotion', 'technology', 'travel-places']);
+// OpenMoji tags that are slips of the pen ("pain" for the paintbrush's "paint").
+const OPENMOJI_SLIPS = { '1f58c': ['pain'] };
+const OPENMOJI_UNFIT = new Set(['atom bomb', 'drunk person', 'trump', 'guy fawkes mask', 'nuclear power plant ruin',
+  'blood transfusion', 'radioactive waste', 'tardis', 'hal 9000', 'kehrwoche', 'maultasche', 'spätzlepresse',
+  'european name badge', 'lentils with spaetzle', 'eiffel tower', 'great pyramid of giza', 'moai']);
+
+// Game-icons words that mark a picture unfit for a family game (violence, death, the occult),
+// and names that say which part of a creature is drawn rather than what it is.
+const GRIM = new Set(['skull', 'skulls', 'bone', 'bones', 'blood', 'bleeding', 'bloody', 'death', 'dead', 'kill',
+  'stab', 'stabbed', 'backstab', 'wound', 'decapitation', 'beheaded', 'guillotine', 'gallows', 'hanging', 'noose',
+  'corpse', 'zombie', 'demon', 'daemon', 'devil', 'satan', 'pentagram', 'occult', 'cult', 'ritual', 'sacrifice',
+  'grave', 'tomb', 'coffin', 'gibbet', 'torture', 'execution', 'executioner', 'assassin', 'dagger', 'sword',
+  'swords', 'knife', 'gun', 'rifle', 'pistol', 'musket', 'revolver', 'bullet', 'bullets', 'grenade', 'bomb',
+  'minefield', 'missile', 'cannon', 'bazooka', 'war', 'battle', 'soldier', 'army', 'axe', 'halberd', 'spear', 'mace',
+  'flail', 'crossbow', 'blade', 'blades', 'vampire', 'ghoul', 'spectre', 'wraith', 'lich', 'evil', 'hell', 'cursed',
+  'curse', 'poison', 'poisoned', 'toxic', 'acid', 'gore', 'explosion', 'explosive', 'dynamite', 'arson', 'burning',
+  'burnt', 'injury', 'injured', 'amputation', 'severed', 'shot', 'impact', 'impacts', 'punch', 'slash', 'slashed',
+  'beer', 'wine', 'whiskey', 'cigarette', 'cigar', 'smoking', 'drug', 'drugs', 'syringe', 'injection', 'hypodermic',
+  'gamble', 'gambling', 'casino', 'tarot', 'poker', 'nazi', 'cross', 'crucifix', 'church', 'chapel', 'shrine',
+  'temple', 'prayer', 'praying', 'pray', 'monk', 'nun', 'priest', 'pope', 'bishop', 'abbot', 'god', 'goddess',
+  'buddha', 'ankh', 'horus', 'anubis', 'thor', 'zeus', 'pierced', 'piercing', 'guts', 'intestines', 'eyeball',
+  'naked', 'nude', 'bikini', 'underwear', 'lingerie', 'bra', 'prisoner', 'prison', 'jail', 'handcuffs', 'shackles',
+  'whip', 'spikes', 'spiked', 'thorns', 'burn', 'warlock', 'sorcery', 'totem', 'idol', 'voodoo', 'shuriken',
+  'katana', 'samurai', 'ninja', 'pirate', 'executioner', 'blaster', 'plasma', 'ammo', 'ammunition', 'gauntlet',
+  'fight', 'fighter', 'fighting', 'fist', 'punching', 'kick', 'kicking', 'thief', 'robber', 'burglar', 'crime',
+  'riot', 'suicide', 'suspicious', 'liar', 'vomit', 'pus', 'snot', 'mucus', 'mucous', 'pee', 'poop', 'dung',
+  'cadaver', 'carcass', 'disease', 'virus', 'plague', 'infection', 'cancer', 'tumor', 'hazard', 'radioactive',
+  'nuclear', 'biohazard', 'usa', 'china', 'japan', 'africa', 'europe', 'america', 'asia', 'australia', 'nigeria',
+  'cambodia', 'india', 'france', 'italy']);
+// ... and inside compound names ("broadsword", "shotgun", "bloodshot").
+// Firearms by their makers' names, and the one named after a bird and a desert.
+const GRIM_GUNS = new Set(['blunderbuss', 'famas', 'glock', 'luger', 'uzi', 'thompson', 'walther', 'enfield',
+  'winchester', 'harpoon', 'mauser', 'derringer', 'flintlock', 'sniper', 'artillery', 'deadly']);
+const GRIM_NAMES = new Set(['desert-eagle', 'land-mine', 'teller-mine', 'tank', 'nailed-foot']);
+const GRIM_ROOTS = /sword|dagger|skull|blood|bomb|grenade|rifle|pistol|corpse|zombie|demon|devil|poison|murder|kill|gun|knife|knives|coffin|gallow|noose|cigar|beer|wine/;
+const PART_WORDS = new Set(['head', 'face', 'profile', 'silhouette', 'portrait', 'bust']);
 
 // The Twemoji file of an emoji: its code points in hex, joined by '-', with the emoji
 // presentation selector dropped when the set has no file that keeps it.
@@ -159,6 +289,7 @@ function normalise(keyword) {
 function validAnswer(k) {
   if (!/^[a-z]+( [a-z]+)?$/.test(k)) return false;
   const parts = k.split(' ');
+  if (!parts.every((p) => american().has(p))) return false;
   if (parts.some((p) => p.length > MAX_ROW)) return false;
   const letters = parts.join('').length;
   if (letters < MIN_LETTERS || letters > MAX_LETTERS) return false;
@@ -192,9 +323,14 @@ function conceptKeys(code, name) {
   // The phases of the moon, and the globe seen from three sides, are one picture each.
   if (/moon$/.test(n)) n = 'moon';
   if (/moon face$/.test(n)) n = 'moon face';
+  // The four card suits are one picture in four shapes, the playing cards one card, the keycaps
+  // one key.
+  if (/^(club|heart|diamond|spade) suit$/.test(n)) n = 'card suit';
+  if (/^card (ace|king|queen|jack|joker|random|draw|play|pick|discard|exchange|burn|hand)\b/.test(n)) n = 'playing card';
+  if (/^keycap\b/.test(n)) n = 'keycap';
   if (/^globe showing/.test(n)) n = 'globe';
   n = n.replace(/\bold (man|woman)\b|\bolder person\b/g, 'O');
-  const words = n.split(/[\s:,]+/).filter((w) => w && !SHADES.has(w)).map((w) => ROLE[w] || w);
+  const words = nameSplit(n).filter((w) => !SHADES.has(w) && w !== 'facing' && w !== 'pointing').map((w) => ROLE[w] || w);
   return ['c:' + byCode, 'n:' + (words.join(' ') || name)];
 }
 
@@ -224,6 +360,12 @@ function pictures(data) {
     if (a.tts && a.tts[0]) e.name = normalise(a.tts[0]);
     e.cldr.push(...(a.default || []).map(normalise));
   }
+  // OpenMoji's own keywords for the same emoji: more words a picture carries.
+  for (const o of data.openmoji || []) {
+    if (!o.emoji || !o.openmoji_tags) continue;
+    const code = twemojiCode(o.emoji, data.files);
+    if (code && byCode.has(code)) byCode.get(code).om = splitTags(o.openmoji_tags);
+  }
   const out = [];
   for (const e of [...byCode.values()].sort((a, b) => (a.code < b.code ? -1 : 1))) {
     const name = e.name || e.libName;
@@ -232,22 +374,87 @@ function pictures(data) {
     const put = (w, s) => {
       if (validAnswer(w) && (words.get(w) || 0) < s) words.set(w, s);
     };
-    // A flag carries its country, not the words of the country's name ("new" of New Zealand).
-    const flag = /^1f1[ef][0-9a-f]-1f1[ef][0-9a-f]$|^1f3f4-e0067/.test(e.code);
-    const nameWords = flag ? new Set() : new Set([name, e.libName].filter(Boolean).flatMap((n) => n.split(/[\s:,]+/)));
-    const nameParts = new Set([name, e.libName].filter(Boolean).flatMap((n) => n.split(/[\s:,]+/)));
-    if (flag) e.lib = e.lib.filter((k) => !nameParts.has(k) || k === 'flag');
     if (UNFIT.has(name.split(':')[0]) || (e.libName && UNFIT.has(e.libName))) continue;
+    // A flag carries only what every flag means: not its country, nor the words of the
+    // country's name ("saint" of St Lucia, "islander" of the Cook Islands).
+    if (isFlag(e.code)) {
+      put('flag', 0.85);
+      out.push({ code: e.code, name, words, keys: conceptKeys(e.code, name), flag: true });
+      continue;
+    }
+    const nameWords = new Set([name, e.libName].filter(Boolean).flatMap(nameSplit));
     const cldrSet = new Set(e.cldr);
     const libSet = new Set(e.lib);
+    const omSet = new Set(e.om || []);
     e.lib.forEach((k, r) => {
       if (!COLOURS.has(k)) put(k, Math.max(0.45, 0.75 - 0.04 * r) + (cldrSet.has(k) ? 0.1 : 0));
     });
     for (const k of e.cldr) put(k, 0.65 + (libSet.has(k) ? 0.1 : 0));
-    for (const w of nameWords) if (!WEAK.has(w) || COLOURS.has(w)) put(w, 0.85);
+    for (const k of e.om || []) {
+      if (!COLOURS.has(k) && !(OPENMOJI_SLIPS[e.code] || []).includes(k)) put(k, 0.55 + (libSet.has(k) || cldrSet.has(k) ? 0.1 : 0));
+    }
+    for (const w of nameWords) if (!WEAK.has(w) || COLOURS.has(w)) put(w, 0.85 + (omSet.has(w) ? 0 : 0));
     put(name, 1);
     if (e.libName) put(e.libName, 1);
     out.push({ code: e.code, name, words, keys: conceptKeys(e.code, name) });
+  }
+  out.push(...openmojiExtras(data), ...gameIcons(data));
+  return out;
+}
+
+const isFlag = (code) => /^1f1[e-f][0-9a-f]-1f1[e-f][0-9a-f]$|^1f3f4-e00|^1f3f3-fe0f-200d|^1f3f4-200d|^1f3c1$|^1f6a9$|^1f38c$/.test(code);
+// Names split into words on spaces, colons, commas and hyphens ("fast-forward", "left-facing").
+const nameSplit = (n) => n.split(/[\s:,-]+/).filter(Boolean);
+const splitTags = (t) => t.split(',').map(normalise).filter(Boolean);
+
+// A picture from a set with names and tags only: its whole name, the words of its name (the
+// last, the thing drawn, more than the others: a "car key" is a key), then its tags.
+function namedPicture(code, name, tags, byHead = false) {
+  const words = new Map();
+  const put = (w, s) => {
+    if (validAnswer(w) && (words.get(w) || 0) < s) words.set(w, s);
+  };
+  const parts = nameSplit(name);
+  let head = parts.length - 1;
+  while (head > 0 && PART_WORDS.has(parts[head])) head--;
+  // One-colour icons say less than a drawn emoji: their words are a little weaker.
+  const scale = byHead ? 0.9 : 1;
+  parts.forEach((w, k) => {
+    if (!WEAK.has(w) || COLOURS.has(w)) put(w, scale * (k >= head ? 0.85 : 0.7));
+  });
+  tags.forEach((k, r) => {
+    if (!COLOURS.has(k)) put(k, scale * Math.max(0.45, 0.7 - 0.04 * r));
+  });
+  put(name, scale);
+  const modifiers = byHead ? parts.slice(0, head).filter((w) => !parts.slice(head).includes(w)) : [];
+  return { code, name, words, keys: conceptKeys(code, parts.slice(0, head + 1).join(' ')), head: byHead ? parts[head] : null, modifiers };
+}
+
+function openmojiExtras(data) {
+  const out = [];
+  for (const o of data.openmoji || []) {
+    if (o.group !== 'extras-openmoji' || !OPENMOJI_SUBGROUPS.has(o.subgroups)) continue;
+    // Capitals mark a proper name (a brand, a person, a place).
+    if (/[A-Z]/.test(o.annotation) || /[^a-z \-]/.test(o.annotation)) continue;
+    const name = normalise(o.annotation);
+    if (OPENMOJI_UNFIT.has(name) || nameSplit(name).some((w) => BLOCK.has(w) || GRIM.has(w))) continue;
+    out.push(namedPicture(OPENMOJI + o.hexcode.toLowerCase(), name, splitTags(o.openmoji_tags || '')));
+  }
+  return out;
+}
+
+function gameIcons(data) {
+  const out = [];
+  for (const set of ICON_SETS) {
+    const icons = data[set.key];
+    if (!icons) continue;
+    for (const id of Object.keys(icons.icons).sort()) {
+      // Numbered names are abstract patterns or series ("abstract-012", "card-2-hearts").
+      if (/[^a-z-]/.test(id)) continue;
+      const words = id.split('-').filter((w) => !NUMBER_WORDS.has(w));
+      if (!words.length || GRIM_NAMES.has(id) || words.some((w) => BLOCK.has(w) || GRIM.has(w) || GRIM_GUNS.has(w) || GRIM_ROOTS.test(w))) continue;
+      out.push(namedPicture(set.prefix + id, words.join(' '), [], true));
+    }
   }
   return out;
 }
@@ -296,11 +503,57 @@ function baseForm(word, known) {
 }
 
 // The answer family: a word and its plural are one answer for the repeat rules ("MAN", "MEN").
+// The answer family: a word, its plurals, its -ing, -er, -ed and -y forms and its other
+// spellings are one answer for the repeat rules ("MAN", "MEN"; "KISS", "KISSING"; "SCARED",
+// "SCARY"; "WORK", "WORKER"; "DISK", "DISC"). A form folds only onto a word `known` holds.
 function familyOf(word, known) {
   return word
     .split(' ')
-    .map((p) => singular(p, known))
+    .map((p) => stemOf(p, known))
     .join(' ');
+}
+
+// Words that look like a form of another answer and are not ("tower" is no "tow").
+const NOT_STEMS = new Set(['tower', 'flower', 'power', 'corner', 'butter', 'letter', 'number', 'water', 'paper',
+  'party', 'body', 'baby', 'candy', 'honey', 'money', 'monkey', 'turkey', 'jockey', 'hockey', 'key', 'city', 'lady',
+  'bed', 'red', 'sled', 'shed', 'seed', 'need', 'speed', 'feed', 'weed', 'hundred', 'mister', 'sister', 'hammer',
+  'summer', 'winter', 'finger', 'ginger', 'danger', 'burger', 'dinner', 'banner', 'planner', 'never', 'river',
+  'silver', 'liver', 'fever', 'lever', 'ever', 'over', 'under', 'thunder', 'boxer', 'poker', 'corny', 'bunny',
+  'penny', 'sunny', 'funny', 'puppy', 'daddy', 'mummy', 'tummy', 'dolly', 'holly', 'belly', 'jelly', 'bully',
+  'berry', 'cherry', 'ferry', 'lorry', 'carry', 'marry', 'worry', 'hurry', 'curry', 'pony', 'tiny', 'shiny', 'cloudy',
+  'hairy', 'fairy', 'dairy', 'diary', 'gallery', 'battery', 'pottery', 'lottery', 'bakery', 'nursery', 'grocery',
+  'cutlery', 'bed', 'sped', 'wed', 'led', 'fed', 'bred', 'shred', 'sacred', 'naked', 'wicked', 'rugged', 'ragged',
+  'mother', 'brother', 'shower', 'officer', 'sweater', 'rooster', 'poster', 'master', 'ladder', 'rubber', 'litter',
+  'bitter', 'matter', 'batter', 'platter', 'sneaker', 'army', 'navy', 'daisy', 'pansy', 'happy', 'story', 'lolly',
+  'ready', 'study', 'fury', 'pantry', 'sentry', 'county', 'forty', 'pity', 'kitty', 'potty', 'putty', 'booty',
+  'buddy', 'teddy', 'handy', 'brandy', 'ruby', 'hobby', 'lobby', 'tabby', 'gravy', 'tired', 'steed', 'reed',
+  'greed', 'creed', 'breed', 'bleed', 'hatter', 'cover', 'lover', 'layer', 'player', 'prayer', 'leather', 'weather',
+  'feather', 'heather', 'sober', 'caper', 'wafer', 'holy', 'belly', 'bully', 'ally', 'rally', 'tally', 'valley',
+  'alley', 'chimney', 'journey', 'kidney', 'donkey', 'pulley', 'trolley', 'volley', 'jersey', 'attorney', 'beaker',
+  'supper', 'copper', 'pepper', 'slipper', 'zipper', 'chopper', 'hopper', 'ginger', 'meter', 'liter', 'water',
+  'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'timer', 'rider', 'ruler', 'tiler', 'singer']);
+// The family root of one word: the spelling first in order among its variants, after taking
+// off a plural, -ing, -er, -ed or -y ending whose stem is known or a dictionary word.
+function stemOf(word, answers) {
+  const known = { has: (w) => answers.has(w) || american().has(w) };
+  let w = singular(word, known);
+  w = baseForm(w, known);
+  if (!NOT_STEMS.has(w)) {
+    const strip = (re, tries) => {
+      const m = re.exec(w);
+      if (!m) return false;
+      const stem = m[1];
+      const found = tries(stem).find((t) => t.length >= MIN_LETTERS && known.has(t) && t !== w);
+      if (found) w = found;
+      return Boolean(found);
+    };
+    const undouble = (t) => (/([b-df-hj-np-tv-z])\1$/.test(t) ? [t.slice(0, -1)] : []);
+    strip(/^(.+)er$/, (t) => [t, t + 'e', ...undouble(t)]) ||
+      strip(/^(.+)ed$/, (t) => [t + 'e', t, ...undouble(t)]) ||
+      strip(/^(.+)y$/, (t) => [t + 'e', t, ...undouble(t)]) ||
+      strip(/^(.+)ie$/, (t) => [t + 'y']);
+  }
+  return [w, ...spellingVariants(w)].sort()[0];
 }
 
 // Everything the selection and the figures need: the pictures, their concepts, and for each
@@ -308,6 +561,10 @@ function familyOf(word, known) {
 // strongly) when that word is known elsewhere: more words reach four pictures.
 function keywordIndex(data) {
   const pics = pictures(data);
+  // An icon's modifier is a word of it only when it names a thing some picture shows ("car" of
+  // "car key"), not when it only describes ("barbed", "spiky", "winged" of "winged sword").
+  const things = new Set(pics.flatMap((p) => (p.head ? [p.head] : p.modifiers ? [] : [...p.words.keys()])));
+  for (const p of pics) for (const m of p.modifiers || []) if (!things.has(m)) p.words.delete(m);
   const known = new Set(pics.flatMap((p) => [...p.words.keys()]));
   for (const p of pics) {
     for (const [w, s] of [...p.words]) {
@@ -316,6 +573,11 @@ function keywordIndex(data) {
       }
     }
   }
+  // Country and place names are no answers, however a picture got them ("japan" of the map
+  // of Japan): the words of the flags' names, unless a picture not a flag is named so ("turkey").
+  const named = new Set(pics.filter((p) => !p.flag).map((p) => p.name));
+  const places = new Set(pics.filter((p) => p.flag).flatMap((p) => nameSplit(p.name)).filter((w) => w !== 'flag' && !named.has(w)));
+  for (const p of pics) for (const w of [...p.words.keys()]) if (w.split(' ').some((x) => places.has(x))) p.words.delete(w);
   const concept = concepts(pics);
   const byCode = new Map(pics.map((p) => [p.code, p]));
   const carriers = new Map();
@@ -331,6 +593,7 @@ function keywordIndex(data) {
 }
 
 // Other words of `length` letters carried by all (`need` = 4) or by three of the pictures.
+// Another spelling of the same length ("DISC" for "DISK") fits every set of the word.
 function rivals(index, word, codes, need, among) {
   const length = letterCount(word);
   const tally = new Map();
@@ -339,6 +602,7 @@ function rivals(index, word, codes, need, among) {
       if (w !== word && letterCount(w) === length && among.has(w)) tally.set(w, (tally.get(w) || 0) + 1);
     }
   }
+  for (const v of spellingVariants(word)) if (letterCount(v) === length) tally.set(v, codes.length);
   return [...tally.entries()].filter(([, n]) => n >= need).map(([w]) => w).sort();
 }
 
@@ -348,10 +612,12 @@ function rivals(index, word, codes, need, among) {
 // many new pictures as the word has; a set that no choice keeps free of rivals is kept,
 // marked with its rivals.
 const SEARCH_WIDTHS = [12, 24, 48];
+// More sets than showings: the schedule takes the ones that fit beside the puzzles before.
+const SETS_PER_WORD = 8;
 const SHARED_COST = 0.4;
 // The best set of four among the `width` most valuable pictures of the pool that is not an
 // earlier set again: the best free of rivals, else the best of all with its rivals.
-function bestSet(pool, width, earlier, rivalsOf) {
+function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
   const ranked = pool
     .map((p) => ({ ...p, value: p.s - (p.shared ? SHARED_COST : 0) - (p.fresh ? 0 : 0.2) }))
     .sort((x, y) => y.value - x.value || (x.code < y.code ? -1 : 1))
@@ -366,7 +632,8 @@ function bestSet(pool, width, earlier, rivalsOf) {
           const set = [ranked[a], ranked[b], ranked[c], ranked[d]];
           const sum = set.reduce((t, p) => t + p.value, 0);
           if (best && sum <= best.sum) continue;
-          if (earlier.some((e) => set.every((p) => e.has(p.k)))) continue;
+          if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > limit)) continue;
+          if (!iconsDiffer(set)) continue;
           const amb = rivalsOf(set.map((p) => p.code));
           if (!amb.length) best = { set, sum, amb };
           else if (!bestAmbiguous || sum > bestAmbiguous.sum) bestAmbiguous = { set, sum, amb };
@@ -374,12 +641,20 @@ function bestSet(pool, width, earlier, rivalsOf) {
   return best || bestAmbiguous;
 }
 
+
+// An icon set draws one thing many ways ("circular saw" and "circular sawblade", three
+// tridents): a set shows at most one icon of each thing drawn.
+function iconsDiffer(set) {
+  const heads = set.map((p) => p.head).filter(Boolean);
+  return new Set(heads).size === heads.length;
+}
+
 function pictureSets(index, word, rivalsOf) {
   const shownConcepts = new Set();
   const shownCodes = new Set();
   const earlier = [];
   const sets = [];
-  for (let n = 0; n < MAX_SHOWINGS; n++) {
+  for (let n = 0; n < SETS_PER_WORD; n++) {
     // One picture per concept, the strongest not shown yet with this word where there is one.
     const pool = [];
     const at = new Map();
@@ -388,14 +663,16 @@ function pictureSets(index, word, rivalsOf) {
       const fresh = !shownCodes.has(c.code);
       if (!at.has(k)) {
         at.set(k, pool.length);
-        pool.push({ ...c, k, fresh, shared: shownConcepts.has(k) });
+        pool.push({ ...c, k, fresh, shared: shownConcepts.has(k), head: index.byCode.get(c.code).head });
       } else if (fresh && !pool[at.get(k)].fresh) {
-        pool[at.get(k)] = { ...c, k, fresh, shared: true };
+        pool[at.get(k)] = { ...c, k, fresh, shared: true, head: index.byCode.get(c.code).head };
       }
     }
     let pick = null;
     for (const width of SEARCH_WIDTHS) {
-      pick = bestSet(pool, width, earlier, rivalsOf);
+      // The first sets can all be shown (each shares at most one concept with the others); the
+      // later ones are alternatives for when the puzzles before leave no room for those.
+      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1);
       if (pick && !pick.amb.length) break;
     }
     if (!pick) break;
@@ -468,7 +745,7 @@ function chooseAnswers(index, data) {
   for (const w of able) compute(w);
   for (;;) {
     const blame = new Map();
-    for (const ss of sets.values()) for (const s of ss) for (const r of s.ambiguous) blame.set(r, (blame.get(r) || 0) + 1);
+    for (const ss of sets.values()) for (const s of ss) for (const r of s.ambiguous) if (sets.has(r)) blame.set(r, (blame.get(r) || 0) + 1);
     let worst = null;
     let worstGain = 0;
     for (const [r, n] of [...blame.entries()].sort((x, y) => (x[0] < y[0] ? -1 : 1))) {
@@ -487,61 +764,152 @@ function chooseAnswers(index, data) {
 }
 
 // Fill the puzzles in order, each with the easiest candidate the rules allow there: a word's
-// sets in their order (so an answer comes at most three times), an answer family ("CAT",
-// "CATS") never twice within 150 puzzles, the opening easy, no ambiguity among the first 200
-// and at most 2 % in all. A word's later sets cost `repeatCost` per earlier showing, so they
-// come later than its first. Returns null when the rules run out of candidates.
-function schedule(candidates, family, repeatCost, concept) {
+// sets in their order; an answer family ("CAT", "CATS", "KISS", "KISSING") at most three
+// times, never twice within 150 puzzles, and sharing at most one concept with each of its
+// earlier showings; no puzzle sharing three concepts with any earlier one; the opening easy;
+// no rival among the first 300 and at most 2 % in all. A word's later sets cost `repeatCost`
+// per earlier showing, so they come later than its first. Returns null when the rules run out
+// of candidates.
+function schedule(candidates, family, repeatCost, concept, seed = 0) {
   const order = candidates
-    .map((c) => ({ ...c, score: c.base + repeatCost * c.showing }))
+    .map((c) => ({
+      ...c,
+      score: c.base + repeatCost * c.showing + (seed ? JITTER * jitter(c.word, seed) : 0),
+      ks: c.set.codes.map((code) => concept.get(code)),
+    }))
     .sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));
   const last = new Map();
-  const shown = new Map();
+  const familyShown = new Map();
   const taken = new Uint8Array(order.length);
   const out = [];
   let ambiguous = 0;
   let first = 0;
-  // The concepts of the puzzles within the gap: a set that shows three of one of them again
-  // ("MAN" then "PERSON", both a runner, a surfer and a swimmer) waits.
-  const recent = [];
-  const echoes = (c) => {
-    const ks = c.set.codes.map((code) => concept.get(code));
-    return recent.some((r) => ks.filter((x) => r.has(x)).length >= 3);
+  // Which puzzles so far show each concept: a set that would share three concepts with one of
+  // them ("MAN" then "PERSON", both a runner, a surfer and a swimmer) is not taken.
+  const byConcept = new Map();
+  const overlaps = (ks, limit) => {
+    const tally = new Map();
+    for (const x of ks) {
+      for (const k of byConcept.get(x) || []) {
+        const n = (tally.get(k) || 0) + 1;
+        if (n >= limit) return true;
+        tally.set(k, n);
+      }
+    }
+    return false;
+  };
+  const sharesWithFamily = (f, ks) => (familyShown.get(f) || []).some((earlier) => ks.filter((x) => earlier.has(x)).length > REPEAT_SHARED);
+  // Each band of 200 keeps up with the one before in mean letters and rarity: when the band so
+  // far runs behind, the next puzzle must catch up if any candidate can (the easiest is taken
+  // otherwise). Without it the late game, made of repeats of short words, gets easier.
+  const rarity = (c) => 7 - c.zipf;
+  const sums = { letters: 0, rarity: 0 };
+  const prev = { letters: 0, rarity: 0 };
+  const need = (key, k) => {
+    const i = k % BAND;
+    const target = prev[key] - BAND_TOLERANCE[key] / 4;
+    return k < BAND ? -Infinity : target * (i + 1) - sums[key];
   };
   for (let k = 0; k < PUZZLES; k++) {
-    while (first < order.length && taken[first]) first++;
-    let pick = -1;
-    for (let j = first; j < order.length; j++) {
-      const c = order[j];
-      if (taken[j]) continue;
-      const f = family.get(c.word);
-      if ((shown.get(c.word) || 0) !== c.showing) continue;
-      if (last.has(f) && k - last.get(f) < MIN_GAP) continue;
-      if (k < EASY_COUNT && !isEasy(c)) continue;
-      if (c.set.ambiguous.length && (k < CLEAR_COUNT || ambiguous >= MAX_AMBIGUOUS)) continue;
-      if (k < ECHO_COUNT && echoes(c)) continue;
-      pick = j;
-      break;
+    if (k % BAND === 0 && k) {
+      prev.letters = sums.letters / BAND;
+      prev.rarity = sums.rarity / BAND;
+      sums.letters = sums.rarity = 0;
     }
-    if (pick < 0) return null;
+    while (first < order.length && taken[first]) first++;
+    const needLetters = need('letters', k);
+    const needRarity = need('rarity', k);
+    const tries = [
+      (c) => letterCount(c.word) >= needLetters && rarity(c) >= needRarity,
+      (c) => letterCount(c.word) >= needLetters || rarity(c) >= needRarity,
+      () => true,
+    ];
+    let pick = -1;
+    for (const fits of tries) {
+      pick = pickFor(k, fits);
+      if (pick >= 0) break;
+    }
+    if (pick < 0) {
+      // What kept the candidates left out, for the build's error message.
+      {
+        const why = {};
+        for (let j = 0; j < order.length; j++) {
+          if (taken[j]) continue;
+          const c = order[j];
+          const f = family.get(c.word);
+          const r = (familyShown.get(f) || []).length >= MAX_SHOWINGS ? 'count' : last.has(f) && k - last.get(f) < MIN_GAP ? 'gap' : sharesWithFamily(f, c.ks) ? 'family' : overlaps(c.ks, SHARE_LIMIT) ? 'share' : 'amb';
+          why[r] = (why[r] || 0) + 1;
+        }
+        schedule.stopped = `the order stops at puzzle ${k + 1}; of the sets left, ${Object.entries(why).map(([r, n]) => `${n} ${STOP_REASONS[r]}`).join(', ')}`;
+      }
+      return null;
+    }
     const c = order[pick];
+    sums.letters += letterCount(c.word);
+    sums.rarity += rarity(c);
     taken[pick] = 1;
-    last.set(family.get(c.word), k);
-    shown.set(c.word, c.showing + 1);
+    const f = family.get(c.word);
+    last.set(f, k);
+    if (!familyShown.has(f)) familyShown.set(f, []);
+    familyShown.get(f).push(new Set(c.ks));
     if (c.set.ambiguous.length) ambiguous++;
-    recent.push(new Set(c.set.codes.map((code) => concept.get(code))));
-    if (recent.length > ECHO_GAP) recent.shift();
+    for (const x of c.ks) {
+      if (!byConcept.has(x)) byConcept.set(x, []);
+      byConcept.get(x).push(k);
+    }
     out.push(c);
   }
   return out;
+
+  function pickFor(k, fits) {
+    for (let j = first; j < order.length; j++) {
+      const c = order[j];
+      if (taken[j] || !fits(c)) continue;
+      const f = family.get(c.word);
+      if ((familyShown.get(f) || []).length >= MAX_SHOWINGS) continue;
+      if (last.has(f) && k - last.get(f) < MIN_GAP) continue;
+      if (k < EASY_COUNT && !isEasy(c)) continue;
+      if (c.set.ambiguous.length && (k < CLEAR_COUNT || ambiguous >= MAX_AMBIGUOUS)) continue;
+      if (sharesWithFamily(f, c.ks) || overlaps(c.ks, SHARE_LIMIT)) continue;
+      return j;
+    }
+    return -1;
+  }
 }
+
+const STOP_REASONS = {
+  count: 'are of families shown three times',
+  gap: 'are of families shown within 150 puzzles',
+  family: 'share two pictures with their family\'s earlier showing',
+  share: 'share three pictures with an earlier puzzle',
+  amb: 'have a rival',
+};
 
 // Repeats cost this much per earlier showing, first choice first; when the rules cannot fill
 // every puzzle so, repeats are let in earlier, which leaves more new words for the end.
-const REPEAT_COSTS = [6, 4, 2, 0];
-// Through the first 1200 puzzles (all of them leave the rules too few candidates at the end).
-const ECHO_GAP = 150;
-const ECHO_COUNT = 1200;
+const REPEAT_COSTS = [4, 4.5, 5, 3.5, 5.5, 6, 3];
+// Orders tried after the plain one: each word's score moves by up to JITTER, the same for
+// every build (a hash of the word and the seed), so the catalogue stays reproducible.
+const SEEDS = 12;
+const JITTER = 0.6;
+function jitter(word, seed) {
+  return crypto.createHash('sha1').update(`${seed}:${word}`).digest()[0] / 255;
+}
+
+// Whether each band keeps up with the one before (the audit counts it again).
+function bandsHold(chosen) {
+  let prev = null;
+  for (let from = 0; from < chosen.length; from += BAND) {
+    const band = chosen.slice(from, from + BAND);
+    const now = {
+      letters: band.reduce((t, c) => t + letterCount(c.word), 0) / band.length,
+      rarity: band.reduce((t, c) => t + 7 - c.zipf, 0) / band.length,
+    };
+    if (prev && Object.keys(now).some((key) => prev[key] - now[key] > BAND_TOLERANCE[key])) return false;
+    prev = now;
+  }
+  return true;
+}
 
 function build(data) {
   const index = keywordIndex(data);
@@ -554,9 +922,22 @@ function build(data) {
     sets.get(word).forEach((set, showing) => candidates.push({ word, set, zipf, showing, base: difficulty(word, set, zipf) }));
   }
   const family = new Map(words.map((w) => [w, familyOf(w, answerable)]));
+  // The first repeat cost, and then the first shuffle of near-equal words, whose order fills
+  // every puzzle with rising bands, else the first that fills them (the audit then says which
+  // band falls back). The greedy order is sensitive: a word more or less can leave it a few
+  // dozen puzzles short, and another order of near-equal words then fills it.
   let chosen = null;
-  for (const cost of REPEAT_COSTS) if ((chosen = schedule(candidates, family, cost, index.concept))) break;
-  if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers)`);
+  search: for (let seed = 0; seed <= SEEDS; seed++) {
+    for (const cost of REPEAT_COSTS) {
+      const order = schedule(candidates, family, cost, index.concept, seed);
+      if (order && bandsHold(order)) {
+        chosen = order;
+        break search;
+      }
+      chosen = chosen || order;
+    }
+  }
+  if (!chosen) throw new Error(`the rules leave fewer than ${PUZZLES} puzzles (${candidates.length} picture sets for ${words.length} answers): ${schedule.stopped}`);
   return chosen.map((c, k) => ({
     w: c.word.toUpperCase(),
     i: String(k + 1),
@@ -585,8 +966,15 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     uncarried: 0,
     badAnswers: 0,
     easyMisses: 0,
-    echoes: 0,
+    sharedThree: 0,
+    familyShared: 0,
+    bands: [],
+    sets: {},
   };
+  for (const code of new Set(puzzles.flatMap((p) => p.pictures))) {
+    const set = code.startsWith(OPENMOJI) ? 'OpenMoji' : code.startsWith(GAME_ICONS) ? 'game-icons' : code.startsWith(ICON_PARK) ? 'IconPark' : 'Twemoji';
+    f.sets[set] = (f.sets[set] || 0) + 1;
+  }
   if (puzzles.length !== PUZZLES) problems.push(`${puzzles.length} puzzles, ${PUZZLES} wanted`);
   const last = new Map();
   const count = new Map();
@@ -598,7 +986,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       problems.push(`${where}: not a valid answer`);
     }
     const fam = family.get(w);
-    count.set(w, (count.get(w) || 0) + 1);
+    count.set(fam, (count.get(fam) || 0) + 1);
     if (last.has(fam)) f.closestRepeat = Math.min(f.closestRepeat, k - last.get(fam));
     last.set(fam, k);
     const pics = p.pictures.map((c) => index.byCode.get(c));
@@ -607,11 +995,15 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       return;
     }
     const ks = p.pictures.map((c) => index.concept.get(c));
-    for (let j = Math.max(0, k - ECHO_GAP); j < k; j++) {
+    for (let j = 0; j < k; j++) {
       const before = new Set(puzzles[j].pictures.map((c) => index.concept.get(c)));
-      if (ks.filter((x) => before.has(x)).length >= 3) {
-        f.echoes++;
-        break;
+      const shared = ks.filter((x) => before.has(x)).length;
+      if (shared >= SHARE_LIMIT) {
+        f.sharedThree++;
+        problems.push(`${where}: shares ${shared} pictures with puzzle ${j + 1} (${puzzles[j].w})`);
+      } else if (shared > REPEAT_SHARED && family.get(puzzles[j].w.toLowerCase()) === fam) {
+        f.familyShared++;
+        problems.push(`${where}: shares ${shared} pictures with its earlier showing, puzzle ${j + 1} (${puzzles[j].w})`);
       }
     }
     if (new Set(ks).size !== 4) {
@@ -646,28 +1038,96 @@ function audit(puzzles, data, index = keywordIndex(data)) {
   if (f.closestRepeat < MIN_GAP) problems.push(`an answer comes back after ${f.closestRepeat} puzzles, ${MIN_GAP} needed`);
   if (f.ambiguous > MAX_AMBIGUOUS) problems.push(`${f.ambiguous} ambiguous puzzles, at most ${MAX_AMBIGUOUS} allowed`);
   if (f.ambiguousEarly) problems.push(`${f.ambiguousEarly} ambiguous puzzles among the first ${CLEAR_COUNT}`);
+  // Difficulty by band: it may level off, but never fall back by more than the tolerance.
+  for (let from = 0; from < puzzles.length; from += BAND) {
+    const band = puzzles.slice(from, from + BAND);
+    const mean = (fn) => band.reduce((t, p) => t + fn(p), 0) / band.length;
+    const seen = new Set(puzzles.slice(0, from).map((p) => family.get(p.w.toLowerCase())));
+    f.bands.push({
+      from: from + 1,
+      to: from + band.length,
+      letters: Number(mean((p) => letterCount(p.w)).toFixed(2)),
+      rarity: Number(mean((p) => 7 - zipfOf(p.w.toLowerCase(), data.counts)).toFixed(2)),
+      repeats: band.filter((p) => seen.has(family.get(p.w.toLowerCase()))).length,
+    });
+  }
+  for (let b = 1; b < f.bands.length; b++) {
+    for (const key of ['letters', 'rarity']) {
+      const drop = f.bands[b - 1][key] - f.bands[b][key];
+      if (drop > BAND_TOLERANCE[key] + 1e-9) {
+        problems.push(`puzzles ${f.bands[b].from}-${f.bands[b].to}: mean ${key} ${f.bands[b][key]} falls from ${f.bands[b - 1][key]} (tolerance ${BAND_TOLERANCE[key]})`);
+      }
+    }
+  }
   return { figures: f, problems };
 }
 
 const PASTELS = ['#FFE8A3', '#FFD6CC', '#D7F2C8', '#CDE8FF', '#E6DAFF', '#FFD9EC', '#D2F4EE', '#FFE4C4', '#E3F0D0', '#DCE3FF'];
+// The ink of the one-colour icons: deep colours that read on every pastel.
+const INKS = ['#2E4057', '#5B2A86', '#1D5C63', '#8C2F39', '#3D5A1E', '#7A4B12', '#23395B', '#5E3B63'];
+// A picture mostly white or pale grey would vanish into the pastel card: it gets a dark one.
+const PALE_SHARE = 0.55;
+const PALE_LUMA = 0.8;
+// ... and grey: yellow is as light as pale grey, and reads well on the pastels.
+const PALE_SPREAD = 0.2;
 
-// The picture of one emoji: centred on a soft pastel card that fills the picture holder.
+// The picture of one emoji or icon: centred on a soft pastel card that fills the picture holder.
 const CARD = 204;
 const EMOJI = 150;
 
-function cardSvg(data, code) {
-  const src = fs.readFileSync(path.join(data.svgDir, `${code}.svg`), 'utf8');
+// The bare picture of a code as an SVG fragment with its view box, from the set it names.
+function pictureSvg(data, code) {
+  let file = null;
+  const iconSet = iconSetOf(code);
+  if (iconSet) {
+    const id = code.slice(iconSet.prefix.length);
+    const icons = data[iconSet.key];
+    const icon = icons && icons.icons[id];
+    if (!icon) throw new Error(`no picture ${id} in ${iconSet.prefix.slice(0, -1)}`);
+    const size = `0 0 ${icon.width || icons.width || 512} ${icon.height || icons.height || 512}`;
+    const ink = INKS[crypto.createHash('sha1').update(code).digest()[0] % INKS.length];
+    return { viewBox: size, body: `<g color="${ink}" fill="${ink}">${icon.body}</g>` };
+  }
+  if (code.startsWith(OPENMOJI)) file = path.join(data.openmojiDir, `${code.slice(OPENMOJI.length).toUpperCase()}.svg`);
+  else file = path.join(data.svgDir, `${code}.svg`);
+  const src = fs.readFileSync(file, 'utf8');
   const m = /<svg([^>]*)>([\s\S]*)<\/svg>\s*$/.exec(src);
-  if (!m) throw new Error(`unreadable Twemoji file ${code}.svg`);
+  if (!m) throw new Error(`unreadable picture file ${file}`);
   const vb = /viewBox="([^"]+)"/.exec(m[1]);
-  const viewBox = vb ? vb[1] : '0 0 36 36';
+  return { viewBox: vb ? vb[1] : '0 0 36 36', body: m[2] };
+}
+
+// The bare picture alone, for measuring how pale it is.
+function pictureOnlySvg(data, code, size = 48) {
+  const { viewBox, body } = pictureSvg(data, code);
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${size}" height="${size}" viewBox="${viewBox}">${body}</svg>\n`;
+}
+
+// Whether a rendered picture (decoded RGBA) is mostly pale: the share of its opaque pixels
+// that are light.
+function isPale(img) {
+  let opaque = 0;
+  let light = 0;
+  for (let i = 0; i < img.data.length; i += 4) {
+    if (img.data[i + 3] < 128) continue;
+    opaque++;
+    const luma = (0.2126 * img.data[i] + 0.7152 * img.data[i + 1] + 0.0722 * img.data[i + 2]) / 255;
+    const spread = (Math.max(img.data[i], img.data[i + 1], img.data[i + 2]) - Math.min(img.data[i], img.data[i + 1], img.data[i + 2])) / 255;
+    if (luma >= PALE_LUMA && spread < PALE_SPREAD) light++;
+  }
+  return opaque > 0 && light / opaque >= PALE_SHARE;
+}
+
+function cardSvg(data, code, pale = false) {
+  const { viewBox, body } = pictureSvg(data, code);
   const hue = crypto.createHash('sha1').update(code).digest()[0] % PASTELS.length;
   const off = (CARD - EMOJI) / 2;
+  const [inner, outer, shadow] = pale ? ['#6A7FA3', '#3A4A68', 0.25] : ['#FFFFFF', PASTELS[hue], 0.07];
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${CARD}" height="${CARD}" viewBox="0 0 ${CARD} ${CARD}">
-<defs><radialGradient id="card-bg" cx="50%" cy="38%" r="75%"><stop offset="0" stop-color="#FFFFFF"/><stop offset="1" stop-color="${PASTELS[hue]}"/></radialGradient></defs>
+<defs><radialGradient id="card-bg" cx="50%" cy="38%" r="75%"><stop offset="0" stop-color="${inner}"/><stop offset="1" stop-color="${outer}"/></radialGradient></defs>
 <rect width="${CARD}" height="${CARD}" fill="url(#card-bg)"/>
-<ellipse cx="${CARD / 2}" cy="${off + EMOJI + 4}" rx="${EMOJI * 0.36}" ry="7" fill="#000000" fill-opacity="0.07"/>
-<svg x="${off}" y="${off - 4}" width="${EMOJI}" height="${EMOJI}" viewBox="${viewBox}">${m[2]}</svg>
+<ellipse cx="${CARD / 2}" cy="${off + EMOJI + 4}" rx="${EMOJI * 0.36}" ry="7" fill="#000000" fill-opacity="${shadow}"/>
+<svg x="${off}" y="${off - 4}" width="${EMOJI}" height="${EMOJI}" viewBox="${viewBox}">${body}</svg>
 </svg>
 `;
 }
@@ -711,6 +1171,7 @@ module.exports = {
   concepts,
   conceptKeys,
   familyOf,
+  spellingVariants,
   rivals,
   pictureSets,
   chooseAnswers,
@@ -718,6 +1179,8 @@ module.exports = {
   baseForm,
   zipfOf,
   cardSvg,
+  pictureOnlySvg,
+  isPale,
   levelsText,
   twemojiCode,
   validAnswer,

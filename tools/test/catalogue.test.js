@@ -14,9 +14,12 @@ function fixture(lib, cldr = {}, counts = {}) {
 
 test('answers: letters only, one space, rows of at most 10, no blocked or empty words', () => {
   const cases = [
-    ['cat', true], ['ice cream', true], ['abcdefghij', true], ['abcdefghijk', false], ['a b c', false],
+    ['cat', true], ['ice cream', true], ['strawberry', true], ['strawberries', false], ['a b c', false],
     ['ab', false], ['t-shirt', false], ["o'clock", false], ['caf\u00e9', false], ['shit', false],
     ['with', false], ['gun shop', false], ['lol', false],
+    // Debian's word list in lower case: no made-up forms, proper nouns, nationalities or slang.
+    ['womans', false], ['xmas', false], ['american', false], ['asian', false], ['stats', false], ['feels', false],
+    ['disk', true], ['colour', false],
   ];
   for (const [w, ok] of cases) assert.strictEqual(c.validAnswer(w), ok, w);
 });
@@ -44,6 +47,37 @@ test('concepts: gender, skin, hair and colour variants are one; different things
   assert.ok(!same('2764', '1f34e'), 'a heart and an apple differ');
 });
 
+test('concepts: names split on hyphens too, so directions and sizes of one thing are one', () => {
+  const pics = [
+    ['23e9', 'fast-forward button'], ['23ea', 'fast reverse button'], ['1f91b', 'left-facing fist'],
+    ['1f91c', 'right-facing fist'], ['2197', 'up-right arrow'], ['2199', 'down-left arrow'],
+    ['25fe', 'black medium-small square'], ['25aa', 'black small square'], ['1f44a', 'oncoming fist'],
+  ].map(([code, name]) => ({ code, name, keys: c.conceptKeys(code, name) }));
+  const k = c.concepts(pics);
+  for (const [a, b] of [['23e9', '23ea'], ['1f91b', '1f91c'], ['2197', '2199'], ['25fe', '25aa']]) assert.strictEqual(k.get(a), k.get(b), `${a} ${b}`);
+  assert.notStrictEqual(k.get('1f91b'), k.get('23e9'));
+});
+
+test('flags carry only what a flag means, not the words of their country', () => {
+  const data = fixture(
+    { '\u{1F1F1}\u{1F1E8}': ['flag_st_lucia', 'saint', 'lucia', 'flag', 'island'] },
+    { '\u{1F1F1}\u{1F1E8}': { tts: ['flag: St. Lucia'], default: ['flag', 'islander'] } },
+  );
+  const [flag] = c.pictures(data);
+  assert.deepStrictEqual([...flag.words.keys()], ['flag']);
+});
+
+test('answer families: plurals, -ing, -er, -ed, -y forms and other spellings are one', () => {
+  const known = new Set(['cry', 'crying', 'kiss', 'kissing', 'scare', 'scared', 'scary', 'work', 'worker', 'smile',
+    'smiley', 'disk', 'disc', 'flower', 'flow', 'cat', 'cats', 'tower', 'tow']);
+  const same = [['crying', 'cry'], ['kissing', 'kiss'], ['scared', 'scary'], ['scary', 'scare'], ['worker', 'work'],
+    ['smiley', 'smile'], ['disc', 'disk'], ['cats', 'cat']];
+  for (const [a, b] of same) assert.strictEqual(c.familyOf(a, known), c.familyOf(b, known), `${a} ${b}`);
+  for (const [a, b] of [['flower', 'flow'], ['tower', 'tow']]) assert.notStrictEqual(c.familyOf(a, known), c.familyOf(b, known), `${a} ${b}`);
+  assert.deepStrictEqual(c.spellingVariants('disk'), ['disc']);
+  assert.ok(c.spellingVariants('color').includes('colour'));
+});
+
 test('word forms: plurals and verb forms fold onto a known word, others stay', () => {
   const known = new Set(['man', 'box', 'glass', 'dress', 'cherry', 'shoe', 'cook', 'run', 'dance', 'bus', 'new', 'cloth']);
   const table = [['men', 'man'], ['boxes', 'box'], ['dresses', 'dress'], ['glass', 'glass'], ['cherries', 'cherry'],
@@ -67,6 +101,8 @@ const PETS = fixture(
     '\u{1F63B}': ['smiling_cat', 'cat', 'pet'],
     '\u{1F63C}': ['wry_cat', 'cat'],
     '\u{1F639}': ['joyful_cat', 'cat'],
+    '\u{1F640}': ['weary_cat', 'cat'],
+    '\u{1F63F}': ['crying_cat', 'cat'],
     '\u{1F404}': ['cow', 'pet'],
     '\u{1F42E}': ['cow_face', 'cow'],
     '\u{1F402}': ['ox', 'cow'],
@@ -81,17 +117,17 @@ const PETS = fixture(
 );
 const CATS = ['1f408', '1f431', '1f63a', '1f63b'];
 
-test('picture sets keep clear of a rival when some choice does, and a repeat shows a new set', () => {
+test('picture sets keep clear of a rival when some choice does, and a repeat shows new pictures', () => {
   const index = c.keywordIndex(PETS);
   const answers = new Set(['cat', 'cow', 'pet']);
   const sets = c.pictureSets(index, 'cat', (codes) => c.rivals(index, 'cat', codes, 4, answers));
-  assert.strictEqual(sets.length, 3);
+  // Eight cats: a second set shares at most one with the first, and a third cannot be made.
+  assert.strictEqual(sets.length, 2);
   for (const s of sets) {
     assert.deepStrictEqual(s.ambiguous, [], s.codes.join(' '));
-    assert.ok(s.codes.some((code) => code === '1f63c' || code === '1f639'), 'a cat that is not a "pet" is in every set');
+    assert.ok(s.codes.some((code) => ['1f63c', '1f639', '1f640', '1f63f'].includes(code)), 'a cat that is not a "pet" is in every set');
   }
-  const keys = sets.map((s) => [...s.codes].sort().join(' '));
-  assert.strictEqual(new Set(keys).size, 3);
+  assert.ok(sets[1].codes.filter((code) => sets[0].codes.includes(code)).length <= 1, sets.map((s) => s.codes.join(' ')).join(' / '));
   // Without a way out the set is kept and says which rival spoils it.
   const [only] = c.pictureSets(index, 'pet', (codes) => c.rivals(index, 'pet', codes, 4, new Set(['pet', 'cat'])));
   assert.ok(only);
@@ -132,7 +168,30 @@ test('the audit finds each broken rule in a catalogue', () => {
   assert.ok(has(/puzzle 6 \(COW\): a picture does not carry the answer/));
   assert.ok(has(/puzzle 6 \(COW\): too hard for the opening/), 'the cat carries no "cow" at all');
   assert.strictEqual(bad.figures.ambiguous, 3);
-  assert.ok(has(/3 ambiguous puzzles among the first 200/));
+  assert.ok(has(/3 ambiguous puzzles among the first 300/));
+  assert.ok(has(/puzzle 4 \(CAT\): shares 4 pictures with puzzle 2 \(CAT\)/));
+});
+
+test('the audit finds shared pictures across answers and within a family, and a falling band', () => {
+  const index = c.keywordIndex(PETS);
+  const at = (w, pictures) => ({ w, pictures });
+  const filler = (n, w, pictures) => Array.from({ length: n }, () => at(w, pictures));
+  const { problems } = c.audit(
+    [
+      at('CAT', ['1f408', '1f431', '1f63a', '1f63c']),
+      at('PET', ['1f408', '1f431', '1f63a', '1f404']), // three pictures of the CAT before
+      ...filler(150, 'COW', ['1f404', '1f42e', '1f402', '1f403']),
+      at('CATS', ['1f408', '1f431', '1f640', '1f63f']), // CAT again with two of its pictures
+    ],
+    PETS,
+    index,
+  );
+  const has = (re) => problems.some((p) => re.test(p));
+  assert.ok(has(/puzzle 2 \(PET\): shares 3 pictures with puzzle 1 \(CAT\)/), problems.slice(0, 5).join('; '));
+  assert.ok(has(/puzzle 153 \(CATS\): shares 2 pictures with its earlier showing, puzzle 1 \(CAT\)/));
+  // Band two (puzzles 201-) is shorter words than band one.
+  const bands = c.audit([...filler(200, 'BOAT', ['1f6a2', '26f5', '1f6a4', '1f6f3']), ...filler(200, 'CAT', CATS)], PETS, index);
+  assert.ok(bands.problems.some((p) => /puzzles 201-400: mean letters 3 falls from 4/.test(p)), bands.problems.slice(-3).join('; '));
 });
 test('variants in one puzzle are found', () => {
   const data = fixture({
@@ -144,4 +203,23 @@ test('variants in one puzzle are found', () => {
   });
   const { problems } = c.audit([{ w: 'COOK', i: '1', pictures: ['1f468-200d-1f373', '1f469-200d-1f373', '1f372', '1f373'] }], data);
   assert.ok(problems.some((p) => /two pictures of one concept/.test(p)), problems.join('; '));
+});
+
+test('icon sets: names without variant numbers, grim or numbered icons left out, modifiers only when things', () => {
+  const icon = { body: '<path d="M0 0h1v1z"/>' };
+  const data = fixture({ '\u{1F697}': ['automobile', 'car'] });
+  data.gameIcons = { width: 512, height: 512, icons: { 'car-key': icon, 'barbed-star': icon, 'broadsword': icon,
+    'abstract-012': icon, 'skull-crossed-bones': icon, 'star': icon } };
+  data.iconPark = { width: 48, height: 48, icons: { 'bread-one': icon, 'bread-two': icon } };
+  const index = c.keywordIndex(data);
+  const codes = index.pics.map((p) => p.code).filter((code) => code.includes('-') && !/^[0-9a-f-]+$/.test(code)).sort();
+  assert.deepStrictEqual(codes, ['game-icons-barbed-star', 'game-icons-car-key', 'game-icons-star',
+    'icon-park-bread-one', 'icon-park-bread-two']);
+  const words = (code) => [...index.byCode.get(code).words.keys()].sort();
+  assert.deepStrictEqual(words('icon-park-bread-one'), ['bread']);
+  assert.ok(words('game-icons-car-key').includes('car'), 'a car is a thing a picture shows');
+  assert.ok(!words('game-icons-barbed-star').includes('barbed'), '"barbed" only describes');
+  // The two breads are one concept; the svg of an icon is its body in its own view box.
+  assert.strictEqual(index.concept.get('icon-park-bread-one'), index.concept.get('icon-park-bread-two'));
+  assert.match(c.cardSvg(data, 'icon-park-bread-one'), /viewBox="0 0 48 48"[^>]*><g color="#[0-9A-F]{6}"/);
 });

@@ -98,7 +98,7 @@ void HtmlWebView::registerTouch() {
     m_touch = RefPtr<EventListenerTouchOneByOne>(EventListenerTouchOneByOne::create());
     m_touch->setSwallowTouches(true);
     m_touch->onTouchBegan = [this](Touch* t, Event*) {
-        if (!isShown() || !getFrame().containsPoint(t->getLocation())) return false;
+        if (!isShown() || isCovered() || !getFrame().containsPoint(t->getLocation())) return false;
         m_dragging = false;
         m_touchStart = t->getLocation();
         return true;
@@ -186,7 +186,7 @@ void HtmlWebView::setScalesPageToFit(bool fit) {
 bool HtmlWebView::isShown() const {
     const Rect& f = getFrame();
     const Director* d = Director::peekInstance();
-    return isVisible() && f.size.width > 0 && f.size.height > 0 && !m_url.empty() && s_covers == 0 && d &&
+    return isVisible() && f.size.width > 0 && f.size.height > 0 && !m_url.empty() && d &&
            !d->isInTransition();
 }
 
@@ -425,6 +425,10 @@ void HtmlWebView::removeCover() {
     if (s_covers > 0) --s_covers;
 }
 
+bool HtmlWebView::isCovered() {
+    return s_covers > 0;
+}
+
 std::vector<HtmlWebView*> HtmlWebView::shownViews() {
     std::vector<HtmlWebView*> out;
     for (HtmlWebView* v : liveViews())
@@ -433,6 +437,7 @@ std::vector<HtmlWebView*> HtmlWebView::shownViews() {
 }
 
 bool HtmlWebView::wheelAt(Vec2 point, float steps) {
+    if (isCovered()) return false;
     const auto views = shownViews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         HtmlWebView* v = *it;

@@ -39,9 +39,10 @@ class HtmlDisplayList;
 // - other "http"/"https" addresses are outside pages: they are opened with the URL opener;
 // - anything else ("mailto:", "javascript:", fragments) is logged and ignored.
 //
-// Shown: visible, with a frame that has an area, while no scene transition runs and nothing covers
-// the web views (the desktop's own host overlays, which stand for system dialogs). The load-finished
-// callback runs at the next frame after each load.
+// Shown: visible, with a frame that has an area, while no scene transition runs. While something covers
+// the web views (the desktop's own host overlays, which stand for system dialogs and are drawn over
+// them), a shown view stays drawn under it but takes no touch and no wheel. The load-finished callback
+// runs at the next frame after each load.
 class HtmlWebView : public WebView, public FrameOverlay {
 public:
     static constexpr float kPointsPerPixel = 2;
@@ -95,10 +96,11 @@ public:
 
     void drawOverlay(Renderer& renderer) override;
 
-    // While covers are in place (each add matched by a remove), no view is shown: the desktop's host
-    // overlays lie over web views as the system's dialogs do on a phone.
+    // While covers are in place (each add matched by a remove), no view takes input: the desktop's host
+    // overlays lie over web views as the system's dialogs do on a phone, and take the touches.
     static void addCover();
     static void removeCover();
+    static bool isCovered();
 
     // Every live view that is shown, oldest first.
     static std::vector<HtmlWebView*> shownViews();

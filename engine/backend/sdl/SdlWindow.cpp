@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/WindowManagerCheck.h"
 #include "engine/core/Application.h"
 #include "engine/platform/Log.h"
 
@@ -147,17 +148,42 @@ bool SdlWindow::isOnPicture(int x, int y) const {
 
 void SdlWindow::setFullscreen(bool on) {
     if (!m_window || on == isFullscreen()) return;
+    if (m_ownFullscreen) {
+        // Back to the plain window where it stood before.
+        m_ownFullscreen = false;
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        if (m_placement.valid()) {
+            SDL_SetWindowSize(m_window, m_placement.w, m_placement.h);
+            SDL_SetWindowPosition(m_window, m_placement.x, m_placement.y);
+        }
+        return;
+    }
+    if (on && !windowManagerCanFullscreen(m_window)) {
+        SDL_Rect display{0, 0, 0, 0};
+        const int index = SDL_GetWindowDisplayIndex(m_window);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0 || display.w <= 0 || display.h <= 0) {
+            ENG_LOGW(kTag, "cannot enter fullscreen: %s", SDL_GetError());
+            return;
+        }
+        placementChanged();  // the plain window's place, to come back to
+        m_ownFullscreen = true;
+        ENG_LOGI(kTag, "no window manager: the window covers the display (%dx%d) itself", display.w, display.h);
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, display.x, display.y);
+        SDL_SetWindowSize(m_window, display.w, display.h);
+        return;
+    }
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         ENG_LOGW(kTag, "cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
 }
 
 bool SdlWindow::isFullscreen() const {
-    return m_window &&
-           (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    return m_window && (m_ownFullscreen || (SDL_GetWindowFlags(m_window) &
+                                            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)));
 }
 
 void SdlWindow::placementChanged() {
-    if (!m_window) return;
+    if (!m_window || m_ownFullscreen) return;
     const Uint32 flags = SDL_GetWindowFlags(m_window);
     if (flags &
         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))

@@ -23,6 +23,11 @@ struct WindowPlacement {
 // and the frame is drawn scaled down into it, so the game never sees the difference. The player may
 // resize the window (or make it fullscreen): the frame is then drawn as large as fits, at its own
 // aspect, centred between black bars.
+//
+// The picture and the clicks always follow the size the window really has (SDL's size events and
+// SDL_GetWindowSize). Under X without a window manager SDL's fullscreen request is acted on by nobody,
+// yet SDL reports the display's size; there the window goes fullscreen itself, borderless and moved
+// and sized over its display, which X does at once, and comes back to its last placement.
 class SdlWindow : public View {
 public:
     using Placement = WindowPlacement;
@@ -72,6 +77,7 @@ private:
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
     uint32_t m_windowId = 0;
+    bool m_ownFullscreen = false;  // fullscreen made by the window itself (no window manager)
     int m_windowW = 0, m_windowH = 0;
     float m_displayScale = 1;
     Placement m_placement;

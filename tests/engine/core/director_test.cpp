@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/action/Actions.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/Texture.h"
@@ -64,6 +64,23 @@ TEST_F(DirectorTest, ReplacePushAndPopApplyAtTheNextFrameInThisOrder) {
     EXPECT_EQ(director()->getRunningScene(), b);
     EXPECT_EQ(director()->getSceneStackSize(), 1u);
     EXPECT_EQ(takeLog(), (Log{"C:exitStart", "C:exit", "C:cleanup", "B:enter", "B:enterDone"}));
+}
+
+// A screen that starts afresh over pushed ones releases them all: nothing covered stays on the stack.
+TEST_F(DirectorTest, ReplacingTheStackCleansUpTheCoveredScenesAndReplacesTheRunningOne) {
+    RecordingScene* a = scene("A");
+    director()->runWithScene(a);
+    director()->pushScene(scene("B"));
+    runner.frames(1);
+    takeLog();
+
+    RefPtr<RecordingScene> keptA(a);
+    director()->replaceSceneStack(scene("C"));
+    runner.frames(1);
+    EXPECT_EQ(director()->getSceneStackSize(), 1u);
+    EXPECT_EQ(takeLog(), (Log{"A:cleanup", "B:exitStart", "B:exit", "B:cleanup", "C:enter", "C:enterDone"}));
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_EQ(a->getReferenceCount(), 1u) << "released by the stack";
 }
 
 TEST_F(DirectorTest, SlideInTransitionNotifiesInThisOrderAndTakesItsFrames) {

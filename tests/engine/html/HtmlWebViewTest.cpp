@@ -253,11 +253,11 @@ TEST_F(HtmlWebViewTest, TapsOffTheLinksOrOutsideTheFrameOpenNothing) {
     EXPECT_EQ(gameTouches, 1) << "above the frame it is the game's";
     Director::getInstance()->getEventDispatcher()->removeEventListener(game);
     HtmlWebView::addCover();
-    EXPECT_FALSE(runner.touchDown(Vec2(200, 50))) << "a covered view is not shown and takes nothing";
+    EXPECT_FALSE(runner.touchDown(Vec2(200, 50))) << "a covered view stays drawn but takes nothing";
     runner.touchUp(Vec2(200, 50));
-    EXPECT_TRUE(HtmlWebView::shownViews().empty());
-    HtmlWebView::removeCover();
     EXPECT_EQ(HtmlWebView::shownViews().size(), 1u);
+    EXPECT_FALSE(HtmlWebView::wheelAt(Vec2(200, 50), 1));
+    HtmlWebView::removeCover();
     // A drag that starts on the link scrolls (or not) but never clicks it.
     const Vec2 link = view->links().at(0).tapPoint;
     runner.touchDown(link);

@@ -283,6 +283,52 @@ TEST_F(LabelTest, DrawsColouredGlyphsInsideItsBoxAligned) {
     EXPECT_GT(last, 190);
 }
 
+// An outline surrounds the glyphs in its own colour, under the text's, without changing the label's size;
+// the node's colour tints the text only.
+TEST_F(LabelTest, AnOutlineRingsTheGlyphsInItsOwnColour) {
+    OffscreenRenderer off(200, 100);
+    Label* l = Label::createWithTTF("I", font, 60, Size(200, 100), TextHAlignment::Center, TextVAlignment::Center);
+    RefPtr<Label> keep(l);
+    l->setAnchorPoint(Vec2::ZERO);
+    const Size size = l->getContentSize();
+    // The lit columns along the middle row: the text's red and the outline's blue.
+    auto row = [&](int& redFirst, int& redLast, int& blueFirst, int& blueLast) {
+        redFirst = redLast = blueFirst = blueLast = -1;
+        for (int x = 0; x < off.width(); ++x) {
+            const Color4B c = off.pixelAt(x, 50);
+            if (c.r > 200 && c.b < 60) {
+                if (redFirst < 0) redFirst = x;
+                redLast = x;
+            }
+            if (c.b > 200 && c.r < 60) {
+                if (blueFirst < 0) blueFirst = x;
+                blueLast = x;
+            }
+        }
+    };
+    int rf = 0, rl = 0, bf = 0, bl = 0;
+    l->setColor(Color3B(255, 0, 0));
+    off.renderNode(l, Size(200, 100));
+    row(rf, rl, bf, bl);
+    ASSERT_GE(rf, 0);
+    EXPECT_LT(bf, 0) << "no outline yet";
+    const int stemFirst = rf, stemLast = rl;
+
+    l->setOutline(4, Color4B(0, 0, 255, 255));
+    EXPECT_EQ(l->getContentSize(), size);
+    off.renderNode(l, Size(200, 100));
+    row(rf, rl, bf, bl);
+    EXPECT_EQ(rf, stemFirst) << "the text stays where it was, drawn over the outline";
+    EXPECT_EQ(rl, stemLast);
+    ASSERT_GE(bf, 0);
+    EXPECT_NEAR(stemFirst - bf, 4, 1) << "4 points of outline to the left";
+    EXPECT_NEAR(bl - stemLast, 4, 1) << "and to the right";
+    l->setOutline(0, Color4B(0, 0, 255, 255));
+    off.renderNode(l, Size(200, 100));
+    row(rf, rl, bf, bl);
+    EXPECT_LT(bf, 0);
+}
+
 TEST_F(LabelTest, EachLineIsCentredOnItsOwn) {
     OffscreenRenderer off(200, 100);
     Label* l = Label::createWithTTF("WWWWW\nI", font, 30, Size(200, 100), TextHAlignment::Center,

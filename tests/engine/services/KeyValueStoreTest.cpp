@@ -1,8 +1,10 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <sched.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +49,8 @@ std::string committedText(const std::string& path) {
         sqlite3_exec(
             db, "SELECT key, value FROM kv ORDER BY key",
             [](void* text, int, char** cols, char**) {
-                *static_cast<std::string*>(text) += std::string(cols[0]) + "=" + (cols[1] ? cols[1] : "") + " ";
+                *static_cast<std::string*>(text) +=
+                    std::string(cols[0]) + "=" + (cols[1] ? cols[1] : "") + " ";
                 return 0;
             },
             &out, nullptr);
@@ -103,20 +106,53 @@ TEST_F(KeyValueStoreTest, TypedValuesSurviveAFlushedReopenAndUnflushedOnesDoNot)
     EXPECT_EQ(reopen()->getIntegerForKey("coins", 50), 50);
 }
 
-TEST_F(KeyValueStoreTest, KeysOfAnotherTypeReadAsTheDefaultOrConvert) {
+// A value whose stored type is not the reader's reads as the reader's default, the same before and after
+// a commit, with one warning naming the key and what it holds; `allEntries` leaves out a row whose value
+// does not match its own type, as the readers do.
+TEST_F(KeyValueStoreTest, KeysOfAnotherTypeReadAsTheDefaultWithOneWarning) {
+    for (bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "not committed yet");
+        std::filesystem::remove(path);
+        KeyValueStore* s = reopen();
+        s->setStringForKey("coins", "lots");
+        s->setFloatForKey("pos", 1.5f);
+        s->setIntegerForKey("number", 3);
+        s->setBoolForKey("flag", true);
+        if (committed) s = (s->flush(), reopen());
+        resetLogOnce();
+        LogCapture log;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(s->getIntegerForKey("coins", 50), 50);
+            EXPECT_EQ(s->getInteger64ForKey("coins", 50), 50);
+            EXPECT_EQ(s->getIntegerForKey("pos", 0), 0);
+            EXPECT_EQ(s->getStringForKey("number", "d"), "d");
+            EXPECT_FLOAT_EQ(s->getFloatForKey("number", -1), -1);
+            EXPECT_EQ(s->getIntegerForKey("flag", 7), 7);
+            EXPECT_FALSE(s->getBoolForKey("number", false));
+        }
+        ASSERT_EQ(log.size(), 4u) << "one warning per key";
+        EXPECT_NE(log.lines()[0].find("\"coins\" holds type string, not int"), std::string::npos)
+            << log.lines()[0];
+        // Rewriting a key with another type replaces it.
+        s->setStringForKey("number", "three");
+        EXPECT_EQ(s->getStringForKey("number"), "three");
+        KeyValueStore::destroyInstance();
+    }
+
+    // A row whose value is not of its own type (written by another program): the default, and not listed.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "INSERT OR REPLACE INTO kv VALUES ('pos', 'int', 'abc'), ('ad', 'bool', 2.5)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
     KeyValueStore* s = reopen();
-    s->setStringForKey("text", "12");
-    s->setIntegerForKey("number", 3);
-    s->setBoolForKey("flag", true);
-    EXPECT_EQ(s->getIntegerForKey("text", -1), -1);
-    EXPECT_EQ(s->getStringForKey("number", "d"), "d");
-    EXPECT_FLOAT_EQ(s->getFloatForKey("number"), 3.0f);
-    EXPECT_EQ(s->getIntegerForKey("flag"), 1);
-    EXPECT_TRUE(s->getBoolForKey("number"));
-    // Rewriting a key with another type replaces it.
-    s->setStringForKey("number", "three");
-    EXPECT_EQ(s->getStringForKey("number"), "three");
-    EXPECT_EQ(s->getIntegerForKey("number", 9), 9);
+    resetLogOnce();
+    LogCapture log;
+    EXPECT_EQ(s->getIntegerForKey("pos", 0), 0);
+    EXPECT_TRUE(s->getBoolForKey("ad", true));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log.lines()[0].find("\"pos\" holds type int with text"), std::string::npos) << log.lines()[0];
+    for (const auto& e : s->allEntries()) EXPECT_TRUE(e.key != "pos" && e.key != "ad") << e.key;
 }
 
 TEST_F(KeyValueStoreTest, AllEntriesListsEveryKeyWithTypeAndValue) {
@@ -382,8 +418,10 @@ TEST_F(KeyValueStoreTest, AFailingDiskKeepsTheLastCommitAndCommitsEverythingOnce
         s->flush();
 
         LogCapture log;
-        if (fault == Fault::Full) disk.setSpaceLeft(0);
-        else disk.setReadOnly(true);
+        if (fault == Fault::Full)
+            disk.setSpaceLeft(0);
+        else
+            disk.setReadOnly(true);
         for (int i = 0; i < 5; ++i) {
             s->setIntegerForKey("coins", 20 + i);
             s->setIntegerForKey("pos", 2 + i);
@@ -416,6 +454,92 @@ TEST_F(KeyValueStoreTest, AFailingDiskKeepsTheLastCommitAndCommitsEverythingOnce
         EXPECT_TRUE(brokenFiles(dir.path()).empty());
         KeyValueStore::destroyInstance();
     }
+}
+
+// The disk refuses writes from the start (the store file opens read-only): the game still reads its own
+// changes, `allEntries` lists them, the failure is logged once, and the first flush after the disk takes
+// writes again commits every one of them.
+TEST_F(KeyValueStoreTest, AStoreReadOnlyFromTheStartCommitsEverythingAtTheFirstFlushThatCanWrite) {
+    {
+        KeyValueStore* s = reopen();
+        s->setIntegerForKey("coins", 10);
+        s->setIntegerForKey("pos", 1);
+        s->flush();
+        KeyValueStore::destroyInstance();
+    }
+    ::test::FaultyDisk disk;
+    disk.setReadOnly(true);
+    LogCapture log;
+    KeyValueStore* s = KeyValueStore::getInstance();
+    s->open(path);
+    EXPECT_EQ(s->getIntegerForKey("coins"), 10);
+    for (int i = 0; i < 3; ++i) {
+        s->setIntegerForKey("coins", 20 + i);
+        s->setIntegerForKey("pos", 2 + i);
+        s->flush();
+        EXPECT_TRUE(s->isCommitFailing());
+        EXPECT_EQ(s->getIntegerForKey("coins"), 20 + i);
+        EXPECT_EQ(s->getIntegerForKey("pos"), 2 + i);
+    }
+    std::string listed;
+    for (const auto& e : s->allEntries()) listed += e.key + "=" + e.value.asString() + " ";
+    EXPECT_EQ(listed, "coins=22 pos=4 ");
+    EXPECT_EQ(log.size(), 2u) << "read-only at the start, and the failed writes: once each";
+
+    disk.setReadOnly(false);
+    EXPECT_EQ(committedText(path), "coins=10 pos=1 ") << "the file kept its last commit";
+    s->flush();
+    EXPECT_FALSE(s->isCommitFailing());
+    EXPECT_EQ(committedText(path), "coins=22 pos=4 ");
+    s->setIntegerForKey("coins", 23);
+    s->flush();
+    EXPECT_EQ(reopen()->getIntegerForKey("coins"), 23);
+}
+
+// The same on a real read-only file system: a tmpfs mounted in a mount namespace of its own, in a child
+// process, remounted read-only before the store opens and writable again later.
+TEST_F(KeyValueStoreTest, AStoreOnARealReadOnlyFileSystemCommitsOnceItIsWritable) {
+    const std::string mountDir = dir.file("mnt");
+    std::filesystem::create_directory(mountDir);
+    const std::string file = mountDir + "/store.sqlite";
+    constexpr int kCannotMount = 77;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mountDir.c_str(), "tmpfs", 0, "size=8m") != 0)
+            _exit(kCannotMount);
+        KeyValueStore::destroyInstance();
+        KeyValueStore* s = KeyValueStore::getInstance();
+        if (!s->open(file)) _exit(10);
+        s->setIntegerForKey("coins", 10);
+        s->flush();
+        KeyValueStore::destroyInstance();
+        if (mount(nullptr, mountDir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            _exit(kCannotMount);
+        if (::access(mountDir.c_str(), W_OK) == 0 && std::fopen((mountDir + "/probe").c_str(), "w"))
+            _exit(11);
+        s = KeyValueStore::getInstance();
+        s->open(file);
+        if (s->getIntegerForKey("coins") != 10) _exit(12);
+        s->setIntegerForKey("coins", 20);
+        s->flush();
+        if (!s->isCommitFailing() || s->getIntegerForKey("coins") != 20) _exit(13);
+        if (mount(nullptr, mountDir.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) _exit(kCannotMount);
+        s->flush();
+        if (s->isCommitFailing()) _exit(14);
+        KeyValueStore::destroyInstance();
+        s = KeyValueStore::getInstance();
+        s->open(file);
+        _exit(s->getIntegerForKey("coins") == 20 ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP()
+            << "no read-only file system can be made here (needs root and a private mount namespace)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's step that failed (see the test)";
 }
 
 // A disk that fills up in the middle of a commit, at every possible byte: whatever commit fails, no

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -196,4 +197,86 @@ TEST_F(RecordReplay, DamagedRecordingsAreRefusedWithTheirLine) {
     Replay into = replay(file, {"--data", (dir / "fresh").string()});
     EXPECT_EQ(into.code, 0) << into.out << into.err;
     EXPECT_TRUE(fs::exists(dir / "fresh" / "store.sqlite"));
+}
+
+// A session quit while the completion overlay is open: the recording ends at the last frame played,
+// before the screens leave, and the replay ends there too, so its own teardown (the puzzle screen hiding
+// the banner, the coins it credits) is no difference. A call made at another frame names both frames.
+TEST_F(RecordReplay, AQuitOverTheOverlayReplaysToTheSameEndAndAFrameDifferenceNamesBothFrames) {
+    const fs::path file = dir / "overlay.jsonl";
+    {
+        PicturoProcess::Launch launch;
+        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
+                          (dir / "data").string(), "--record", file.string()},
+                         launch);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
+        p.command("type " + answers[0]);
+        p.command("advance 0.4");
+        ASSERT_NE(p.send("find name=continue").find("\"name\":\"continue\""), std::string::npos) << p.log();
+        p.command("quit");
+        EXPECT_EQ(p.wait(), 0);
+    }
+    Replay same = replay(file);
+    EXPECT_EQ(same.code, 0) << same.out << same.err;
+    EXPECT_EQ(same.err.find("does not have"), std::string::npos) << same.err;
+
+    std::vector<std::string> lines = readLines(file);
+    std::string recordedFrame;
+    for (std::string& l : lines) {
+        if (l.find("\"method\":\"hapticFeedback\"") == std::string::npos) continue;
+        const std::size_t at = l.find("\"frame\":") + 8;
+        const std::size_t end = l.find(',', at);
+        recordedFrame = l.substr(at, end - at);
+        l.replace(at, end - at, std::to_string(std::stoll(recordedFrame) + 1));
+        break;
+    }
+    ASSERT_FALSE(recordedFrame.empty());
+    writeLines(dir / "late.jsonl", lines);
+    Replay late = replay(dir / "late.jsonl");
+    EXPECT_EQ(late.code, 1);
+    const std::string later = std::to_string(std::stoll(recordedFrame) + 1);
+    EXPECT_NE(late.out.find("at frame " + later + " in the recording, hapticFeedback(1) at frame " +
+                            recordedFrame + " in the replay"),
+              std::string::npos)
+        << late.out;
+}
+
+// A page's message (here the more-apps page's "back") is an input of its own: recorded with its frame,
+// and replayed, so the session ends on the puzzle screen in the replay too.
+TEST_F(RecordReplay, APageMessageIsRecordedAndReplayed) {
+    const fs::path file = dir / "web.jsonl";
+    {
+        PicturoProcess::Launch launch;
+        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
+                          (dir / "data").string(), "--record", file.string()},
+                         launch);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.playFromLaunch()) << p.log();
+        p.command("tapnode name=menu");
+        p.command("advance 0.5");
+        p.command("tapnode name=more_apps");
+        p.command("advance 0.5");
+        ASSERT_EQ(p.screen(), "MoreAppsScene") << p.log();
+        rapidjson::Document back = p.command("web message quarvine:back");
+        ASSERT_TRUE(back.IsObject() && back["ok"].GetBool()) << p.log();
+        p.command("advance 0.5");
+        ASSERT_EQ(p.screen(), "GameScene");
+        p.command("quit");
+        EXPECT_EQ(p.wait(), 0);
+    }
+    std::vector<std::string> lines = readLines(file);
+    const auto web = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("\"event\":\"web\",\"url\":\"quarvine:back\"") != std::string::npos;
+    });
+    ASSERT_NE(web, lines.end());
+    Replay same = replay(file);
+    EXPECT_EQ(same.code, 0) << same.out << same.err;
+
+    lines.erase(web);
+    writeLines(dir / "no-message.jsonl", lines);
+    Replay without = replay(dir / "no-message.jsonl");
+    EXPECT_EQ(without.code, 1) << without.out;
 }

@@ -165,6 +165,14 @@ void frame() {
     WebStorage::syncIfRequested();
 }
 
+// The page's status line says the game did not start (the reason is in the console).
+void showStopped() {
+    EM_ASM({
+        const line = document.getElementById("picturo-status");
+        if (line) line.textContent = "The game could not start (see the console).";
+    });
+}
+
 void start(bool persistent) {
     auto* fu = eng::FileUtils::getInstance();
     fu->setWritablePath(WebStorage::kDirectory);
@@ -199,12 +207,14 @@ void start(bool persistent) {
     g.app = std::make_unique<AppDelegate>();
     if (!g.app->launch()) {
         ENG_LOGE(kTag, "the game could not start");
+        showStopped();
         return;
     }
     g.host->promptConsentIfNeeded();
     g.window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
     if (!g.window) {
         ENG_LOGE(kTag, "no canvas window could be made");
+        showStopped();
         return;
     }
     g.input = std::make_unique<eng::SdlInput>(*g.window);

@@ -33,6 +33,7 @@
 #include "app/desktop/SessionReplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
+#include "engine/backend/posix/DesktopUrlOpener.h"
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -377,6 +378,7 @@ bool DesktopSession::setUpServices() {
             audio = std::move(recorded);
         }
         eng::AudioEngine::setBackend(std::move(audio));
+        eng::UrlOpener::setImplementation(std::make_unique<eng::DesktopUrlOpener>());
         m_desktopHost = std::make_unique<DesktopHost>();
         if (m_options.automation) {
             m_recordingHost = std::make_unique<RecordingHost>();

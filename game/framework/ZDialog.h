@@ -118,6 +118,11 @@ protected:
     ZLabel* addLabel(const std::string& text, float size, bool bold, eng::Color3B color, eng::Vec2 at,
                      float width = 0);
 
+private:
+    // The base's argument-less init is not this class's way in; named here so it is not hidden.
+    using eng::Layer::init;
+
+protected:
     eng::RefPtr<eng::EventListenerTouchOneByOne> touchListener;
     eng::RefPtr<eng::Node> pressedNode;
     float dialogScale = 1.0f;

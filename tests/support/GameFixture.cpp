@@ -131,6 +131,7 @@ void GameFixture::launch(const Options& options) {
     // Pictures requested in one frame are decoded and delivered at the start of the next, so loads land
     // on the same frame in every run.
     eng::Director::getInstance()->setWaitForPictureDecodes(true);
+    if (options.beforeApplication) options.beforeApplication();
     m_app = std::make_unique<AppDelegate>();
     ASSERT_TRUE(m_app->launch());
     m_running = true;

@@ -208,8 +208,8 @@ protected:
     std::string recordDir;  // made at the first launch; kept when it holds a failure's recording
     std::string recordPath;
     std::unique_ptr<SessionRecorder> recorder;
-    bool keepEveryRecording = false;     // one file for each launch, not only the last
-    std::vector<std::string> segments;  // the recordings made, oldest first
+    bool keepEveryRecording = false;        // one file for each launch, not only the last
+    std::vector<std::string> segments;      // the recordings made, oldest first
     std::vector<std::string> unrecordable;  // events since the last launch that a recording cannot hold
     // Where the last launch left off, to play the run again from there.
     struct LaunchPoint {
@@ -219,6 +219,7 @@ protected:
         int64_t clock = 0;
         std::mt19937 rng;
     } launchPoint;
+    bool failureRecorded = false;
     int replayExit = -1;
     std::string replayAnswer;  // the replay's line on standard output
 
@@ -274,7 +275,8 @@ protected:
         recorder.reset();
         // A failure's recording stays for the developer; otherwise nothing is left behind.
         std::error_code ec;
-        if (!recordDir.empty() && failure.empty()) std::filesystem::remove_all(recordDir, ec);
+        if (!recordDir.empty() && !(failureRecorded && !failure.empty()))
+            std::filesystem::remove_all(recordDir, ec);
         PuzzleFixture::TearDown();
     }
 
@@ -861,7 +863,8 @@ protected:
             const bool finite = std::isfinite(pass) && std::isfinite(height);
             if (!finite) notRecordable("a banner report of NaN or infinity");
             if (finite || !recordableOnly)
-                fireHostCallback(HostCallbackEvent("banner", 0, pass, height), HostCallbackSource::Automation);
+                fireHostCallback(HostCallbackEvent("banner", 0, pass, height),
+                                 HostCallbackSource::Automation);
             runFrames(1);
         }
     }
@@ -894,11 +897,12 @@ protected:
                 return;
             }
             const bool same = digitsOut(failureWhat) == digitsOut(what);
-            failure = found + "\n  played again from the launch at event " + std::to_string(from) + " without " +
-                      which + " (which a recording cannot hold), it fails " +
+            failure = found + "\n  played again from the launch at event " + std::to_string(from) +
+                      " without " + which + " (which a recording cannot hold), it fails " +
                       (same ? "the same way" : "another way") + ":\n" + failure;
         }
         recorder->finish();
+        failureRecorded = true;
         failure += "\n  recording (from the launch at event " + std::to_string(launchPoint.event) +
                    "): " + recordPath;
         replayThroughBinary();

@@ -23,14 +23,19 @@
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/bridge/Host.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/framework/ZDialog.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/rewards/DailyRewardsDialog.h"
+#include "game/screens/SplashScene.h"
+#include "tests/support/GameTeardown.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +63,7 @@ long peakResidentKiB() { return statusField("VmHWM:"); }
 
 std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
 
-BenchGame::BenchGame(eng::Size frame, bool window) {
+BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
     eng::setLogLevel(eng::LogLevel::Error);
     std::string tmpl = (fs::temp_directory_path() / "picturo-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
@@ -77,7 +82,7 @@ BenchGame::BenchGame(eng::Size frame, bool window) {
         });
     } else {
         eng::Application::setView(std::make_unique<eng::View>("picturo-bench", frame));
-        eng::Director::getInstance()->setWaitForPictureDecodes(true);
+        eng::Director::getInstance()->setWaitForPictureDecodes(waitForPictures);
     }
     s_app = std::make_unique<AppDelegate>();
     m_ok = s_app->launch();
@@ -85,22 +90,23 @@ BenchGame::BenchGame(eng::Size frame, bool window) {
 }
 
 BenchGame::~BenchGame() {
-    eng::Director::destroyInstance();
-    s_app.reset();
-    eng::Application::setView(nullptr);
-    eng::Application::setViewFactory({});
-    ZGame::destroyInstance();
-    eng::KeyValueStore::destroyInstance();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::FontCache::destroyInstance();
-    eng::FileUtils::destroyInstance();
-    eng::AudioEngine::setBackend(nullptr);
-    setHost(nullptr);
+    endLaunchedGame(s_app);
     s_host.reset();
     eng::Clock::setSource({});
     std::error_code ec;
     if (!m_dir.empty()) fs::remove_all(m_dir, ec);
+}
+
+bool BenchGame::waitForPreload() {
+    auto* d = eng::Director::getInstance();
+    for (int frame = 0; frame < 10'000; ++frame) {
+        eng::Scene* scene = d->getRunningScene();
+        auto* splash = scene && !scene->getChildren().empty() ? dynamic_cast<SplashScene*>(scene->getChildren()[0]) : nullptr;
+        if (!splash || splash->isPreloaded()) return true;
+        eng::TextureCache::getInstance()->waitForAsyncDecodes();
+        d->step(1.0 / 60);
+    }
+    return false;
 }
 
 void BenchGame::drainRecords() {
@@ -124,6 +130,7 @@ GameScene* BenchGame::puzzle() const {
 }
 
 GameScene* BenchGame::openPuzzle() {
+    if (!waitForPreload()) return nullptr;
     eng::Director::getInstance()->replaceScene(GameScene::createScene());
     advance(0.5);
     return puzzle();
@@ -131,7 +138,7 @@ GameScene* BenchGame::openPuzzle() {
 
 bool BenchGame::solve() {
     GameScene* s = puzzle();
-    if (!s) return false;
+    if (!s || !closeDialogs()) return false;
     for (char c : s->getAnswer()) {
         if (c == ' ' || c == '^') continue;
         Key* found = nullptr;
@@ -169,6 +176,40 @@ eng::Node* findNamed(eng::Node* root, const std::string& name) {
 }
 }  // namespace
 
+eng::Node* BenchGame::openDialog() const {
+    GameScene* s = puzzle();
+    eng::Node* host = s ? s->getDialogHost() : nullptr;
+    if (!host) return nullptr;
+    for (eng::Node* child : host->getChildren()) {
+        if (auto* d = dynamic_cast<ZDialog*>(child); d && d->isShown()) return d;
+    }
+    return nullptr;
+}
+
+eng::Node* BenchGame::dialogExit(eng::Node* dialog) {
+    auto* d = dynamic_cast<ZDialog*>(dialog);
+    if (!d || !d->getPanel()) return nullptr;
+    // Every dialog's close button carries tag 0; the daily rewards' claim button pays what is due.
+    const int tag = dynamic_cast<DailyRewardsDialog*>(d) && DailyRewardsDialog::isRewardClaimable()
+                        ? DailyRewardsDialog::kClaimTag
+                        : DailyRewardsDialog::kCloseTag;
+    for (eng::Node* child : d->getPanel()->getChildren()) {
+        if (child->getTag() == tag) return child;
+    }
+    return nullptr;
+}
+
+bool BenchGame::closeDialogs() {
+    for (int tries = 0; eng::Node* d = openDialog(); ++tries) {
+        if (tries == 3 || !tapNode(dialogExit(d))) {
+            std::fprintf(stderr, "bench: the dialog %s does not close\n", d->getDescription().c_str());
+            return false;
+        }
+        advance(0.5);
+    }
+    return true;
+}
+
 int BenchGame::playStep() {
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     if (m_touchDown) {
@@ -185,6 +226,10 @@ int BenchGame::playStep() {
     };
     GameScene* s = puzzle();
     if (!s) return m_played;
+    if (eng::Node* dialog = openDialog()) {
+        press(dialogExit(dialog));
+        return m_played;
+    }
     if (eng::Node* levelUp = s->getLevelUpLayer()) {
         m_solvedSeen = true;
         if (eng::Node* get = findNamed(levelUp, GameScene::kGetRewardsName)) return press(get), m_played;
@@ -220,7 +265,7 @@ int BenchGame::playStep() {
 
 bool BenchGame::continueToNext() {
     GameScene* s = puzzle();
-    if (!s) return false;
+    if (!s || !closeDialogs()) return false;
     if (eng::Node* levelUp = s->getLevelUpLayer()) {
         // Every tenth puzzle: get the rewards, let the roll and its coins finish, continue.
         if (!tapNode(findNamed(levelUp, GameScene::kGetRewardsName))) return false;

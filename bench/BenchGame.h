@@ -15,11 +15,16 @@ class GameScene;
 class BenchGame {
 public:
     // Launches at `frame` pixels (w1600 above 800 wide), headless, or in an SDL window whose pictures
-    // arrive from the decoder as they are ready. The data directory is removed at the end.
-    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false);
+    // arrive from the decoder as they are ready, and runs the first frame. Headless, each frame waits
+    // for the pictures asked for before it, unless `waitForPictures` is false (then they arrive as in
+    // a window). The data directory is removed at the end.
+    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false, bool waitForPictures = true);
     ~BenchGame();
 
     bool ok() const { return m_ok; }
+    // Runs frames until the splash has cached every shared picture and sheet (a screen built before
+    // that would miss its frames, which no player's screen ever does); false if it never does.
+    bool waitForPreload();
     void advance(double seconds);
     void tap(eng::Vec2 designPoint);
     bool tapNode(const eng::Node* node);
@@ -27,10 +32,19 @@ public:
     // Replaces whatever runs with a new puzzle screen (no transition) and lets its pictures land.
     GameScene* openPuzzle();
     GameScene* puzzle() const;
-    // Types the current answer on the keys; the completion overlay opens.
+    // Types the current answer on the keys; the completion overlay opens (and, after the sixteenth
+    // puzzle, the rate prompt over it, which is left for continueToNext to close).
     bool solve();
-    // Taps continue on the overlay and waits until the next puzzle is set up and its coins have landed.
+    // Closes any dialog as a player would, taps continue on the overlay (or plays the level-up's roll)
+    // and waits until the next puzzle is set up and its coins have landed.
     bool continueToNext();
+    // The dialog shown on the running screen, if any: a player closes it (claiming a daily reward that
+    // is due) before anything beneath it answers a tap.
+    eng::Node* openDialog() const;
+    // The node a player taps to get past `openDialog()`.
+    static eng::Node* dialogExit(eng::Node* dialog);
+    // Closes every open dialog with taps; false if one does not close.
+    bool closeDialogs();
 
     // One step of a player at the keyboard of the running puzzle screen, for a frame loop that cannot
     // be stepped from outside: the next letter, continue, or the level-up's buttons. Touches are sent

@@ -1,6 +1,7 @@
 // One frame of the engine with a scene the size of a busy screen: 2,000 nodes, 500 of them running
 // actions (moves, fades, scales and tints in sequences and repeats, as the game's animations do).
 #include <benchmark/benchmark.h>
+#include "bench/Smoke.h"
 
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
@@ -88,6 +89,6 @@ void BM_FrameUpdateAndDraw(benchmark::State& state) {
 }  // namespace
 
 // Repetitions give the median per frame in the aggregate rows.
-BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameUpdateAndDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(smokeOnce);
+BENCHMARK(BM_FrameUpdateAndDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(smokeOnce);
 BENCHMARK_MAIN();

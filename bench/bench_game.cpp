@@ -5,11 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "bench/BenchGame.h"
+#include "bench/Smoke.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
@@ -24,18 +27,28 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
+#include "game/screens/SplashScene.h"
 
 namespace {
 
 constexpr int kW = 1080, kH = 1920;
 
+// CPU time of the whole process, every thread, user and system.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void renderFrames(benchmark::State& state, eng::OffscreenRenderer& off) {
     auto* d = eng::Director::getInstance();
     for (auto _ : state) off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
     state.counters["copies"] = off.renderer().copyCount();
+    state.counters["draw_calls"] = off.renderer().drawCallCount();
+    state.counters["resampled"] = static_cast<double>(off.renderer().resampledCount());
 }
 
 // The puzzle screen with its four pictures.
@@ -45,7 +58,7 @@ void BM_SoftwareFramePuzzle(benchmark::State& state) {
     eng::OffscreenRenderer off(kW, kH);
     renderFrames(state, off);
 }
-BENCHMARK(BM_SoftwareFramePuzzle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFramePuzzle)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // The completion overlay over the solved board.
 void BM_SoftwareFrameOverlay(benchmark::State& state) {
@@ -54,7 +67,7 @@ void BM_SoftwareFrameOverlay(benchmark::State& state) {
     eng::OffscreenRenderer off(kW, kH);
     renderFrames(state, off);
 }
-BENCHMARK(BM_SoftwareFrameOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFrameOverlay)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // A screenshot as the automation takes it: render, encode, write.
 void BM_Screenshot(benchmark::State& state) {
@@ -68,7 +81,7 @@ void BM_Screenshot(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
     std::filesystem::remove(path, ec);
 }
-BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // The busiest update: a watched video on the completion overlay sends 13 coins flying into the balance;
 // the frames of their flight, one at a time (the update alone, no drawing).
@@ -93,7 +106,7 @@ void BM_UpdateWithCoinsInFlight(benchmark::State& state) {
     }
     state.counters["frames_per_iteration"] = 120;
 }
-BENCHMARK(BM_UpdateWithCoinsInFlight)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_UpdateWithCoinsInFlight)->Unit(benchmark::kMicrosecond)->Iterations(benchIterations(20));
 
 // Headless play: puzzles solved and continued per second of wall time, and the speed-up over the
 // simulated time they take.
@@ -112,32 +125,46 @@ void BM_HeadlessPlay(benchmark::State& state) {
     state.counters["puzzles_per_s"] = puzzles / wall;
     state.counters["x_real_time"] = (runner.time() - simStart) / wall;
 }
-BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+BENCHMARK(BM_HeadlessPlay)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(100))->UseRealTime();
 
-// Start-up as the player waits for it: the launch (catalogue, preload of every shared picture and
-// sheet, the first screen) to its first frame drawn offscreen at w1600. The first screen is made
-// and entered by the launch; its puzzle pictures are waited for.
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+// Start-up as the player waits for it, at w1600, headless with the pictures arriving as they do in a
+// window: the launch (catalogue, store, the splash asking for every shared picture and sheet) to its
+// first frame drawn offscreen (the iteration's time); then frames at 60 Hz, as a window paces them,
+// until every preloaded picture is cached: its wall time, and the CPU time of the whole start on every
+// thread (what the start costs a device, against the bare decode of the same pictures).
+void BM_StartUp(benchmark::State& state) {
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
+        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        const double cpuStart = processCpuSeconds();
         const auto start = Clock::now();
-        BenchGame game;
+        BenchGame game(eng::Size(kW, kH), false, false);  // launched, its first frame stepped
         if (!game.ok()) return state.SkipWithError("launch failed");
-        const auto launched = Clock::now();
-        game.advance(1.0 / 60);
+        auto* d = eng::Director::getInstance();
         const auto stepped = Clock::now();
         eng::OffscreenRenderer off(kW, kH);
-        auto* d = eng::Director::getInstance();
         off.renderNode(d->getRunningScene(), d->getDesignResolutionSize());
-        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-        state.counters["launch_ms"] = ms(start, launched);
-        state.counters["first_frames_ms"] = ms(launched, stepped);
-        state.counters["draw_ms"] = ms(stepped, Clock::now());
-        // Tearing down is not start-up.
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto firstFrame = Clock::now();
+        state.counters["first_step_ms"] = ms(start, stepped);
+        state.counters["first_frame_ms"] = ms(start, firstFrame);
+        state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+        auto splash = [d] {
+            eng::Scene* s = d->getRunningScene();
+            return s ? dynamic_cast<SplashScene*>(s->getChildren().empty() ? nullptr : s->getChildren()[0]) : nullptr;
+        };
+        const auto giveUp = start + std::chrono::seconds(20);
+        auto next = Clock::now();
+        while (splash() && !splash()->isPreloaded() && Clock::now() < giveUp) {
+            next += std::chrono::microseconds(16'667);
+            std::this_thread::sleep_until(next);
+            d->step(1.0 / 60);
+        }
+        if (!splash() || !splash()->isPreloaded()) return state.SkipWithError("the preload never ended");
+        state.counters["cached_ms"] = ms(start, Clock::now());
+        state.counters["start_cpu_ms"] = (processCpuSeconds() - cpuStart) * 1000;
     }
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
 
 // The baseline: the same pictures decoded one after another on one thread, nothing else.
 void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
@@ -164,7 +191,7 @@ void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
     }
     state.counters["pictures"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // Resident memory over the whole game played headless: after the first 100 puzzles (caches warm) and
 // after the last, and the process's peak.
@@ -199,12 +226,14 @@ void BM_WindowLoopStalls(benchmark::State& state) {
     for (auto _ : state) {
         BenchGame game(eng::Size(kW, kH), true);
         auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
-        if (!game.ok() || !window) return state.SkipWithError("no window");
+        if (!game.ok() || !window || !game.waitForPreload()) return state.SkipWithError("no window");
         eng::Director::getInstance()->replaceScene(GameScene::createScene());
         eng::SdlInput input(*window);
         eng::SdlFrameLoop loop(*window, input);
         loop.setPaced(false);
         uint64_t frame = 0;
+        // A puzzle takes a player well under 2,000 frames, the level-up's roll included.
+        const uint64_t maxFrames = 2'000 * static_cast<uint64_t>(puzzles) + 600;
         loop.run([&] {
             if (++frame % 15 == 0 || frame % 15 == 1) {
                 const auto t0 = std::chrono::steady_clock::now();
@@ -219,20 +248,37 @@ void BM_WindowLoopStalls(benchmark::State& state) {
                 }
                 if (played >= puzzles) return false;
             }
-            return frame < 2'000'000;
+            return frame < maxFrames;
         });
+        if (frame >= maxFrames) {
+            GameScene* s = game.puzzle();
+            const std::string where = "the player is stuck at index " + std::to_string(ZGame::getInstance()->getIndex()) +
+                                      (s ? "" : ", not on the puzzle screen") +
+                                      (s && s->getLevelUpLayer() ? ", level-up shown" : "") +
+                                      (s && s->getCompletionOverlay() ? ", overlay shown" : "") +
+                                      (game.openDialog() ? ", a dialog open" : "");
+            return state.SkipWithError(where.c_str());
+        }
         const auto& st = loop.stats();
         state.counters["frames"] = static_cast<double>(st.frames);
         state.counters["longest_update_ms"] = st.longestUpdateMs;
         state.counters["updates_over_4ms"] = static_cast<double>(st.updatesOver4Ms);
         state.counters["longest_draw_ms"] = st.longestDrawMs;
         state.counters["longest_frame_ms"] = st.longestFrameMs;
+        state.counters["frames_over_16_7ms"] = static_cast<double>(st.framesOver16_7Ms);
+        state.counters["p99_frame_ms"] = st.percentileMs(0.99);
     }
 }
-BENCHMARK(BM_WindowLoopStalls)->Arg(10)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// A smoke run plays two puzzles: enough to prove the loop and its player still work.
+BENCHMARK(BM_WindowLoopStalls)
+    ->Apply([](benchmark::internal::Benchmark* b) { benchSmoke() ? b->Arg(2) : b->Arg(10)->Arg(100); })
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-// The preload alone: every shared picture and sheet texture decoded one by one (threads 1), and on the
-// pool (0: one thread per usable core, at most 4).
+// The preload alone: every shared picture and sheet texture decoded one by one on the calling thread
+// (1), and queued on the pool and handed over as the frame loop does (0: one thread per usable core, at
+// most 4; the wait for the workers stands for the frames the splash animates meanwhile).
 void BM_PreloadPictures(benchmark::State& state) {
     const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
                                             "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
@@ -241,7 +287,17 @@ void BM_PreloadPictures(benchmark::State& state) {
     eng::FileUtils::getInstance()->setSearchPaths({BenchGame::assetsDir()});
     eng::FileUtils::getInstance()->setSearchResolutionsOrder({"w1600"});
     for (auto _ : state) {
-        eng::TextureCache::getInstance()->addImages(names, static_cast<unsigned>(state.range(0)));
+        eng::TextureCache* cache = eng::TextureCache::getInstance();
+        if (state.range(0) == 1) {
+            cache->addImages(names);
+        } else {
+            bool done = false;
+            cache->addImagesAsync(names, [&done] { done = true; });
+            while (!done) {
+                cache->waitForAsyncDecodes();
+                cache->processAsyncCompletions();
+            }
+        }
         state.PauseTiming();
         eng::TextureCache::destroyInstance();
         eng::AutoreleasePool::current().drain();
@@ -249,7 +305,7 @@ void BM_PreloadPictures(benchmark::State& state) {
     }
     eng::FileUtils::destroyInstance();
 }
-BENCHMARK(BM_PreloadPictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreloadPictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 }  // namespace
 

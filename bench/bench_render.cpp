@@ -5,6 +5,7 @@
 // traversal alone costs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include "bench/Smoke.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,25 +168,29 @@ BENCHMARK(BM_SceneGraphSprites)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(smokeOnce);
 BENCHMARK(BM_SceneGraphTraversalOnly)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(smokeOnce);
 BENCHMARK(BM_PlainGeometryLoop)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(smokeOnce);
 BENCHMARK(BM_PlainCopyLoop)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(smokeOnce);
 
 // Keeps the median of each run so main can print the ratio.
 class MedianCollector : public benchmark::ConsoleReporter {

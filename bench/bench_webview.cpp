@@ -2,6 +2,7 @@
 // (the display list replayed at a scroll position), both into a counting renderer (the CPU work of
 // the view alone) and offscreen with SDL's software renderer at the game's 1080 × 1920 frame.
 #include <benchmark/benchmark.h>
+#include "bench/Smoke.h"
 
 #include <string>
 
@@ -52,7 +53,7 @@ void BM_WebViewLayout(benchmark::State& state) {
     }
     state.SetLabel(state.range(0) == 0 ? "more-apps page" : "terms page");
 }
-BENCHMARK(BM_WebViewLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebViewLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(smokeOnce);
 
 void BM_WebViewFrameCounting(benchmark::State& state) {
     setUp();
@@ -68,7 +69,7 @@ void BM_WebViewFrameCounting(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(counter.calls);
     state.counters["layouts"] = view.layoutCount();
 }
-BENCHMARK(BM_WebViewFrameCounting)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebViewFrameCounting)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(smokeOnce);
 
 // A whole frame offscreen: clear, the scene, the page. Against it: the empty frame (0), and a scene
 // of one full-screen colour layer (2), the least a game screen draws.
@@ -88,11 +89,14 @@ void BM_WebViewFrameOffscreen(benchmark::State& state) {
     for (auto _ : state)
         off.renderNode(scene.get(), eng::Size(800, kDesignH), eng::Color4B(0, 0, 0, 255), true);
     state.counters["draw_calls"] = off.renderer().drawCallCount();
+    state.counters["copies"] = off.renderer().copyCount();
+    state.counters["fills"] = off.renderer().fillCount();
+    state.counters["triangles"] = off.renderer().triangleCount();
     state.SetLabel(withPage              ? "with the terms page"
                    : state.range(0) == 2 ? "one colour layer"
                                          : "empty frame");
 }
-BENCHMARK(BM_WebViewFrameOffscreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebViewFrameOffscreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Apply(smokeOnce);
 
 }  // namespace
 

@@ -1,10 +1,38 @@
 #!/usr/bin/env python3
-"""Prints the performance table from the JSON files that scripts/bench collects in one directory."""
+"""Prints the performance table from the JSON files that scripts/bench collects in one directory.
+
+A benchmark that reported an error is left out of the table and named on standard error, and the exit
+status is 1. With --errors-only nothing else is printed (the smoke run of CI)."""
+import glob
 import json
 import os
 import sys
 
-out = sys.argv[1]
+errors_only = "--errors-only" in sys.argv
+out = [a for a in sys.argv[1:] if not a.startswith("--")][0]
+
+
+def errored():
+    """(file, benchmark, message) of every run that reported an error, and the files that are missing
+    or are not a benchmark's JSON (a benchmark binary that crashed writes none, or half of one)."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+        try:
+            benchmarks = json.load(open(path))["benchmarks"]
+        except (OSError, ValueError, KeyError) as e:
+            found.append((os.path.basename(path), "(the whole file)", f"unreadable: {e}"))
+            continue
+        for b in benchmarks:
+            if b.get("error_occurred"):
+                found.append((os.path.basename(path), b["name"], b.get("error_message", "")))
+    return found
+
+
+failures = errored()
+for path, name, message in failures:
+    print(f"bench: {name} failed ({path}): {message}", file=sys.stderr)
+if errors_only:
+    sys.exit(1 if failures else 0)
 
 
 def runs(name):
@@ -12,7 +40,13 @@ def runs(name):
     if not os.path.exists(path):
         return {}
     found = {}
-    for b in json.load(open(path))["benchmarks"]:
+    try:
+        benchmarks = json.load(open(path))["benchmarks"]
+    except (OSError, ValueError, KeyError):
+        return {}
+    for b in benchmarks:
+        if b.get("error_occurred"):
+            continue
         agg = b.get("aggregate_name")
         if agg not in (None, "median"):
             continue
@@ -64,14 +98,18 @@ b = find(game, "BM_ResidentOverTheWholeGame")
 if b:
     rows.append(("resident drift over the whole game (headless)", f"{b['drift_MiB']:.2f} MiB",
                  f"after 100 puzzles {b['rss_after_100_MiB']:.1f} MiB, after {b['puzzles']:.0f} {b['rss_at_end_MiB']:.1f} MiB"))
-bare = find(game, "BM_BareDecodeOfTheStartUpPictures")
 for n in ("1", "4"):
     t = runs(f"start{n}.json")
-    s = find(t, "BM_StartUpToFirstFrame")
+    s, bare = find(t, "BM_StartUp"), find(t, "BM_BareDecodeOfTheStartUpPictures")
     seq, pool = find(t, "BM_PreloadPictures/1/"), find(t, "BM_PreloadPictures/0/")
     if s and bare:
-        rows.append((f"start-up to the first frame, {n} core(s)", f"{ms(s):.0f} ms",
-                     f"bare single-threaded decode {ms(bare):.0f} ms ({ms(s) / ms(bare):.2f}x)"))
+        b = ms(bare)
+        rows.append((f"start to the first frame, {n} core(s)", f"{ms(s):.0f} ms",
+                     f"bare single-threaded decode of the same pictures {b:.0f} ms ({ms(s) / b:.2f}x)"))
+        rows.append((f"start to every picture cached (60 Hz frames), {n} core(s)", f"{s['cached_ms']:.0f} ms",
+                     f"{s['cached_ms'] / b:.2f}x the bare decode"))
+        rows.append((f"CPU of the whole start, {n} core(s)", f"{s['start_cpu_ms']:.0f} ms",
+                     f"{s['start_cpu_ms'] / ms(bare, 'cpu_time'):.2f}x the bare decode's CPU"))
     if seq and pool:
         rows.append((f"preload of the shared pictures, {n} core(s)", f"{ms(pool):.0f} ms",
                      f"one by one {ms(seq):.0f} ms ({ms(pool) / ms(seq):.2f}x)"))
@@ -79,7 +117,9 @@ w = find(runs("window.json"), "BM_WindowLoopStalls")
 if w:
     rows.append(("window loop, 100 puzzles: longest update", f"{w['longest_update_ms']:.1f} ms",
                  f"{w['updates_over_4ms']:.0f} updates over 4 ms in {w['frames']:.0f} frames; longest draw {w['longest_draw_ms']:.1f} ms"))
-for label, key in (("peak resident, headless w1600", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
+    rows.append(("window loop, 100 puzzles: frame cost", f"p99 {w['p99_frame_ms']:.1f} ms",
+                 f"longest {w['longest_frame_ms']:.1f} ms; {w['frames_over_16_7ms']:.0f} frames over 16.7 ms"))
+for label, key in (("peak resident, headless w1600, 1 core", "headless-1"), ("peak resident, headless w1600, 4 cores", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
                    ("peak resident, window under Xvfb", "window-xvfb")):
     v = peak(key)
     if v is not None:
@@ -91,3 +131,4 @@ print(f"{'figure':<{width}}  {'measured':<{vwidth}}  baseline / detail")
 print("-" * (width + vwidth + 30))
 for name, value, detail in rows:
     print(f"{name:<{width}}  {value:<{vwidth}}  {detail}")
+sys.exit(1 if failures else 0)

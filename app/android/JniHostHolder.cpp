@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "game/bridge/Host.h"
-#include "game/bridge/JniHost.h"
+#include "game/host/Host.h"
+#include "game/host/JniHost.h"
 
 JniHostHolder::JniHostHolder() = default;
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/desktop/FloatChars.h"
 #include "app/desktop/JsonLine.h"
 #include "app/desktop/NodeQuery.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -28,8 +29,7 @@ std::vector<std::string> splitWords(const std::string& line) {
 // "nan", no leading "+" or spaces, nothing after it.
 bool parseNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
-    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+    return floatchars::parse(text.data(), end, out) && std::isfinite(out);
 }
 
 // A decimal integer in range and nothing else.

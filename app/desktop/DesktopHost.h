@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // The host layer of the desktop window, simulated so that every flow of the game can be played:
 // adverts, purchases, the rating page, the achievement view and the data request show as overlays

@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include "app/web/IframeWebView.h"
+#else
 #include "engine/backend/html/HtmlWebView.h"
+#endif
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FrameOverlay.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 
@@ -39,15 +44,24 @@ DesktopOverlay* DesktopOverlay::show(const std::string& title, const std::string
     return overlay;
 }
 
+namespace {
+// The browser's web views are iframes over the canvas; the desktop's are drawn by the HTML renderer.
+#ifdef __EMSCRIPTEN__
+using PlatformWebView = IframeWebView;
+#else
+using PlatformWebView = eng::HtmlWebView;
+#endif
+}  // namespace
+
 void DesktopOverlay::onEnter() {
     LayerColor::onEnter();
-    eng::HtmlWebView::addCover();
+    PlatformWebView::addCover();
     m_painter = std::make_unique<Painter>(*this);
 }
 
 void DesktopOverlay::onExit() {
     m_painter.reset();
-    eng::HtmlWebView::removeCover();
+    PlatformWebView::removeCover();
     LayerColor::onExit();
 }
 

@@ -24,6 +24,12 @@ public:
     static DesktopOverlay* create(const std::string& title, const std::string& text,
                                   std::vector<Button> buttons);
     bool init(const std::string& title, const std::string& text, std::vector<Button> buttons);
+
+private:
+    // The base's argument-less init is not this class's way in; named here so it is not hidden.
+    using eng::LayerColor::init;
+
+public:
     std::string getDescription() const override { return "DesktopOverlay"; }
     // While it is in the running scene, web views give way to it, as to a system dialog.
     void onEnter() override;

@@ -33,6 +33,7 @@
 #include "app/desktop/SessionReplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
+#include "engine/backend/posix/DesktopUrlOpener.h"
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -55,7 +56,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 
 namespace {
@@ -325,8 +326,10 @@ bool DesktopSession::setUpServices() {
         m_options.automation);
     m_messageBox = box.get();
     eng::MessageBox::setImplementation(std::move(box));
-    // Headless runs, recordings and replays land every picture on the same frame in every run.
-    eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_recorder);
+    // Headless runs, automation (whose `advance` runs frames faster than real time), recordings and
+    // replays land every picture on the same frame in every run; the splash's preload is then in before
+    // its 3 s are up, however fast the frames come.
+    eng::Director::getInstance()->setWaitForPictureDecodes(headless || m_options.automation || m_recorder);
 
     // Their frame-start hooks go first, before the simulated host's.
     if (m_recorder) {
@@ -375,6 +378,7 @@ bool DesktopSession::setUpServices() {
             audio = std::move(recorded);
         }
         eng::AudioEngine::setBackend(std::move(audio));
+        eng::UrlOpener::setImplementation(std::make_unique<eng::DesktopUrlOpener>());
         m_desktopHost = std::make_unique<DesktopHost>();
         if (m_options.automation) {
             m_recordingHost = std::make_unique<RecordingHost>();

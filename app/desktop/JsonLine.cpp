@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/desktop/FloatChars.h"
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there are not one.
@@ -56,8 +58,7 @@ JsonLine& JsonLine::value(float f) {
     if (!std::isfinite(f)) return null();
     if (f == 0) f = 0;  // no "-0"
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    m_writer.RawValue(buf, static_cast<std::size_t>(res.ptr - buf), rapidjson::kNumberType);
+    m_writer.RawValue(buf, floatchars::format(buf, sizeof buf, f), rapidjson::kNumberType);
     return *this;
 }
 
@@ -65,8 +66,7 @@ JsonLine& JsonLine::value(double d) {
     if (!std::isfinite(d)) return null();
     if (d == 0) d = 0;
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    m_writer.RawValue(buf, static_cast<std::size_t>(res.ptr - buf), rapidjson::kNumberType);
+    m_writer.RawValue(buf, floatchars::format(buf, sizeof buf, d), rapidjson::kNumberType);
     return *this;
 }
 

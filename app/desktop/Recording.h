@@ -8,7 +8,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // A recorded session (`picturo --record FILE`), one JSON object per line:
 //

@@ -6,7 +6,7 @@
 
 #include "app/desktop/Recording.h"
 #include "engine/base/Geometry.h"
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // Writes a session as it runs (`--record FILE`, the format in Recording.h): every input the engine's
 // dispatcher hears, every host callback, every host call with its result, the wall clock's moves, and

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/desktop/Recording.h"
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // Replays a recording headless, frame by frame (`--replay FILE`): the recorded seed, clock, frame size
 // and store; the inputs, the automation's host callbacks and the clock's moves at their frames. It

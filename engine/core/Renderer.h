@@ -30,6 +30,9 @@ public:
                                const int* indices, int indexCount) = 0;
     // Applies to the triangles submitted after it; a node that changes it sets Alpha back when done.
     virtual void setBlendMode(BlendMode) {}
+    // Every pixel drawn costs CPU time (a software rasteriser): something that draws much and seldom
+    // changes is better drawn once into a picture and that picture drawn each frame.
+    virtual bool rasterisesInSoftware() const { return false; }
 };
 
 }  // namespace eng

@@ -2,13 +2,22 @@
 
 #include <cctype>
 
-#include "engine/platform/DesktopUrlOpener.h"
 #include "engine/platform/Log.h"
 
 namespace eng {
 
 namespace {
 std::unique_ptr<UrlOpener> s_impl;
+
+// Until a platform installs its own (the desktop's starts the system's opener, the browser's opens a
+// tab), links are refused with a log line: the portable tree starts no programs of its own.
+class NoUrlOpener : public UrlOpener {
+protected:
+    bool doOpen(const std::string& url) override {
+        ENG_LOGW("UrlOpener", "no link opener is installed; not opening \"%s\"", url.c_str());
+        return false;
+    }
+};
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
     size_t i = 0;
@@ -47,7 +56,7 @@ void UrlOpener::setImplementation(std::unique_ptr<UrlOpener> impl) {
 }
 
 UrlOpener* UrlOpener::get() {
-    if (!s_impl) s_impl = std::make_unique<DesktopUrlOpener>();
+    if (!s_impl) s_impl = std::make_unique<NoUrlOpener>();
     return s_impl.get();
 }
 

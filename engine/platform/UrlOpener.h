@@ -15,7 +15,8 @@ public:
     bool open(const std::string& url);
     static bool isAllowed(const std::string& url);
 
-    // The process-wide opener (default: DesktopUrlOpener).
+    // The process-wide opener (default: one that refuses every link with a log line; each platform
+    // installs its own).
     static void setImplementation(std::unique_ptr<UrlOpener> impl);
     static UrlOpener* get();
     static bool openUrl(const std::string& url) { return get()->open(url); }

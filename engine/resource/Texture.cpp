@@ -2,10 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef PICTURO_HAVE_LIBWEBP
+#include <webp/decode.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+
+#include "engine/platform/Log.h"
+#include "engine/resource/AssetSource.h"
+#include "engine/resource/FileUtils.h"
 
 namespace eng {
 
@@ -14,6 +21,34 @@ std::function<void(Texture&)> s_destructionHook;
 float s_contentScale = 1.0f;
 std::once_flag s_imgInit;
 }  // namespace
+
+#ifdef PICTURO_HAVE_LIBWEBP
+namespace {
+// Straight into the RGBA32 buffer the texture keeps: no 24-bit copy of an opaque picture to convert
+// while both are held (the background's would be 12 MiB at w1600).
+SDL_Surface* decodeWebp(const uint8_t* data, size_t size, std::string& error) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0) {
+        error = "not a WebP picture";
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, features.width, features.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (!WebPDecodeRGBAInto(data, size, static_cast<uint8_t*>(s->pixels), static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h),
+                            s->pitch)) {
+        SDL_FreeSurface(s);
+        error = "damaged WebP picture";
+        return nullptr;
+    }
+    // A picture without an alpha channel is marked for createWithSurface (which takes the mark off).
+    if (!features.has_alpha) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    return s;
+}
+}  // namespace
+#endif
 
 SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& error) {
     // Headless runs never call SDL_Init; SDL2_image decodes without it, but its loaders must be
@@ -43,6 +78,12 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         error = "not a PNG or WebP picture";
         return nullptr;
     }
+#ifdef PICTURO_HAVE_LIBWEBP
+    if (webp) {
+        SDL_RWclose(rw);
+        return decodeWebp(data, size, error);
+    }
+#endif
     SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadWEBP_RW(rw);
     SDL_RWclose(rw);
     if (!loaded) {
@@ -61,6 +102,34 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
     // A picture without an alpha channel is marked for createWithSurface (which takes the mark off).
     if (opaque) SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
     return rgba;
+}
+
+bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height) {
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [d](size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; };
+    auto le16 = [d](size_t i) { return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8; };
+    auto le24 = [d](size_t i) { return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8 | uint32_t(d[i + 2]) << 16; };
+    uint32_t w = 0, h = 0;
+    if (n >= 24 && std::memcmp(d, kPng, 8) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+        w = be32(16);
+        h = be32(20);
+    } else if (n >= 30 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) {
+        if (std::memcmp(d + 12, "VP8X", 4) == 0) {  // extended: the canvas size, less one
+            w = le24(24) + 1;
+            h = le24(27) + 1;
+        } else if (std::memcmp(d + 12, "VP8L", 4) == 0 && d[20] == 0x2F) {  // lossless: 14 bits each, less one
+            const uint32_t bits = uint32_t(d[21]) | uint32_t(d[22]) << 8 | uint32_t(d[23]) << 16 | uint32_t(d[24]) << 24;
+            w = (bits & 0x3FFF) + 1;
+            h = ((bits >> 14) & 0x3FFF) + 1;
+        } else if (std::memcmp(d + 12, "VP8 ", 4) == 0 && d[23] == 0x9D && d[24] == 0x01 && d[25] == 0x2A) {
+            w = le16(26) & 0x3FFF;  // lossy: after the frame tag and its start code
+            h = le16(28) & 0x3FFF;
+        }
+    }
+    if (w == 0 || h == 0 || w > 1u << 16 || h > 1u << 16) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
@@ -82,6 +151,33 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& nam
     t->m_name = name;
     t->autorelease();
     return t;
+}
+
+bool Texture::releasePixels() {
+    if (!m_reloadable || !m_surface) return false;
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+    return true;
+}
+
+SDL_Surface* Texture::acquireSurface() {
+    if (m_surface || !m_reloadable) return m_surface;
+    FileUtils::Located file;
+    std::string bytes, error;
+    if (!FileUtils::getInstance()->locate(m_name, file) || !readAll(file.source->open(file.name), bytes)) {
+        logOnce(LogLevel::Warn, "Texture", "reload:" + m_name, "cannot read \"%s\" again", m_name.c_str());
+        return nullptr;
+    }
+    SDL_Surface* s = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    if (!s || s->w != m_width || s->h != m_height) {
+        logOnce(LogLevel::Warn, "Texture", "reload:" + m_name, "cannot decode \"%s\" again: %s", m_name.c_str(),
+                s ? "its size changed" : error.c_str());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    m_surface = s;
+    return m_surface;
 }
 
 Texture* Texture::createWithData(const std::vector<uint8_t>& bytes, const std::string& name,

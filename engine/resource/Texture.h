@@ -25,6 +25,10 @@ public:
     // A picture that had no alpha channel comes back with the surface blend mode NONE, which
     // createWithSurface reads as isOpaque().
     static SDL_Surface* decode(const uint8_t* data, size_t size, std::string& error);
+    // The pixel size a PNG or WebP file declares in its first kHeaderBytes bytes, without decoding;
+    // false when they are not the start of one.
+    static constexpr size_t kHeaderBytes = 30;
+    static bool readPixelSize(const uint8_t* head, size_t size, int& width, int& height);
 
     ~Texture() override;
 
@@ -35,7 +39,18 @@ public:
     }
     // Pixel size divided by the content scale factor.
     Size getContentSize() const;
+    // The pixels, or null once released (see releasePixels).
     SDL_Surface* getSurface() const { return m_surface; }
+    // The pixels, decoded again from the asset file after releasePixels(); null when they are gone and
+    // cannot be had again.
+    SDL_Surface* acquireSurface();
+    // A picture decoded from an asset file can give its pixels up once a renderer holds its own copy of
+    // them (a window's renderer): one copy of every picture instead of two. False, and kept, for a
+    // texture made in code (a label's text, a page's picture), which has no file to come back from.
+    bool releasePixels();
+    // Set by the texture cache on pictures it decoded from the file of their name.
+    void setReloadable(bool reloadable) { m_reloadable = reloadable; }
+    bool hasPixels() const { return m_surface != nullptr; }
     // Every pixel is fully opaque (the picture had no alpha channel): a renderer may copy instead of blend.
     bool isOpaque() const { return m_opaque; }
     // The asset name the texture was loaded under ("" for textures made in code).
@@ -57,6 +72,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_opaque = false;
+    bool m_reloadable = false;
     std::string m_name;
 };
 

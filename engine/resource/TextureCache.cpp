@@ -4,7 +4,8 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <cstdlib>
 
 #include "engine/platform/Log.h"
 #include "engine/resource/AssetSource.h"
@@ -29,6 +30,18 @@ unsigned usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The picture's pixel count from the first bytes of its file, 0 when they do not say.
+uint64_t pixelCount(const FileUtils::Located& file) {
+    SDL_RWops* rw = file.source->open(file.name);
+    if (!rw) return 0;
+    uint8_t head[Texture::kHeaderBytes];
+    const size_t n = SDL_RWread(rw, head, 1, sizeof head);
+    SDL_RWclose(rw);
+    int w = 0, h = 0;
+    if (!Texture::readPixelSize(head, n, w, h)) return 0;
+    return static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+}
+
 void logMissing(const std::string& name) {
     logOnce(LogLevel::Warn, kTag, "texture:" + name, "picture not found: \"%s\"", name.c_str());
 }
@@ -51,6 +64,20 @@ void TextureCache::destroyInstance() {
     s_instance = nullptr;
 }
 
+TextureCache::TextureCache() {
+    unsigned threads = std::min(usableCores(), kMaxDecodeThreads);
+    if (const char* env = std::getenv("PICTURO_DECODE_THREADS"); env && *env) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(env, &end, 10);
+        if (*end == '\0' && n <= 64) {
+            threads = static_cast<unsigned>(n);
+        } else {
+            ENG_LOGW(kTag, "PICTURO_DECODE_THREADS=\"%s\" is not a thread count from 0 to 64; ignored", env);
+        }
+    }
+    setDecodeThreads(threads);
+}
+
 TextureCache::~TextureCache() {
     {
         std::lock_guard lock(m_mutex);
@@ -58,11 +85,20 @@ TextureCache::~TextureCache() {
         m_jobs.clear();
     }
     m_wake.notify_all();
-    if (m_worker.joinable()) m_worker.join();
+    for (std::thread& t : m_workers) t.join();
     for (auto& [handle, result] : m_results) SDL_FreeSurface(result.surface);
 }
 
+void TextureCache::setDecodeThreads(unsigned threads) {
+#ifdef ENG_NO_THREADS
+    threads = 0;
+#endif
+    m_decodeThreads = threads;
+}
+
 Texture* TextureCache::insert(const std::string& name, Texture* texture) {
+    // Decoded from the file of its name: its pixels can be read again if a renderer gave them up.
+    texture->setReloadable(true);
     m_textures[name] = texture;
     if (m_insertObserver) m_insertObserver(name);
     return texture;
@@ -75,130 +111,75 @@ Texture* TextureCache::addImage(const std::string& name) {
         logMissing(name);
         return nullptr;
     }
-    std::string bytes;
-    if (!readFile(file, bytes)) {
-        logUndecodable(name, "cannot read the file");
-        return nullptr;
-    }
-    std::string error;
-    Texture* t = Texture::createWithSurface(
-        Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error), name);
+    Result r = decodeJob({0, std::move(file)});
+    Texture* t = Texture::createWithSurface(r.surface, name);
     if (!t) {
-        logUndecodable(name, error);
+        logUndecodable(name, r.error);
         return nullptr;
     }
     return insert(name, t);
 }
 
-void TextureCache::addImages(const std::vector<std::string>& names, unsigned threads) {
-    // Four are enough: the longest single decode is then about as long as a quarter of them all, and
-    // each more thread holds another picture's buffers at the start-up peak.
-    if (threads == 0) threads = std::min(usableCores(), 4u);
-    if (threads == 1) {
-        // Nothing to share the work with: one after another, as addImage does, holds the least memory.
-        for (const std::string& name : names) addImage(name);
-        return;
-    }
-    struct Item {
-        const std::string* name = nullptr;
-        bool found = false;
-        FileUtils::Located file;
-        Sint64 size = 0;
-        SDL_Surface* surface = nullptr;
-        std::string error;
-    };
-    std::vector<Item> items;
-    items.reserve(names.size());
-    for (const std::string& name : names) {
-        // A name twice in the list, or already cached, is decoded once at most.
-        bool seen = getTextureForKey(name) != nullptr;
-        for (const Item& it : items) seen |= *it.name == name;
-        if (seen) continue;
-        Item item;
-        item.name = &name;
-        item.found = FileUtils::getInstance()->locate(name, item.file);
-        if (item.found) {
-            if (SDL_RWops* rw = item.file.source->open(item.file.name)) {
-                item.size = SDL_RWsize(rw);
-                SDL_RWclose(rw);
-            }
-        }
-        items.push_back(std::move(item));
-    }
-    // Largest first, so that the longest decode does not start last. Each file is read only when its
-    // decode starts, so the compressed bytes of the whole list are never held at once.
-    std::vector<size_t> order(items.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].size > items[b].size; });
-    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(items.size())));
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t k; (k = next++) < order.size();) {
-            Item& it = items[order[k]];
-            if (!it.found) continue;
-            std::string bytes;
-            if (!readFile(it.file, bytes)) {
-                it.error = "cannot read the file";
-                continue;
-            }
-            it.surface = Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), it.error);
-        }
-    };
-    std::vector<std::thread> pool;
-    // The calling thread decodes too: with one thread nothing is started.
-    // A thread SDL did not start keeps SDL's thread-local state (its error text) until told to free it.
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back([&work] {
-            work();
-            SDL_TLSCleanup();
-        });
-    work();
-    for (std::thread& t : pool) t.join();
-    for (Item& it : items) {
-        if (!it.found) {
-            logMissing(*it.name);
-        } else if (Texture* t = it.surface ? Texture::createWithSurface(it.surface, *it.name) : nullptr) {
-            insert(*it.name, t);
-        } else {
-            logUndecodable(*it.name, it.error);
-        }
-    }
+void TextureCache::addImages(const std::vector<std::string>& names) {
+    for (const std::string& name : names) addImage(name);
 }
 
-void TextureCache::startWorker() {
-    if (!m_worker.joinable()) m_worker = std::thread([this] { workerLoop(); });
+TextureCache::Result TextureCache::decodeJob(const Job& job) {
+    Result result;
+    std::string bytes;
+    if (readFile(job.file, bytes)) {
+        result.surface = Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.error);
+    } else {
+        result.error = "cannot read the file";
+    }
+    return result;
+}
+
+void TextureCache::startWorkers() {
+    // Called with m_mutex held. No more threads than there is work for.
+    const size_t wanted = std::min<size_t>(m_decodeThreads, m_workers.size() + m_jobs.size());
+    while (m_workers.size() < wanted) m_workers.emplace_back([this] { workerLoop(); });
 }
 
 void TextureCache::workerLoop() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-        if (m_stop) {
-            SDL_TLSCleanup();
-            return;
-        }
+        if (m_stop) break;
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        m_busy = true;
+        ++m_busy;
         lock.unlock();
-
-        Result result;
-        std::string bytes;
-        if (readFile(job.file, bytes)) {
-            result.surface =
-                Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.error);
-        } else {
-            result.error = "cannot read the file";
-        }
-
+        Result result = decodeJob(job);
         lock.lock();
         m_results[job.handle] = std::move(result);
-        m_busy = false;
-        if (m_jobs.empty()) m_idle.notify_all();
+        --m_busy;
+        if (m_jobs.empty() && m_busy == 0) m_idle.notify_all();
     }
+    lock.unlock();
+    // A thread SDL did not start keeps SDL's thread-local state (its error text) until told to free it.
+    SDL_TLSCleanup();
 }
 
-TextureCache::AsyncHandle TextureCache::addImageAsync(const std::string& name, AsyncCallback callback) {
+bool TextureCache::decodeOneHere() {
+    Job job;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_jobs.empty()) return false;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_busy;
+    }
+    Result result = decodeJob(job);
+    std::lock_guard lock(m_mutex);
+    m_results[job.handle] = std::move(result);
+    --m_busy;
+    if (m_jobs.empty() && m_busy == 0) m_idle.notify_all();
+    return true;
+}
+
+TextureCache::AsyncHandle TextureCache::queue(const std::string& name, AsyncCallback callback,
+                                              std::vector<Job>* batch) {
     Request req;
     req.handle = m_nextHandle++;
     req.name = name;
@@ -214,14 +195,45 @@ TextureCache::AsyncHandle TextureCache::addImageAsync(const std::string& name, A
             logMissing(name);
             req.ready = true;
         } else {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back({req.handle, std::move(file)});
-            startWorker();
+            Job job{req.handle, std::move(file)};
+            if (batch) {
+                job.pixels = pixelCount(job.file);
+                batch->push_back(std::move(job));
+            } else {
+                std::lock_guard lock(m_mutex);
+                m_jobs.push_back(std::move(job));
+                startWorkers();
+            }
         }
     }
     m_requests.push_back(std::move(req));
-    m_wake.notify_one();
     return m_requests.back().handle;
+}
+
+TextureCache::AsyncHandle TextureCache::addImageAsync(const std::string& name, AsyncCallback callback) {
+    const AsyncHandle handle = queue(name, std::move(callback), nullptr);
+    m_wake.notify_one();
+    return handle;
+}
+
+void TextureCache::addImagesAsync(const std::vector<std::string>& names, std::function<void()> done) {
+    std::vector<Job> batch;
+    for (const std::string& name : names) queue(name, nullptr, &batch);
+    // A request of its own after the list: delivered in order, so only once the whole list is cached.
+    Request last;
+    last.handle = m_nextHandle++;
+    last.ready = true;
+    if (done) last.callback = [done = std::move(done)](Texture*) { done(); };
+    m_requests.push_back(std::move(last));
+    // Largest first: the longest decode does not start last, and the largest picture's decode buffers
+    // are held while the fewest others are.
+    std::stable_sort(batch.begin(), batch.end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
+    {
+        std::lock_guard lock(m_mutex);
+        for (Job& job : batch) m_jobs.push_back(std::move(job));
+        startWorkers();
+    }
+    m_wake.notify_all();
 }
 
 void TextureCache::cancelAsync(AsyncHandle handle) {
@@ -241,39 +253,50 @@ void TextureCache::unbindAllImageAsync() {
 }
 
 void TextureCache::processAsyncCompletions() {
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& r : m_requests) {
-            if (r.ready || r.decoded) continue;
-            auto it = m_results.find(r.handle);
-            if (it == m_results.end()) continue;
-            r.decoded = true;
-            Texture* t = nullptr;
-            if (!getTextureForKey(r.name)) {
-                t = Texture::createWithSurface(it->second.surface, r.name);
-                if (t) {
-                    insert(r.name, t);
-                } else {
-                    logUndecodable(r.name, it->second.error);
-                }
-            } else {
-                // Someone loaded it synchronously in the meantime; that texture stays.
-                SDL_FreeSurface(it->second.surface);
-            }
-            m_results.erase(it);
+    if (m_workers.empty() && !m_requests.empty()) {
+        // No thread to decode on: this frame's share, at least one picture.
+        const auto start = std::chrono::steady_clock::now();
+        while (decodeOneHere()) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (ms >= kMainThreadBudgetMs) break;
         }
     }
     // Callbacks may queue new requests or cancel others, so the queue is re-read after each one.
-    while (!m_requests.empty() && (m_requests.front().ready || m_requests.front().decoded)) {
+    while (!m_requests.empty()) {
+        Request& front = m_requests.front();
+        if (!front.ready) {
+            Result result;
+            {
+                std::lock_guard lock(m_mutex);
+                auto it = m_results.find(front.handle);
+                if (it == m_results.end()) break;  // still decoding: everything after it waits
+                result = std::move(it->second);
+                m_results.erase(it);
+            }
+            if (getTextureForKey(front.name)) {
+                // Someone loaded it synchronously in the meantime; that texture stays.
+                SDL_FreeSurface(result.surface);
+            } else if (Texture* t = Texture::createWithSurface(result.surface, front.name)) {
+                insert(front.name, t);
+            } else {
+                logUndecodable(front.name, result.error);
+            }
+        }
         Request req = std::move(m_requests.front());
         m_requests.pop_front();
-        if (req.callback) req.callback(getTextureForKey(req.name));
+        if (req.callback) req.callback(req.name.empty() ? nullptr : getTextureForKey(req.name));
     }
 }
 
 void TextureCache::waitForAsyncDecodes() {
+    if (m_workers.empty()) {
+        while (decodeOneHere()) {
+        }
+        return;
+    }
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& name) const {

@@ -18,28 +18,49 @@ struct SDL_Surface;
 
 namespace eng {
 
-// Pictures by asset name. Synchronous loads decode at once; asynchronous ones decode on one worker
-// thread and are handed over on the main thread by processAsyncCompletions(), in the order in which
-// they were requested.
+// Pictures by asset name. Synchronous loads decode at once; asynchronous ones decode on a pool of
+// worker threads, or on the main thread when the pool has no threads, and are handed over on the main
+// thread by processAsyncCompletions(), cached and called back in the order in which they were requested.
+//
+// Without threads (setDecodeThreads(0), the default of a build with ENG_NO_THREADS, or the environment
+// variable PICTURO_DECODE_THREADS=0) the same decoding is spread over frames: each
+// processAsyncCompletions() decodes the next queued picture, and more while it has spent less than
+// kMainThreadBudgetMs, then hands over what is done. Nothing ever waits for a worker on the main thread
+// except waitForAsyncDecodes(), which a caller asks for (headless runs and tests).
 class TextureCache {
 public:
     using AsyncCallback = std::function<void(Texture*)>;
     using AsyncHandle = uint64_t;
 
+    // What one hand-over may spend decoding on the main thread when there are no decoding threads.
+    static constexpr double kMainThreadBudgetMs = 4.0;
+    // The pool's size when not told: one thread per usable core, at most this many (each more thread
+    // holds another picture's decode buffers at the start-up peak).
+    static constexpr unsigned kMaxDecodeThreads = 4;
+
     static TextureCache* getInstance();
     // The cache if it exists, without creating it.
     static TextureCache* peekInstance() { return s_instance; }
-    // Stops the worker (waiting for the picture it is decoding) and drops every texture.
+    // Stops the workers (waiting for the pictures they are decoding) and drops every texture.
     static void destroyInstance();
+
+    // Threads that decode asynchronous loads, 0 for none (decoding then runs on the main thread inside
+    // processAsyncCompletions). Threads are started when work arrives; lowering the count does not
+    // stop those already started. A build with ENG_NO_THREADS always has 0.
+    void setDecodeThreads(unsigned threads);
+    unsigned decodeThreads() const { return m_decodeThreads; }
 
     // The cached texture, or a newly decoded one cached under `name`; null and one log line per name
     // when the file is missing or is not a picture.
     Texture* addImage(const std::string& name);
-    // addImage for each name, in order, with the same result: when it returns, each picture is cached
-    // (or logged as missing or undecodable) and cached in the order given. The decoding runs on up to
-    // `threads` worker threads (0: one per core, at most 4), which is what makes a start-up's preload
-    // of large pictures fast on a phone's several cores.
-    void addImages(const std::vector<std::string>& names, unsigned threads = 0);
+    // addImage for each name, in order, on the calling thread.
+    void addImages(const std::vector<std::string>& names);
+    // Queues a load of every name, without blocking: they are decoded largest picture first (the pixel
+    // size read from each file's header), and cached in the order given, as addImage one after another
+    // would cache them (the same textures, the same single log line for a missing or broken file).
+    // `done` runs on the main thread from processAsyncCompletions() once the last of them is cached,
+    // never from inside this call (also for an empty list).
+    void addImagesAsync(const std::vector<std::string>& names, std::function<void()> done);
     // Queues a load; `callback` runs on the main thread from processAsyncCompletions() with the
     // texture, or with null when it could not be loaded. A name already cached still completes in
     // its turn, never from inside this call.
@@ -49,12 +70,13 @@ public:
     void cancelAsync(AsyncHandle handle);
     void unbindImageAsync(const std::string& name);
     void unbindAllImageAsync();
-    // Delivers every finished request that no unfinished earlier request holds back. Main thread.
+    // Caches and delivers every finished request that no unfinished earlier request holds back; without
+    // decoding threads, first decodes what fits in this frame. Main thread.
     void processAsyncCompletions();
     // Requests not yet delivered.
     size_t pendingAsyncCount() const { return m_requests.size(); }
-    // Blocks until the worker has decoded everything queued so far (headless runs and tests use it
-    // to make asynchronous loads land on a chosen frame).
+    // Until everything queued so far is decoded: waits for the workers, or decodes it all on the calling
+    // thread when there are none (headless runs and tests make asynchronous loads land on a chosen frame).
     void waitForAsyncDecodes();
 
     Texture* getTextureForKey(const std::string& name) const;
@@ -79,20 +101,24 @@ private:
         AsyncCallback callback;
         // Decoding is not needed (cached, missing, or an earlier request decodes the same name).
         bool ready = false;
-        bool decoded = false;
     };
     struct Job {
         AsyncHandle handle;
         FileUtils::Located file;
+        uint64_t pixels = 0;  // from the file's header; 0 when it cannot be read there
     };
     struct Result {
         SDL_Surface* surface = nullptr;
         std::string error;
     };
 
-    TextureCache() = default;
+    TextureCache();
+    AsyncHandle queue(const std::string& name, AsyncCallback callback, std::vector<Job>* batch);
+    static Result decodeJob(const Job& job);
+    // Decodes the next queued job on the calling thread; false when none is left.
+    bool decodeOneHere();
     void workerLoop();
-    void startWorker();
+    void startWorkers();
     Texture* insert(const std::string& name, Texture* texture);
 
     static TextureCache* s_instance;
@@ -101,15 +127,17 @@ private:
     std::deque<Request> m_requests;
     AsyncHandle m_nextHandle = 1;
 
-    // Shared with the worker.
+    unsigned m_decodeThreads = 0;
+
+    // Shared with the workers.
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Job> m_jobs;
     std::map<AsyncHandle, Result> m_results;
-    bool m_busy = false;
+    int m_busy = 0;  // jobs taken from m_jobs whose result is not in m_results yet
     bool m_stop = false;
-    std::thread m_worker;
+    std::vector<std::thread> m_workers;
 };
 
 }  // namespace eng

@@ -178,9 +178,12 @@ void Label::setContentSize(const Size& size) {
     setDimensions(size);
 }
 
+int Label::pixelSizeFor(float fontSize, float csf) {
+    return std::max(1, static_cast<int>(std::lround(fontSize * csf)));
+}
+
 int Label::pixelSize() const {
-    const float csf = Director::getInstance()->getContentScaleFactor();
-    return std::max(1, static_cast<int>(std::lround(m_fontSize * csf)));
+    return pixelSizeFor(m_fontSize, Director::getInstance()->getContentScaleFactor());
 }
 
 void Label::relayout() {

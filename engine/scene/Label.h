@@ -82,6 +82,10 @@ public:
     // A label's content size follows its text and dimensions.
     void setContentSize(const Size& size) override;
 
+    // The font's pixel size for a label of `fontSize` points at the content scale `csf` (what a cache of
+    // fonts is asked for, so a screen can open its sizes ahead).
+    static int pixelSizeFor(float fontSize, float csf);
+
 protected:
     Label();
     ~Label() override;

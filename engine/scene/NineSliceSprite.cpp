@@ -1,6 +1,7 @@
 #include "engine/scene/NineSliceSprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Director.h"
 #include "engine/core/Renderer.h"
@@ -51,12 +52,14 @@ void NineSliceSprite::draw(Renderer& renderer, const AffineTransform& world, uin
     const Size out = getContentSize();
     if (pic.width <= 0 || pic.height <= 0 || out.width <= 0 || out.height <= 0) return;
     const float csf = Director::getInstance()->getContentScaleFactor();
-    // Cap sizes in points, clamped to the picture.
+    // Cap sizes in points, clamped to the picture, on whole pixels of the picture: each patch is then a
+    // whole-texel rectangle, which a renderer can copy as it is (and no cap edge samples half a texel).
     const Rect in = getCapInsets();
-    const float left = std::clamp(in.getMinX(), 0.0f, pic.width);
-    const float right = std::clamp(pic.width - in.getMaxX(), 0.0f, pic.width - left);
-    const float top = std::clamp(in.getMinY(), 0.0f, pic.height);
-    const float bottom = std::clamp(pic.height - in.getMaxY(), 0.0f, pic.height - top);
+    auto onPixels = [csf](float points) { return std::round(points * csf) / csf; };
+    const float left = onPixels(std::clamp(in.getMinX(), 0.0f, pic.width));
+    const float right = onPixels(std::clamp(pic.width - in.getMaxX(), 0.0f, pic.width - left));
+    const float top = onPixels(std::clamp(in.getMinY(), 0.0f, pic.height));
+    const float bottom = onPixels(std::clamp(pic.height - in.getMaxY(), 0.0f, pic.height - top));
     // Corners shrink together when the panel is smaller than them.
     const float fx = left + right > out.width ? out.width / (left + right) : 1.0f;
     const float fy = top + bottom > out.height ? out.height / (top + bottom) : 1.0f;

@@ -179,7 +179,13 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
     // SQLite opens a file it may not write read-only by itself; such a connection writes nothing, so
     // it neither changes the journal mode nor creates the table.
     const bool readOnly = sqlite3_db_readonly(m_db, "main") == 1;
-    if (file != ":memory:" && !readOnly) {
+    if (file != ":memory:" && !readOnly && !m_walWanted) {
+        // A file left in log mode by an earlier run is turned back; the answer is the mode in force.
+        sqlite3_stmt* mode = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &mode, nullptr) == SQLITE_OK)
+            sqlite3_step(mode);
+        sqlite3_finalize(mode);
+    } else if (file != ":memory:" && !readOnly) {
         // The answer is the mode now in force: "wal", or the old mode where WAL is not possible.
         sqlite3_stmt* mode = nullptr;
         if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
@@ -477,6 +483,8 @@ bool KeyValueStore::reopenIfReadOnly() {
 void KeyValueStore::flush() {
     ensureOpen();
     if (!m_db) return;
+    // Without a worker, the checkpoint the last commit asked for runs now, before this one.
+    if (m_checkpointer) m_checkpointer->poll();
     sqlite3_reset(m_get);
     sqlite3_reset(m_all);
     if (!m_unflushed.empty()) reopenIfReadOnly();
@@ -492,6 +500,7 @@ void KeyValueStore::flush() {
             if (m_commitFailing) ENG_LOGI(kTag, "store \"%s\" commits again", m_path.c_str());
             m_commitFailing = false;
             m_failureLogged = false;
+            if (m_commitObserver) m_commitObserver();
         } else {
             // A busy file keeps the transaction open; a full or read-only one may roll it back. Either
             // way the changes are written again into the next transaction, so reads keep seeing them

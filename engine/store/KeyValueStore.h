@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -68,12 +70,19 @@ public:
 
     // Commits every write since the last flush and opens the next transaction.
     void flush();
+    // Called after every successful commit (the browser copies the file to its lasting storage then).
+    // One observer; an empty function removes it.
+    void setCommitObserver(std::function<void()> observer) { m_commitObserver = std::move(observer); }
 
     // True from a failed commit until a commit succeeds again.
     bool isCommitFailing() const { return m_commitFailing; }
     // Writes made since the last successful commit.
     std::size_t unflushedCount() const { return m_unflushed.size(); }
 
+    // Whether files opened from now on are put in write-ahead-log mode (the default). The browser turns
+    // it off: its storage keeps whole files, and the log's shared-memory index needs a real shared
+    // mapping; a rollback journal keeps the store one file that is complete after every commit.
+    void setWriteAheadLog(bool enabled) { m_walWanted = enabled; }
     // True when the file runs in write-ahead-log mode (false for in-memory stores, or a file system
     // without shared memory, which stay in rollback-journal mode).
     bool isWriteAheadLog() const { return m_wal; }
@@ -129,6 +138,7 @@ private:
     sqlite3_stmt* m_all = nullptr;
     std::string m_path;
     bool m_wal = false;
+    bool m_walWanted = true;
     int m_walPages = 0;  // pages in the log after the last commit
     // Every change since the last successful commit (nullopt: deleted), to write again when a failed
     // commit or statement dropped some of them.
@@ -137,6 +147,7 @@ private:
     bool m_commitFailing = false;
     bool m_failureLogged = false;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
+    std::function<void()> m_commitObserver;
 };
 
 }  // namespace eng

@@ -4,7 +4,7 @@
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/scene/Scene.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/privacy/Privacy.h"
 #include "game/rewards/Rewards.h"

@@ -2,8 +2,8 @@
 
 #include "engine/base/Value.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCallBuilder.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCallBuilder.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 
 using hostcall::invoke;

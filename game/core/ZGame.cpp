@@ -15,7 +15,7 @@
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 
 namespace {
 constexpr const char* TAG = "ZGame";

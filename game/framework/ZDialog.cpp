@@ -7,8 +7,11 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Sprite.h"
 #include "game/core/ScreenClassification.h"
 #include "game/core/ZGame.h"
+#include "game/framework/Art.h"
+#include "game/framework/ZLabel.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ ZDialog::ZDialog() : game(ZGame::getInstance()) {
 
 ZDialog::~ZDialog() = default;
 
-bool ZDialog::init(eng::LayerColor* host) {
+bool ZDialog::init(eng::LayerColor* host, eng::Size panelSize) {
     if (!eng::Layer::init()) return false;
     if (!host) {
         ENG_LOGE(kTag, "a dialog needs a host");
@@ -53,7 +56,7 @@ bool ZDialog::init(eng::LayerColor* host) {
     setAnchorPoint({0.5f, 0.5f});
 
     panel = eng::NineSliceSprite::create(kPanelImage);
-    panel->setPreferredSize({kPanelWidth, kPanelHeight});
+    panel->setPreferredSize(panelSize);
     panel->setScale(0);
     panel->setPosition(hostSize.width / 2, hostSize.height / 2);
     addChild(panel);
@@ -178,7 +181,48 @@ void ZDialog::onExit() {
     dispatcher->removeEventListenersForTarget(panel);
 }
 
-void ZDialog::onClick(eng::Node*) {}
+eng::Sprite* ZDialog::addCloseButton(eng::Vec2 at) {
+    return addButton(kCloseFrame, at, kCloseTag, "close");
+}
+
+eng::Sprite* ZDialog::addButton(const char* frame, eng::Vec2 at, int tag, const char* name) {
+    eng::Sprite* button = frameSprite(frame);
+    button->setPosition(at);
+    button->setTag(tag);
+    if (name) button->setName(name);
+    panel->addChild(button);
+    clickables.emplace_back(button);
+    return button;
+}
+
+ZLabel* ZDialog::addTextButton(const std::string& text, float textSize, eng::Vec2 at, int tag) {
+    auto* button = eng::NineSliceSprite::create(kTextButtonImage);
+    button->setPreferredSize({kTextButtonWidth, kTextButtonHeight});
+    button->setPosition(at);
+    button->setColor(kTextButtonTint);
+    button->setTag(tag);
+    panel->addChild(button);
+    clickables.emplace_back(button);
+    return addLabel(text, textSize, false, eng::Color3B::BLACK, at);
+}
+
+ZLabel* ZDialog::addLabel(const std::string& text, float size, bool bold, eng::Color3B color, eng::Vec2 at,
+                          float width) {
+    ZLabel* label = ZLabel::create(text, size, bold);
+    if (width > 0) label->setWidth(width);
+    label->setColor(color);
+    label->setPosition(at);
+    panel->addChild(label);
+    return label;
+}
+
+void ZDialog::onClick(eng::Node* node) {
+    if (node->getTag() == kCloseTag) hide();
+}
+
 void ZDialog::onNewCustomEvent(std::string) {}
 void ZDialog::onDialogDidHide() {}
-void ZDialog::dismiss() {}
+
+void ZDialog::dismiss() {
+    hide();
+}

@@ -15,5 +15,11 @@ public:
     static const char* fontFileFor(bool bold) { return bold ? kBoldFont : kRegularFont; }
 
     bool init(const std::string& text, float size, bool bold);
+
+private:
+    // The base's argument-less init is not this class's way in; named here so it is not hidden.
+    using eng::Label::init;
+
+public:
     std::string getDescription() const override { return "ZLabel"; }
 };

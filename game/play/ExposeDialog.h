@@ -8,7 +8,7 @@ public:
     std::string getDescription() const override { return "ExposeDialog"; }
 
 protected:
-    friend class HintDialog;
+    friend class ZDialog;
     ExposeDialog() = default;
     const HintDialogContent& content() const override;
 };

@@ -22,6 +22,15 @@ class ZLabel;
 // The puzzle screen: a top bar (back, coins, menu), four pictures in a 2 × 2 grid, one or two rows of
 // answer slots, three hint buttons and 20 letter keys. It sets up the current puzzle, takes letter entry,
 // checks the answer, shows the completion overlay and advances to the next puzzle.
+//
+// One class, one file per concern:
+//   GameScene.cpp            life cycle, the question's set-up, the pictures and their preview, going home
+//   GameSceneEntry.cpp       touches, taps and events: letter entry and the answer check
+//   GameSceneCompletion.cpp  the completion overlay, the flying coins, next(), settling when covered or left
+//   GameSceneHints.cpp       the three hints
+//   GameSceneKeys.cpp        play from the keyboard
+//   GameSceneLevelUp.cpp     the level-up screen and the bonus roll
+//   GameSceneLayout.cpp      the layout table by screen type
 class GameScene : public ZLayer {
 public:
     // Tags of the screen's nodes, compared in onClick.
@@ -127,6 +136,8 @@ private:
     bool onExtraTouchBegan(eng::Touch* touch);
     void onExtraTouchEnded(eng::Touch* touch);
     void onOverlayTouchEnded(eng::Vec2 world);
+    // The overlay's video was watched: 10 more coins, and the game continues by itself.
+    void onVideoBonusEvent();
     void letterEntry(Key* key);
     void checkAnswer();
     void buildCompletionOverlay();
@@ -198,6 +209,10 @@ public:
     // Seconds from the start of a roll of `steps` steps to its award.
     static float rollDuration(int steps);
 
+    // Makes ready what the level-up screen and its roll build on their first frames: the particle files'
+    // pictures and the roll's own picture are queued on the texture cache, the label sizes' fonts opened.
+    // The splash calls it, so that no frame of play pays for them.
+    static void prepareLevelUp();
     // Hides the board and shows the level-up screen (the index has advanced already).
     void showLevelUpScreen();
     // Draws a prize and runs the selector over the four cells; the award follows when it stops.

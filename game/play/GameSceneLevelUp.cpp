@@ -2,18 +2,23 @@
 // cells, the award flying into the balance, one roll again after a video, and continue.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/resource/FontCache.h"
+#include "engine/resource/ParticleDescription.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/ImageButton.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/Art.h"
 #include "game/framework/ZLabel.h"
@@ -152,6 +157,25 @@ constexpr const char* kLevelUpConfetti = "particles/Level Up Confetti.plist";
 constexpr const char* kSlotConfetti = "particles/Slot Select Confetti.plist";
 constexpr const char* kWatchSparkle = "particles/Watch Ad Sparkle.plist";
 
+constexpr const char* kRollRect = "roll_rect.png";
+
+}  // namespace
+
+void GameScene::prepareLevelUp() {
+    std::vector<std::string> pictures;
+    for (const char* file : {kLevelUpConfetti, kSlotConfetti, kWatchSparkle}) {
+        eng::ParticleDescription d;
+        if (eng::ParticleDescription::load(file, d) && !d.textureFileName.empty()) pictures.push_back(d.textureFileName);
+    }
+    pictures.push_back(kRollRect);
+    eng::TextureCache::getInstance()->addImagesAsync(pictures, {});
+    const float csf = eng::Director::getInstance()->getContentScaleFactor();
+    for (float size : {kLevelUp.titleSize, kLevelUp.levelNumberSize, kLevelUp.cellValueSize, kLevelUp.rollAgainSize})
+        eng::FontCache::getInstance()->getFont(ZLabel::fontFileFor(true), eng::Label::pixelSizeFor(size, csf));
+}
+
+namespace {
+
 eng::Sequence* scaleSteps(const ScaleStep* steps, std::size_t n, float delayBefore, float delayAfter) {
     std::vector<eng::FiniteTimeAction*> actions;
     if (delayBefore > 0) actions.push_back(eng::DelayTime::create(delayBefore));
@@ -273,7 +297,7 @@ void GameScene::roll() {
     layer->addChild(title);
 
     // A picture file of its own, not a sheet frame.
-    eng::Texture* rectTexture = eng::TextureCache::getInstance()->addImage("roll_rect.png");
+    eng::Texture* rectTexture = eng::TextureCache::getInstance()->addImage(kRollRect);
     eng::Sprite* rect = rectTexture ? eng::Sprite::createWithTexture(rectTexture) : nullptr;
     if (!rect) rect = eng::Sprite::create();
     rect->setPosition(400, L.rectY * H);

@@ -4,7 +4,7 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 
@@ -18,7 +18,6 @@ struct HintDialogLayout {
     static constexpr float kTitleSize = 74, kTextSize = 36, kPriceSize = 42;
     // The price sits on the coins button, near its right end.
     static constexpr float kPriceX = 0.86f, kPriceY = 0.5f;
-    static constexpr eng::Color3B kTextColor{91, 91, 91};
 };
 
 constexpr int kRewardedVideoKind = 2;
@@ -31,17 +30,9 @@ bool HintDialog::init(eng::LayerColor* host) {
     const HintDialogContent& c = content();
     const float h = kPanelHeight;
 
-    eng::Sprite* close = frameSprite("dialog-close.png");
-    close->setPosition(L::kCloseX, L::kCloseY);
-    close->setTag(kCloseTag);
     // Buttons carry a name that says what they are, for tests and tools (docs/automation.md).
-    close->setName("close");
-    panel->addChild(close);
-
-    ZLabel* title = ZLabel::create(c.title, L::kTitleSize, true);
-    title->setColor(eng::Color3B::BLACK);
-    title->setPosition(L::kCentreX, L::kTitleY * h);
-    panel->addChild(title);
+    addCloseButton({L::kCloseX, L::kCloseY});
+    addLabel(c.title, L::kTitleSize, true, eng::Color3B::BLACK, {L::kCentreX, L::kTitleY * h});
 
     eng::Sprite* icon = frameSprite(c.iconFrame);
     icon->setPosition(L::kCentreX, L::kIconY * h);
@@ -50,45 +41,23 @@ bool HintDialog::init(eng::LayerColor* host) {
     // Asked once: a cap that lifts while the dialog is open shows on the next dialog.
     const bool video = c.placement && !PCIsAdCapped(kRewardedVideoKind, c.placement);
 
-    ZLabel* text = ZLabel::create(video ? kWithVideoText : kCoinsOnlyText, L::kTextSize, false);
-    text->setColor(L::kTextColor);
-    text->setPosition(L::kCentreX, L::kTextY * h);
-    panel->addChild(text);
+    addLabel(video ? kWithVideoText : kCoinsOnlyText, L::kTextSize, false, kTextColor,
+             {L::kCentreX, L::kTextY * h});
 
-    eng::Sprite* coins = frameSprite("hint_use_coins.png");
-    coins->setPosition(L::kCentreX, c.coinsButtonY * h);
-    coins->setTag(kCoinsTag);
-    coins->setName("use_coins");
-    panel->addChild(coins);
+    eng::Sprite* coins =
+        addButton("hint_use_coins.png", {L::kCentreX, c.coinsButtonY * h}, kCoinsTag, "use_coins");
     ZLabel* price = ZLabel::create(c.price, L::kPriceSize, false);
     price->setColor(eng::Color3B::WHITE);
     const eng::Size button = coins->getContentSize();
     price->setPosition(L::kPriceX * button.width, L::kPriceY * button.height);
     coins->addChild(price);
 
-    clickables.push_back(close);
-    clickables.push_back(coins);
-    if (video) {
-        eng::Sprite* watch = frameSprite("hint_watch_ad.png");
-        watch->setPosition(L::kCentreX, L::kVideoY * h);
-        watch->setTag(kVideoTag);
-        watch->setName("watch_video");
-        panel->addChild(watch);
-        clickables.push_back(watch);
-    }
+    if (video) addButton("hint_watch_ad.png", {L::kCentreX, L::kVideoY * h}, kVideoTag, "watch_video");
     return true;
 }
 
 bool HintDialog::offersVideo() const {
     return panel && panel->getChildByTag(kVideoTag) != nullptr;
-}
-
-void HintDialog::onEnter() {
-    ZDialog::onEnter();
-}
-
-void HintDialog::onExit() {
-    ZDialog::onExit();
 }
 
 void HintDialog::onClick(eng::Node* node) {
@@ -108,10 +77,8 @@ void HintDialog::onClick(eng::Node* node) {
             eng::KeyValueStore::getInstance()->setIntegerForKey(kRewardVideoTagKey, c.rewardVideoTag);
             PCShowRewardVideo(c.placement);
             break;
-        case kCloseTag:
-            hide();
-            break;
         default:
+            ZDialog::onClick(node);
             break;
     }
 }
@@ -119,8 +86,4 @@ void HintDialog::onClick(eng::Node* node) {
 void HintDialog::onNewCustomEvent(std::string name) {
     const char* closing = content().closingEvent;
     if (closing && name == closing) hide();
-}
-
-void HintDialog::dismiss() {
-    hide();
 }

@@ -26,17 +26,14 @@ struct HintDialogContent {
 class HintDialog : public ZDialog {
 public:
     // Tags of the dialog's buttons.
-    enum Tag { kCloseTag = 0, kVideoTag = 1, kCoinsTag = 2 };
+    enum Tag { kVideoTag = 1, kCoinsTag = 2 };
 
     static constexpr const char* kWithVideoText = "You can watch a video\nad or use coins.";
     static constexpr const char* kCoinsOnlyText = "You can use coins.";
     static constexpr const char* kRewardVideoTagKey = "reward-video-tag";
 
-    void onEnter() override;
-    void onExit() override;
     void onClick(eng::Node* node) override;
     void onNewCustomEvent(std::string name) override;
-    void dismiss() override;
 
     // Whether this dialog offers the video button (decided once, while it is built).
     bool offersVideo() const;
@@ -48,16 +45,4 @@ protected:
     virtual const HintDialogContent& content() const = 0;
     // Builds the panel and the content on `host`; false if the base could not initialise.
     virtual bool init(eng::LayerColor* host);
-
-    // The factory pattern of every hint dialog: null when init fails, otherwise autoreleased.
-    template <class Dialog>
-    static Dialog* createOn(eng::LayerColor* host) {
-        auto* dialog = new Dialog();
-        if (!dialog->init(host)) {
-            delete dialog;
-            return nullptr;
-        }
-        dialog->autorelease();
-        return dialog;
-    }
 };

@@ -8,7 +8,7 @@ public:
     std::string getDescription() const override { return "RemoveDialog"; }
 
 protected:
-    friend class HintDialog;
+    friend class ZDialog;
     RemoveDialog() = default;
     const HintDialogContent& content() const override;
 };

@@ -8,7 +8,7 @@ public:
     std::string getDescription() const override { return "SolveDialog"; }
 
 protected:
-    friend class HintDialog;
+    friend class ZDialog;
     SolveDialog() = default;
     const HintDialogContent& content() const override;
 };

@@ -12,7 +12,7 @@ class LayerColor;
 // running screen). Opened by the base screen layer on "EVENT_DATA_SETTINGS".
 class DataSettingsDialog : public ZDialog {
 public:
-    enum Tag { kCloseTag = 0, kMyDataTag = 1, kChangeConsentTag = 2 };
+    enum Tag { kMyDataTag = 1, kChangeConsentTag = 2 };
     static constexpr float kPanelHeight = 880;
     static constexpr const char* kTitle = "Data Settings";
 
@@ -21,10 +21,9 @@ public:
     std::string getDescription() const override { return "DataSettingsDialog"; }
 
     void onClick(eng::Node* node) override;
-    void onNewCustomEvent(std::string name) override;
-    void dismiss() override;
 
 protected:
+    friend class ZDialog;
     DataSettingsDialog() = default;
     virtual bool init(eng::LayerColor* host);
 };

@@ -10,9 +10,9 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
-#include "game/screens/HomeScene.h"
+#include "game/play/PlayLinks.h"
 
 namespace {
 
@@ -191,7 +191,12 @@ void PrivacyScene::answerConsent(int accepted) {
     PCNotifyConsent(accepted);
     // The game starts afresh at home: a screen this one was pushed over (the puzzle screen under a
     // consent prompt) is released, not left below on the stack to wake up later.
-    eng::Director::getInstance()->replaceSceneStack(HomeScene::createScene());
+    const auto& home = PlayLinks::get().homeScene;
+    if (!home) {
+        ENG_LOGW(kTag, "no home screen is installed; the answer stays on the terms screen");
+        return;
+    }
+    eng::Director::getInstance()->replaceSceneStack(home());
 }
 
 void PrivacyScene::onEnter() {

@@ -75,6 +75,9 @@ protected:
     bool init(bool consentPage);
 
 private:
+    // The base's argument-less init is not this class's way in; named here so it is not hidden.
+    using ZLayer::init;
+private:
     // Adds a node of the current page, remembered so the page can be taken down again.
     void addPageNode(eng::Node* node);
     void addButton(const char* frame, const char* name, float x, float y);

@@ -2,13 +2,12 @@
 #include "game/framework/Art.h"
 
 #include <cstdio>
-#include <new>
 
 #include "engine/platform/Log.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 
@@ -30,9 +29,7 @@ struct DailyRewardsLayout {
     static constexpr float kDayNamesX = 401.8f, kDayNamesY = 388.8f, kDayNamesSize = 30;
     static constexpr float kTickX[5] = {120, 240, 360, 480, 605};
     static constexpr float kStatusY = 291.6f, kStatusSize = 38;
-    static constexpr float kButtonY = 183.6f, kButtonWidth = 420, kButtonHeight = 96, kButtonTextSize = 42;
-    static constexpr eng::Color3B kTextColor{91, 91, 91};
-    static constexpr eng::Color3B kButtonTint{249, 203, 3};
+    static constexpr float kButtonY = 183.6f, kButtonTextSize = 42;
 };
 
 // The spacing lines the amounts up over the ladder picture's steps and the names under them.
@@ -93,12 +90,6 @@ std::string coinsText(const char* format, int day) {
     return text;
 }
 
-ZLabel* greyLabel(const char* text, float size) {
-    ZLabel* label = ZLabel::create(text, size, false);
-    label->setColor(DailyRewardsLayout::kTextColor);
-    return label;
-}
-
 }  // namespace
 
 void DailyRewardsDialog::start() {
@@ -134,14 +125,7 @@ std::string DailyRewardsDialog::countdownText(int64_t remaining) {
 }
 
 DailyRewardsDialog* DailyRewardsDialog::createDialog(eng::LayerColor* host) {
-    auto* dialog = new (std::nothrow) DailyRewardsDialog();
-    if (!dialog) return nullptr;
-    if (!dialog->init(host)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return createOn<DailyRewardsDialog>(host);
 }
 
 DailyRewardsDialog::~DailyRewardsDialog() = default;
@@ -151,36 +135,22 @@ bool DailyRewardsDialog::init(eng::LayerColor* host) {
     using L = DailyRewardsLayout;
     store = eng::KeyValueStore::getInstance();
 
-    eng::Sprite* close = frameSprite("dialog-close.png");
-    close->setPosition(L::kCloseX, L::kCloseY);
-    close->setTag(kCloseTag);
-    panel->addChild(close);
-
-    ZLabel* title = greyLabel("Daily Rewards", L::kTitleSize);
-    title->setPosition(L::kCentreX, L::kTitleY);
-    panel->addChild(title);
-    ZLabel* subtitle = greyLabel("Earned Today", L::kSubtitleSize);
-    subtitle->setPosition(L::kCentreX, L::kSubtitleY);
-    panel->addChild(subtitle);
+    addCloseButton({L::kCloseX, L::kCloseY});
+    addLabel("Daily Rewards", L::kTitleSize, false, kTextColor, {L::kCentreX, L::kTitleY});
+    addLabel("Earned Today", L::kSubtitleSize, false, kTextColor, {L::kCentreX, L::kSubtitleY});
 
     eng::Sprite* coin = frameSprite("coin-reward.png");
     coin->setPosition(L::kCoinX, L::kEarnedY);
     panel->addChild(coin);
-    earnedLabel = greyLabel("0 Coins", L::kEarnedSize);
+    earnedLabel = addLabel("0 Coins", L::kEarnedSize, false, kTextColor, {L::kEarnedX, L::kEarnedY});
     earnedLabel->setAnchorPoint({0, 0.5f});
-    earnedLabel->setPosition(L::kEarnedX, L::kEarnedY);
-    panel->addChild(earnedLabel);
 
-    ZLabel* amounts = greyLabel(kAmountsText, L::kAmountsSize);
-    amounts->setPosition(L::kAmountsX, L::kAmountsY);
-    panel->addChild(amounts);
+    addLabel(kAmountsText, L::kAmountsSize, false, kTextColor, {L::kAmountsX, L::kAmountsY});
     // From the texture cache, where the splash put it; loaded here only if it is missing.
     eng::Sprite* ladder = eng::Sprite::create("daily_rewards_coins.png");
     ladder->setPosition(L::kLadderX, L::kLadderY);
     panel->addChild(ladder);
-    ZLabel* days = greyLabel(kDayNamesText, L::kDayNamesSize);
-    days->setPosition(L::kDayNamesX, L::kDayNamesY);
-    panel->addChild(days);
+    addLabel(kDayNamesText, L::kDayNamesSize, false, kTextColor, {L::kDayNamesX, L::kDayNamesY});
 
     for (float x : L::kTickX) {
         eng::Sprite* tick = frameSprite("green-tick.png");
@@ -190,23 +160,10 @@ bool DailyRewardsDialog::init(eng::LayerColor* host) {
         ticks.emplace_back(tick);
     }
 
-    statusLabel = greyLabel("Come back later to get 10 coins", L::kStatusSize);
-    statusLabel->setPosition(L::kCentreX, L::kStatusY);
-    panel->addChild(statusLabel);
+    statusLabel = addLabel("Come back later to get 10 coins", L::kStatusSize, false, kTextColor,
+                           {L::kCentreX, L::kStatusY});
 
-    auto* button = eng::NineSliceSprite::create("white-button.png");
-    button->setPreferredSize({L::kButtonWidth, L::kButtonHeight});
-    button->setPosition(L::kCentreX, L::kButtonY);
-    button->setColor(L::kButtonTint);
-    button->setTag(kClaimTag);
-    panel->addChild(button);
-    buttonLabel = ZLabel::create("CLAIM", L::kButtonTextSize, false);
-    buttonLabel->setColor(eng::Color3B::BLACK);
-    buttonLabel->setPosition(L::kCentreX, L::kButtonY);
-    panel->addChild(buttonLabel);
-
-    clickables.emplace_back(close);
-    clickables.emplace_back(button);
+    buttonLabel = addTextButton("CLAIM", L::kButtonTextSize, {L::kCentreX, L::kButtonY}, kClaimTag);
 
     updateDailyRewards(0);
     schedule([this](float dt) { updateDailyRewards(dt); }, kRefreshKey, kRefreshInterval);
@@ -266,10 +223,6 @@ void DailyRewardsDialog::handleClaim() {
     game->sendCustomEvent(event);
 }
 
-void DailyRewardsDialog::onEnter() {
-    ZDialog::onEnter();
-}
-
 void DailyRewardsDialog::onExit() {
     unschedule(kRefreshKey);
     // The home screen's badge follows the schedule the player leaves behind.
@@ -283,18 +236,10 @@ void DailyRewardsDialog::onClick(eng::Node* node) {
         case kClaimTag:
             handleClaim();
             break;
-        case kCloseTag:
-            hide();
-            break;
         default:
+            ZDialog::onClick(node);
             break;
     }
-}
-
-void DailyRewardsDialog::onNewCustomEvent(std::string) {}
-
-void DailyRewardsDialog::dismiss() {
-    hide();
 }
 
 const std::string& DailyRewardsDialog::getButtonText() const {

@@ -30,7 +30,7 @@ extern const int DAY_COINS[5];
 // button is judged by the label of the latest refresh, not by the clock at the moment of the tap.
 class DailyRewardsDialog : public ZDialog {
 public:
-    enum Tag { kCloseTag = 0, kClaimTag = 1 };
+    enum Tag { kClaimTag = 1 };
 
     static constexpr int kPeriod = 72000;   // the wait after a claim or a reset, and the claim window
     static constexpr int kFirstWait = 120;  // the first reward after the very first launch
@@ -60,11 +60,8 @@ public:
     // Pays the pending reward when the latest refresh offered it.
     void handleClaim();
 
-    void onEnter() override;
     void onExit() override;
     void onClick(eng::Node* node) override;
-    void onNewCustomEvent(std::string name) override;
-    void dismiss() override;
     std::string getDescription() const override { return "DailyRewardsDialog"; }
 
     // What the latest refresh shows.
@@ -75,6 +72,7 @@ public:
     std::vector<bool> visibleTicks() const;
 
 protected:
+    friend class ZDialog;
     DailyRewardsDialog() = default;
     ~DailyRewardsDialog() override;
     virtual bool init(eng::LayerColor* host);

@@ -1,12 +1,9 @@
 #include "game/rewards/RateAppDialog.h"
-#include "game/framework/Art.h"
-
-#include <new>
 
 #include "engine/platform/Log.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 
@@ -22,29 +19,13 @@ struct RateAppLayout {
     static constexpr float kTitleY = 810, kTitleSize = 84, kTitleWidth = 400;
     static constexpr float kFirstStarX = 210, kStarStep = 100, kStarY = 581.04f;
     static constexpr float kRequestY = 345.6f, kRequestSize = 46, kRequestWidth = 500;
-    static constexpr float kButtonY = 216, kButtonWidth = 420, kButtonHeight = 96, kButtonTextSize = 36;
-    static constexpr eng::Color3B kTextColor{91, 91, 91};
-    static constexpr eng::Color3B kButtonTint{249, 203, 3};
+    static constexpr float kButtonY = 216, kButtonTextSize = 36;
 };
-
-ZLabel* wrappedLabel(const char* text, float size, float width) {
-    ZLabel* label = ZLabel::create(text, size, false);
-    label->setWidth(width);
-    label->setColor(RateAppLayout::kTextColor);
-    return label;
-}
 
 }  // namespace
 
 RateAppDialog* RateAppDialog::createDialog(eng::LayerColor* host) {
-    auto* dialog = new (std::nothrow) RateAppDialog();
-    if (!dialog) return nullptr;
-    if (!dialog->init(host)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return createOn<RateAppDialog>(host);
 }
 
 RateAppDialog::~RateAppDialog() = default;
@@ -53,41 +34,20 @@ bool RateAppDialog::init(eng::LayerColor* host) {
     if (!ZDialog::init(host)) return false;
     using L = RateAppLayout;
 
-    eng::Sprite* close = frameSprite("dialog-close.png");
-    close->setPosition(L::kCloseX, L::kCloseY);
-    close->setTag(kCloseTag);
-    panel->addChild(close);
-    clickables.emplace_back(close);
-
-    ZLabel* title = wrappedLabel("Enjoying the Game?", L::kTitleSize, L::kTitleWidth);
-    title->setPosition(L::kCentreX, L::kTitleY);
-    panel->addChild(title);
+    addCloseButton({L::kCloseX, L::kCloseY});
+    addLabel("Enjoying the Game?", L::kTitleSize, false, kTextColor, {L::kCentreX, L::kTitleY},
+             L::kTitleWidth);
 
     for (int n = 1; n <= kStars; ++n) {
-        eng::Sprite* star = frameSprite(kFadedStar);
-        star->setPosition(L::kFirstStarX + L::kStarStep * static_cast<float>(n - 1), L::kStarY);
-        star->setTag(kStarTag);
-        star->setName(std::to_string(n));
-        panel->addChild(star);
-        clickables.emplace_back(star);
+        const std::string name = std::to_string(n);
+        addButton(kFadedStar, {L::kFirstStarX + L::kStarStep * static_cast<float>(n - 1), L::kStarY},
+                  kStarTag, name.c_str());
     }
 
-    ZLabel* request =
-        wrappedLabel("Please consider giving us a 5 star rating!", L::kRequestSize, L::kRequestWidth);
-    request->setPosition(L::kCentreX, L::kRequestY);
-    panel->addChild(request);
+    addLabel("Please consider giving us a 5 star rating!", L::kRequestSize, false, kTextColor,
+             {L::kCentreX, L::kRequestY}, L::kRequestWidth);
 
-    auto* button = eng::NineSliceSprite::create("white-button.png");
-    button->setPreferredSize({L::kButtonWidth, L::kButtonHeight});
-    button->setPosition(L::kCentreX, L::kButtonY);
-    button->setColor(L::kButtonTint);
-    button->setTag(kRateTag);
-    panel->addChild(button);
-    clickables.emplace_back(button);
-    ZLabel* label = ZLabel::create("Rate The App", L::kButtonTextSize, false);
-    label->setColor(eng::Color3B::BLACK);
-    label->setPosition(L::kCentreX, L::kButtonY);
-    panel->addChild(label);
+    addTextButton("Rate The App", L::kButtonTextSize, {L::kCentreX, L::kButtonY}, kRateTag);
     return true;
 }
 
@@ -100,10 +60,8 @@ void RateAppDialog::onClick(eng::Node* node) {
             hide();
             PCRateApp();
             break;
-        case kCloseTag:
-            hide();
-            break;
         default:
+            ZDialog::onClick(node);
             break;
     }
 }
@@ -145,8 +103,4 @@ int RateAppDialog::filledStars() const {
         if (node->getTag() == kStarTag && sprite && sprite->getImageName() == kFilledStar) ++count;
     }
     return count;
-}
-
-void RateAppDialog::dismiss() {
-    hide();
 }

@@ -12,7 +12,7 @@ class LayerColor;
 // prompt. A tapped star fills every star up to it; no star is ever emptied again.
 class RateAppDialog : public ZDialog {
 public:
-    enum Tag { kCloseTag = 0, kRateTag = 1, kStarTag = 2 };
+    enum Tag { kRateTag = 1, kStarTag = 2 };
 
     static constexpr int kStars = 5;
     // How long the filled stars stay on screen before the rating page opens.
@@ -25,13 +25,13 @@ public:
     static RateAppDialog* createDialog(eng::LayerColor* host);
 
     void onClick(eng::Node* node) override;
-    void dismiss() override;
     std::string getDescription() const override { return "RateAppDialog"; }
 
     // How many stars show filled.
     int filledStars() const;
 
 protected:
+    friend class ZDialog;
     RateAppDialog() = default;
     ~RateAppDialog() override;
     virtual bool init(eng::LayerColor* host);

@@ -1,7 +1,4 @@
 #include "game/rewards/StoreDialog.h"
-#include "game/framework/Art.h"
-
-#include <new>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -9,7 +6,7 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 
@@ -25,7 +22,6 @@ struct StoreLayout {
     static constexpr float kPictureX = 367.36f, kPictureY = 513;
     // The panel's centre as a fraction of the dialog host's height.
     static constexpr float kPanelY = 0.525f;
-    static constexpr eng::Color3B kTitleColor{91, 91, 91};
     // The buy buttons form one column; both ends of the column belong to it.
     static constexpr float kBuyMinX = 580, kBuyMaxX = 730;
 };
@@ -49,14 +45,7 @@ bool invertible(const eng::Node* node) {
 }  // namespace
 
 StoreDialog* StoreDialog::createDialog(eng::LayerColor* host) {
-    auto* dialog = new (std::nothrow) StoreDialog();
-    if (!dialog) return nullptr;
-    if (!dialog->init(host)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return createOn<StoreDialog>(host);
 }
 
 StoreDialog::~StoreDialog() = default;
@@ -75,16 +64,8 @@ bool StoreDialog::init(eng::LayerColor* host) {
     using L = StoreLayout;
     panel->setPositionY(L::kPanelY * host->getContentSize().height);
 
-    eng::Sprite* close = frameSprite("dialog-close.png");
-    close->setPosition(L::kCloseX, L::kCloseY);
-    close->setTag(kCloseTag);
-    panel->addChild(close);
-    clickables.emplace_back(close);
-
-    ZLabel* title = ZLabel::create("Buy Coins", L::kTitleSize, false);
-    title->setColor(L::kTitleColor);
-    title->setPosition(L::kTitleX, L::kTitleY);
-    panel->addChild(title);
+    addCloseButton({L::kCloseX, L::kCloseY});
+    addLabel("Buy Coins", L::kTitleSize, false, kTextColor, {L::kTitleX, L::kTitleY});
 
     // The splash screen caches the picture at every launch; a store without it could sell nothing, so
     // a missing one is loaded here rather than left out.
@@ -135,16 +116,6 @@ void StoreDialog::onPictureTouchEnded(eng::Vec2 world) {
     PCStartPurchase(product);
 }
 
-void StoreDialog::onClick(eng::Node* node) {
-    if (node->getTag() == kCloseTag) hide();
-}
-
 void StoreDialog::onNewCustomEvent(std::string name) {
     if (name == kHideEvent) hide();
-}
-
-void StoreDialog::onDialogDidHide() {}
-
-void StoreDialog::dismiss() {
-    hide();
 }

@@ -18,8 +18,6 @@ class Sprite;
 // nothing.
 class StoreDialog : public ZDialog {
 public:
-    enum Tag { kCloseTag = 0 };
-
     // Before the dialog base's listener, so a tap on the picture is the store's; one elsewhere still
     // goes to the base, which takes every touch while the dialog is attached.
     static constexpr int kTouchPriority = -15;
@@ -35,15 +33,13 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    void onClick(eng::Node* node) override;
     void onNewCustomEvent(std::string name) override;
-    void onDialogDidHide() override;
-    void dismiss() override;
     std::string getDescription() const override { return "StoreDialog"; }
 
     eng::Sprite* getStorePicture() const { return storePicture; }
 
 protected:
+    friend class ZDialog;
     StoreDialog() = default;
     ~StoreDialog() override;
     virtual bool init(eng::LayerColor* host);

@@ -42,6 +42,12 @@ public:
     static float scaleForScreenType(int screenType);
 
     bool init(eng::Layer* parent);
+
+private:
+    // The base's argument-less init is not this class's way in; named here so it is not hidden.
+    using eng::Layer::init;
+
+public:
     // Opens the menu (slides the parent left); false, with no effect, when already open.
     bool show();
     // Closes the menu (slides the parent back) and removes it at the end; false when not open.

@@ -17,8 +17,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/play/GameScene.h"
 #include "game/privacy/PrivacyScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
@@ -68,6 +69,7 @@ constexpr Gear kBigGear{"big-gear.png", 0.75f, 0.3f, 1.0f};
 constexpr Gear kSmallGear{"small-gear.png", 0.65f, 0.625f, 0.8f};
 constexpr float kGearStep = 45;
 constexpr float kBrainLift = 1.5f;  // logo heights above the centre
+constexpr const char* kPrepareKey = "prepareLevelUp";
 
 }  // namespace
 
@@ -96,8 +98,16 @@ bool SplashScene::init() {
     DailyRewardsDialog::start();
     reportNewPlayer();
     // Timers of a layer run once it is in the running scene: the hand-over comes 3 s after the splash
-    // is first shown.
-    scheduleOnce([this](float) { handleGameStart(); }, kHandOverDelay, kHandOverKey);
+    // is first shown, or later when the pictures are not all cached by then.
+    scheduleOnce(
+        [this](float) {
+            if (preloaded) {
+                handleGameStart();
+            } else {
+                handOverWaiting = true;
+            }
+        },
+        kHandOverDelay, kHandOverKey);
     return true;
 }
 
@@ -122,14 +132,28 @@ void SplashScene::buildComposition(const eng::Size& visible) {
 }
 
 void SplashScene::preloadPicturesAndSheets() {
-    // Every picture and every sheet's texture is decoded on the cores at once and cached in this order;
-    // the sheets then find their textures cached. Missing files are logged by the caches and simply do
-    // not show later.
+    // Every picture and every sheet's texture is decoded while the splash animates (on the cores at once,
+    // or a few a frame where there are no threads) and cached in this order; the sheets then find their
+    // textures cached. Missing files are logged by the caches and simply do not show later.
     std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
     for (const Sheet& sheet : kSheets) pictures.push_back(sheet.texture);
-    eng::TextureCache::getInstance()->addImages(pictures);
+    // Kept alive by the request until it is done, whatever replaced it in the meantime.
+    eng::RefPtr<SplashScene> self(this);
+    eng::TextureCache::getInstance()->addImagesAsync(pictures, [self] { self->onPicturesCached(); });
+}
+
+void SplashScene::onPicturesCached() {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     for (const Sheet& sheet : kSheets) frames->addSpriteFramesWithFile(sheet.plist, sheet.texture);
+    preloaded = true;
+    if (handOverWaiting) {
+        handOverWaiting = false;
+        GameScene::prepareLevelUp();
+        handleGameStart();
+        return;
+    }
+    // In a frame of its own: what the level-up screen would otherwise build on its first frame.
+    scheduleOnce([](float) { GameScene::prepareLevelUp(); }, 0, kPrepareKey);
 }
 
 void SplashScene::prepareAvatarsDirectory() {

@@ -7,11 +7,12 @@ namespace eng {
 class Scene;
 }
 
-// The first screen of every launch. While it is built it loads, synchronously and in a fixed order, the
-// pictures and sprite sheets the other screens take from the engine's caches, asks the audio engine to
-// preload the sound effects, starts the daily-reward schedule and reports a new player once per
-// installation. It shows the maker's logo with turning gears for 3 s, then hands over to the terms
-// screen (when consent is due) or the home screen.
+// The first screen of every launch. While it is built it asks the texture cache for the pictures and
+// sprite sheets the other screens take from the engine's caches (decoded while the splash animates, and
+// cached in a fixed order), asks the audio engine to preload the sound effects, starts the daily-reward
+// schedule and reports a new player once per installation. It shows the maker's logo with turning gears
+// for 3 s, then hands over to the terms screen (when consent is due) or the home screen; a device still
+// decoding at 3 s hands over as soon as the last picture is cached.
 class SplashScene : public eng::LayerColor {
 public:
     static constexpr float kHandOverDelay = 3.0f;
@@ -29,6 +30,8 @@ public:
     void preloadSounds();
     // Replaces the splash by the terms screen or the home screen.
     void handleGameStart();
+    // Every shared picture and sheet is cached.
+    bool isPreloaded() const { return preloaded; }
 
 protected:
     SplashScene() = default;
@@ -36,7 +39,11 @@ protected:
 
 private:
     void buildComposition(const eng::Size& visible);
-    static void preloadPicturesAndSheets();
+    void preloadPicturesAndSheets();
+    void onPicturesCached();
     static void prepareAvatarsDirectory();
     static void reportNewPlayer();
+
+    bool preloaded = false;
+    bool handOverWaiting = false;
 };

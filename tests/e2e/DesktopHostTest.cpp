@@ -14,7 +14,7 @@
 #include "engine/resource/FontCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

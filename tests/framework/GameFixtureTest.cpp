@@ -6,7 +6,7 @@
 #include "engine/platform/FakeWebView.h"
 #include "engine/platform/WebView.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "tests/framework/Probes.h"
 #include "tests/support/GameFixture.h"

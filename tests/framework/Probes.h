@@ -52,15 +52,7 @@ public:
     // The button's centre in panel coordinates.
     static constexpr eng::Vec2 kButtonCentre{410, 200};
 
-    static ProbeDialog* createDialog(eng::LayerColor* host) {
-        auto* dialog = new ProbeDialog();
-        if (!dialog->init(host)) {
-            delete dialog;
-            return nullptr;
-        }
-        dialog->autorelease();
-        return dialog;
-    }
+    static ProbeDialog* createDialog(eng::LayerColor* host) { return createOn<ProbeDialog>(host); }
     bool init(eng::LayerColor* host) {
         if (!ZDialog::init(host)) return false;
         auto* button = eng::Node::create();

@@ -24,8 +24,8 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/resource/FileUtils.h"
 #include "game/app/AppDelegate.h"
-#include "game/bridge/Host.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/bridge/JniHost.h"
+#include "game/host/JniHost.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

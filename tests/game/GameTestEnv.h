@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/RecordingAudio.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 
 // A fresh engine and game state per test: a temporary asset root and data directory, a new key-value
 // store file, a fresh Director on the virtual clock, a recording host and silent recording audio.

@@ -7,8 +7,8 @@
 #include "GameTestEnv.h"
 #include "engine/platform/Log.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/Host.h"
-#include "game/bridge/HostCalls.h"
+#include "game/host/Host.h"
+#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 
 namespace {

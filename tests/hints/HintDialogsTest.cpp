@@ -13,7 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/ExposeDialog.h"
 #include "game/play/GameScene.h"

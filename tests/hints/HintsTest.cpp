@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/scene/Sprite.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayLinks.h"

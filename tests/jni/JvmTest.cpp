@@ -23,10 +23,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/HostCalls.h"
-#include "game/bridge/JniHost.h"
+#include "game/host/HostCalls.h"
+#include "game/host/JniHost.h"
 #include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include "app/desktop/SessionRecorder.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
-#include "game/bridge/Host.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 #include "tests/support/GameFixture.h"
 
 namespace {

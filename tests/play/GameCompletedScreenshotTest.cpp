@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/core/ZGame.h"
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 class GameCompletedShots : public PlayFixture {
 protected:
     bool useFixtureCatalogue() const override { return false; }
-    std::string outputDir() const {
-        const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
-        if (dir && *dir) return dir;
-        return (fs::path(dataDir()).parent_path().parent_path() / "shots").string();
-    }
 };
 
 TEST_F(GameCompletedShots, ClosingScreenOnTypesZeroAndFour) {
@@ -28,12 +24,9 @@ TEST_F(GameCompletedShots, ClosingScreenOnTypesZeroAndFour) {
         const char* name;
         eng::Size frame;
     } shots[] = {{"game-completed-type0.png", {1080, 2340}}, {"game-completed-type4.png", {1536, 2048}}};
-    fs::create_directories(outputDir());
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.name);
-        Options o = options();
-        o.frame = shot.frame;
-        launch(o);
+        launchAt(shot.frame);
         ZGame::getInstance()->setIndex(ZGame::LAST_PUZZLE_INDEX + 1);
         runScene(GameCompletedScene::createScene());
         GameCompletedScene* s = nullptr;
@@ -41,13 +34,12 @@ TEST_F(GameCompletedShots, ClosingScreenOnTypesZeroAndFour) {
             if (!s) s = dynamic_cast<GameCompletedScene*>(child);
         ASSERT_TRUE(s);
         advance(0.5);
-        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(outputDir() + "/" + shot.name));
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(screenshotDir() + "/" + shot.name));
 
         // What is drawn: a white top bar, and white buttons where the panel's buttons stand.
-        eng::OffscreenRenderer r(static_cast<int>(shot.frame.width), static_cast<int>(shot.frame.height));
+        const DrawnScreen r(shot.frame);
         ASSERT_TRUE(r.valid());
-        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-        r.renderNode(runningScene(), design);
+        const eng::Size design = r.design();
         EXPECT_EQ(r.pixelAtDesign({20, design.height - 5}, design), eng::Color4B(255, 255, 255, 255));
         for (const auto& button : s->getPanelButtons()) {
             const eng::Rect box = worldBox(button);

@@ -1,7 +1,7 @@
 // Letter entry and the answer check on the real screen.
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"

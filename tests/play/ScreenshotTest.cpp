@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
@@ -25,23 +26,11 @@ struct Shot {
     bool solved;  // with the completion overlay
 };
 
-// Where the pictures are kept, or "" for a directory of this test's own (runs in parallel, in other
-// build trees too, must not write the same files).
-std::string keptDir() {
-    const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
-    return dir && *dir ? dir : "";
-}
-
 }  // namespace
 
 class Screenshots : public PlayFixture {
 protected:
     bool useFixtureCatalogue() const override { return false; }
-    // The kept directory, else the fixture's own temporary root (removed at the end of the test).
-    std::string outputDir() const {
-        return keptDir().empty() ? (fs::path(dataDir()).parent_path().parent_path() / "shots").string()
-                                 : keptDir();
-    }
 };
 
 TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
@@ -54,13 +43,11 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         {"completion-overlay-type0.png", {1080, 2340}, 0, true},
         {"completion-overlay-type4.png", {1536, 2048}, 4, true},
     };
-    const std::string dir = outputDir();
+    const std::string dir = screenshotDir();
     fs::create_directories(dir);
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
-        Options o = options();
-        o.frame = shot.frame;
-        launch(o);
+        launchAt(shot.frame);
         GameScene* s = openPuzzle(3);
         ASSERT_TRUE(s);
         finishPictureLoads();
@@ -75,10 +62,9 @@ TEST_F(Screenshots, PuzzleScreenOnScreenTypesAndTheOverlay) {
         ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(path));
 
         // What is drawn: the frame's pixel size, a white top bar, a letter key that is not background.
-        eng::OffscreenRenderer r(static_cast<int>(shot.frame.width), static_cast<int>(shot.frame.height));
+        const DrawnScreen r(shot.frame);
         ASSERT_TRUE(r.valid());
-        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-        r.renderNode(runningScene(), design);
+        const eng::Size design = r.design();
         EXPECT_EQ(r.width(), static_cast<int>(shot.frame.width));
         const eng::Color4B bar = r.pixelAtDesign({20, design.height - 5}, design);
         EXPECT_EQ(bar, eng::Color4B(255, 255, 255, 255));
@@ -97,19 +83,16 @@ TEST_F(Screenshots, LevelUpScreenRollAndAward) {
         const char* type;
         eng::Size frame;
     } screens[] = {{"type0", {1080, 2340}}, {"type4", {1536, 2048}}};
-    fs::create_directories(outputDir());
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.type);
-        Options o = options();
-        o.frame = screen.frame;
-        launch(o);
+        launchAt(screen.frame);
         GameScene* s = openPuzzle(10);
         ASSERT_TRUE(s);
         finishPictureLoads();
         solve();
         ASSERT_TRUE(s->getLevelUpLayer());
         advance(1.5);
-        const std::string prefix = outputDir() + "/level-up-" + screen.type;
+        const std::string prefix = screenshotDir() + "/level-up-" + screen.type;
         ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(prefix + ".png"));
         ASSERT_TRUE(
             tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kGetRewardsName; })));
@@ -129,9 +112,7 @@ TEST_F(Screenshots, RollAgainReadsAndHasRoomOnEveryScreenType) {
     for (eng::Size frame : {eng::Size(1440, 3200), eng::Size(720, 1280), eng::Size(1080, 1920), eng::Size(1080, 1800),
                             eng::Size(1080, 1620), eng::Size(1536, 2048)}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)));
-        Options o = options();
-        o.frame = frame;
-        launch(o);
+        launchAt(frame);
         GameScene* s = openPuzzle(10);
         ASSERT_TRUE(s);
         finishPictureLoads();
@@ -164,10 +145,9 @@ TEST_F(Screenshots, RollAgainReadsAndHasRoomOnEveryScreenType) {
         // Legible: particles out of the way, the text's box holds its white and the dark outline around it.
         for (eng::Node* p : findNodes([](eng::Node* n) { return dynamic_cast<eng::ParticleSystem*>(n); }))
             p->setVisible(false);
-        eng::OffscreenRenderer r(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        const DrawnScreen r(frame);
         ASSERT_TRUE(r.valid());
-        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-        r.renderNode(runningScene(), design);
+        const eng::Size design = r.design();
         int white = 0, dark = 0, all = 0;
         for (float x = textBox.getMinX(); x < textBox.getMaxX(); x += 1)
             for (float y = textBox.getMinY(); y < textBox.getMaxY(); y += 1) {

@@ -6,7 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 #include "game/privacy/DataSettingsDialog.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
@@ -24,12 +25,6 @@ struct Shot {
     What what;
 };
 
-std::string outputDir() {
-    const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
-    if (dir && *dir) return dir;
-    return (fs::temp_directory_path() / "picturo-privacy-shots").string();
-}
-
 bool isWhite(eng::Color4B c) {
     return c.r == 255 && c.g == 255 && c.b == 255;
 }
@@ -48,12 +43,9 @@ TEST_F(PrivacyScreenshots, BothPagesAndTheDataSettingsOnScreenTypes0And4) {
         {"data-settings-type0.png", {1080, 2340}, What::Dialog},
         {"data-settings-type4.png", {1536, 2048}, What::Dialog},
     };
-    fs::create_directories(outputDir());
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
-        Options o = options();
-        o.frame = shot.frame;
-        launch(o);
+        launchAt(shot.frame);
         if (shot.what == What::Dialog) {
             runScene(GameScene::createScene());
             advance(0.5);
@@ -62,14 +54,13 @@ TEST_F(PrivacyScreenshots, BothPagesAndTheDataSettingsOnScreenTypes0And4) {
             ASSERT_TRUE(openPrivacy(shot.what == What::Consent));
         }
         advance(0.1);
-        const std::string path = outputDir() + "/" + shot.name;
+        const std::string path = screenshotDir() + "/" + shot.name;
         ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(path));
 
         // What is drawn: the frame's size, and the buttons are pictures on the screen, not blank.
-        eng::OffscreenRenderer r(static_cast<int>(shot.frame.width), static_cast<int>(shot.frame.height));
+        const DrawnScreen r(shot.frame);
         ASSERT_TRUE(r.valid());
-        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-        r.renderNode(runningScene(), design);
+        const eng::Size design = r.design();
         EXPECT_EQ(r.width(), static_cast<int>(shot.frame.width));
         if (shot.what == What::Dialog) {
             eng::Node* myData = dataSettings()->getPanel()->getChildByTag(DataSettingsDialog::kMyDataTag);

@@ -7,7 +7,7 @@
 
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "tests/rewards/RewardsFixture.h"

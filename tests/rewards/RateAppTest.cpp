@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/scene/NineSliceSprite.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayLinks.h"
 #include "game/rewards/RateAppDialog.h"

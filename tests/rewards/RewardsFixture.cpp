@@ -2,7 +2,7 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/scene/Node.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/play/GameScene.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/resource/FontCache.h"
 #include "engine/scene/Label.h"
@@ -27,12 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string outputDir() {
-    const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
-    if (dir && *dir) return dir;
-    return (fs::temp_directory_path() / "picturo-rewards-shots").string();
-}
-
 bool yellow(eng::Color4B c) {
     return c.r > 200 && c.g > 150 && c.b < 90;
 }
@@ -48,14 +43,11 @@ TEST_F(RewardsShots, TheThreeDialogsOnScreenTypesOneAndFour) {
         int screenType;
     };
     const Frame frames[] = {{"type1", {1080, 1920}, 1}, {"type4", {1536, 2048}, 4}};
-    fs::create_directories(outputDir());
     for (const Frame& f : frames) {
         for (const char* dialog : {"daily-rewards", "store", "rate-app"}) {
             const std::string name = std::string(dialog) + "-" + f.suffix + ".png";
             SCOPED_TRACE(name);
-            Options o = options();
-            o.frame = f.size;
-            launch(o);
+            launchAt(f.size);
             openScreen();
             ASSERT_EQ(ZGame::getInstance()->getScreenType(), f.screenType);
             const std::string which = dialog;
@@ -73,12 +65,11 @@ TEST_F(RewardsShots, TheThreeDialogsOnScreenTypesOneAndFour) {
             }
             ZDialog* d = topDialog();
             ASSERT_TRUE(d);
-            ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(outputDir() + "/" + name));
+            ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(screenshotDir() + "/" + name));
 
-            eng::OffscreenRenderer r(static_cast<int>(f.size.width), static_cast<int>(f.size.height));
+            const DrawnScreen r(f.size);
             ASSERT_TRUE(r.valid());
-            const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-            r.renderNode(runningScene(), design);
+            const eng::Size design = r.design();
             const auto at = [&](const eng::Node* node, eng::Vec2 p) {
                 return r.pixelAtDesign(node->convertToWorldSpace(p), design);
             };
@@ -125,9 +116,7 @@ bool cardFill(eng::Color4B c) {
 TEST_F(RewardsShots, DayCardsAreWholeAndCentredOverTheirDayNames) {
     for (eng::Size frame : {eng::Size(1080, 1920), eng::Size(1536, 2048), eng::Size(720, 1280)}) {
         SCOPED_TRACE(frame.width);
-        Options o = options();
-        o.frame = frame;
-        launch(o);
+        launchAt(frame);
         openScreen();
         send("EVENT_SHOW_DAILY_REWARDS");
         ZDialog* d = topDialog();
@@ -139,10 +128,9 @@ TEST_F(RewardsShots, DayCardsAreWholeAndCentredOverTheirDayNames) {
         ASSERT_TRUE(ladder && days);
         ASSERT_GT(ladder->getContentSize().width, 0) << "the picture is built";
 
-        eng::OffscreenRenderer r(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        const DrawnScreen r(frame);
         ASSERT_TRUE(r.valid());
-        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-        r.renderNode(runningScene(), design);
+        const eng::Size design = r.design();
 
         // The cards along a row through their tops, above the coin stacks, in the picture's points.
         const eng::Size picture = ladder->getContentSize();

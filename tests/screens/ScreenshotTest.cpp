@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -15,12 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string outputDir() {
-    const char* dir = std::getenv("PICTURO_SCREENSHOT_DIR");
-    if (dir && *dir) return dir;
-    return (fs::temp_directory_path() / "picturo-screens-shots").string();
-}
 
 enum class What { Splash, Home, SideMenu };
 
@@ -42,12 +37,9 @@ TEST_F(Screenshots, SplashHomeAndTheOpenSideMenu) {
         {"home-type4.png", {1536, 2048}, What::Home},
         {"side-menu.png", {1080, 1920}, What::SideMenu},
     };
-    fs::create_directories(outputDir());
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
-        Options o = options();
-        o.frame = shot.frame;
-        launch(o);
+        launchAt(shot.frame);
         if (shot.what == What::Splash) {
             advance(0.5);
         } else {
@@ -60,12 +52,11 @@ TEST_F(Screenshots, SplashHomeAndTheOpenSideMenu) {
                 ASSERT_TRUE(openSideMenu());
             }
         }
-        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(outputDir() + "/" + shot.name));
+        ASSERT_TRUE(eng::OffscreenRenderer::saveScreenshot(screenshotDir() + "/" + shot.name));
 
-        eng::OffscreenRenderer r(static_cast<int>(shot.frame.width), static_cast<int>(shot.frame.height));
+        const DrawnScreen r(shot.frame);
         ASSERT_TRUE(r.valid());
-        const eng::Size design = eng::Director::getInstance()->getVisibleSize();
-        r.renderNode(runningScene(), design);
+        const eng::Size design = r.design();
         const eng::Color4B corner = r.pixelAtDesign({5, 5}, design);
         switch (shot.what) {
             case What::Splash:

@@ -9,14 +9,15 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
+#include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/privacy/PrivacyScene.h"
 #include "game/screens/HomeScene.h"
@@ -151,6 +152,62 @@ TEST_F(Splash, LoadsPicturesAndSheetsInOrderAndPreloadsEverySound) {
         "sounds/SideBar_Open.mp3"};
     // clang-format on
     EXPECT_EQ(audio->preloaded(), sounds);
+}
+
+// Without decoding threads (the build for a browser) the splash is drawn and animates while the main
+// thread decodes a picture or more a frame; on a device so slow that the 3 s are up first (a frame of
+// 3 s after the launch's here), the hand-over waits for the last picture, and the order is the same.
+TEST_F(Splash, WithoutThreadsThePreloadIsSpreadOverFramesAndTheHandOverWaitsForIt) {
+    std::vector<std::string> cached;
+    Options o = options();
+    o.waitForPictureDecodes = false;
+    o.beforeLaunch = [&cached](const std::string&) {
+        eng::TextureCache::destroyInstance();
+        eng::SpriteFrameCache::destroyInstance();
+        eng::TextureCache::getInstance()->setDecodeThreads(0);
+        eng::TextureCache::getInstance()->setInsertObserver(
+            [&cached](const std::string& n) { cached.push_back(n); });
+    };
+    launch(o);  // one frame
+    ASSERT_TRUE(splash());
+    EXPECT_FALSE(splash()->isPreloaded());
+    EXPECT_LT(cached.size(), 16u);
+    EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
+
+    eng::Director* director = eng::Director::getInstance();
+    director->step(3.0);  // the 3 s are up; two frames' share does not decode 15 pictures
+    ASSERT_TRUE(splash());
+    EXPECT_FALSE(splash()->isPreloaded());
+    for (int frames = 0; splash() && frames < 40; ++frames) {
+        director->step(3.0);
+        if (home()) {
+            EXPECT_GE(cached.size(), 16u) << "handed over before the last picture";
+        }
+    }
+    eng::TextureCache::getInstance()->setInsertObserver({});
+    ASSERT_TRUE(home());
+    const std::vector<std::string> expected = {
+        "splash-screen.webp", "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
+        "iap-screen.png", "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
+        "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+    ASSERT_GE(cached.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(cached.begin(), cached.begin() + expected.size()), expected);
+    EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
+}
+
+// What the level-up screen builds on its first frames is made ready while the splash shows: the
+// particle files' pictures and the roll's picture cached, the fonts of its label sizes open.
+TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
+    Options o = options();
+    o.beforeLaunch = [](const std::string&) { eng::FontCache::destroyInstance(); };
+    launch(o);
+    frames(2);
+    ASSERT_TRUE(splash());
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    for (const char* picture : {"particles/confetti.png", "particles/sparkle.png", "roll_rect.png"})
+        EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture;
+    // The splash shows no text: these are the level-up's four sizes.
+    EXPECT_EQ(eng::FontCache::getInstance()->openFontCount(), 4u);
 }
 
 TEST_F(Splash, ReportsANewPlayerOncePerInstallationWithTheFlagOnDiskFirst) {

@@ -1,4 +1,5 @@
 #include "tests/support/GameFixture.h"
+#include "tests/support/GameTeardown.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/bridge/Host.h"
-#include "game/bridge/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 
 namespace fs = std::filesystem;
 
@@ -130,7 +131,7 @@ void GameFixture::launch(const Options& options) {
     eng::Application::setView(std::make_unique<eng::View>("picturo-test", options.frame));
     // Pictures requested in one frame are decoded and delivered at the start of the next, so loads land
     // on the same frame in every run.
-    eng::Director::getInstance()->setWaitForPictureDecodes(true);
+    eng::Director::getInstance()->setWaitForPictureDecodes(options.waitForPictureDecodes);
     if (options.beforeApplication) options.beforeApplication();
     m_app = std::make_unique<AppDelegate>();
     ASSERT_TRUE(m_app->launch());
@@ -141,18 +142,8 @@ void GameFixture::launch(const Options& options) {
 void GameFixture::shutdown() {
     if (!m_running) return;
     m_running = false;
-    eng::Director::destroyInstance();
-    m_app.reset();
-    eng::Application::setView(nullptr);
-    ZGame::destroyInstance();
-    eng::KeyValueStore::destroyInstance();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::FontCache::destroyInstance();
-    eng::FileUtils::destroyInstance();
-    eng::AudioEngine::setBackend(nullptr);
+    endLaunchedGame(m_app);
     m_audio = nullptr;
-    setHost(nullptr);
     m_host.reset();
     eng::WebView::setFactory({});
     eng::UrlOpener::setImplementation(nullptr);
@@ -195,6 +186,19 @@ bool GameFixture::tapNode(const eng::Node* node) {
 void GameFixture::runScene(eng::Scene* scene) {
     eng::Director::getInstance()->replaceScene(scene);
     frames(1);
+}
+
+void GameFixture::launchAt(eng::Size frame) {
+    Options o = options();
+    o.frame = frame;
+    launch(o);
+}
+
+std::string GameFixture::screenshotDir() const {
+    const char* kept = std::getenv("PICTURO_SCREENSHOT_DIR");
+    const std::string dir = kept && *kept ? std::string(kept) : m_rootDir + "/shots";
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 eng::Scene* GameFixture::runningScene() const {

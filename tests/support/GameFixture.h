@@ -47,6 +47,9 @@ public:
         int64_t clockSeconds = 1'750'000'000;
         // The shared random generator's seed.
         uint32_t seed = 1;
+        // Pictures requested in one frame land at the start of the next; false lets them arrive when
+        // they are decoded, as in a window.
+        bool waitForPictureDecodes = true;
     };
 
     // The built assets, or "" when they have not been built.
@@ -63,6 +66,11 @@ protected:
 
     // Shuts down whatever runs, then launches the application anew (a new data directory each time).
     void launch(const Options& options);
+    // launch() with this fixture's options at a frame of `frame` pixels.
+    void launchAt(eng::Size frame);
+    // Where a screenshot test keeps its pictures: PICTURO_SCREENSHOT_DIR when set (docs/screenshots holds
+    // the ones looked at), else a folder of this test's own temporary root. Created.
+    std::string screenshotDir() const;
     // Ends the run and destroys every engine and game singleton (the data directory stays until the end).
     void shutdown();
 

@@ -1,15 +1,75 @@
 #include "engine/backend/html/BundledPages.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <cstdlib>
+#else
 #include <litehtml/url.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 
 #include "engine/resource/FileUtils.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no litehtml: the browser's own URL parser reads and resolves addresses. Each
+// returns a malloc'ed string ("" when the address does not parse).
+EM_JS(char*, picturo_url_part, (const char* address, int part), {
+    let out = "";
+    try {
+        const u = new URL(UTF8ToString(address));
+        out = part === 0 ? u.host : u.pathname;
+    } catch (e) {
+        out = "";
+    }
+    return allocateUTF8(out);
+});
+EM_JS(char*, picturo_url_resolve, (const char* base, const char* reference), {
+    let out = "";
+    try {
+        out = new URL(UTF8ToString(reference), UTF8ToString(base)).href;
+    } catch (e) {
+        out = UTF8ToString(reference);
+    }
+    return allocateUTF8(out);
+});
+#endif
+
 namespace eng {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+std::string taken(char* text) {
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+std::string urlAuthority(const std::string& url) {
+    // The browser drops a user part from `host`; such an address is never ours.
+    const std::size_t scheme = url.find("://");
+    const std::string rest = url.substr(scheme == std::string::npos ? 0 : scheme + 3);
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string::npos) return "@";
+    return taken(picturo_url_part(url.c_str(), 0));
+}
+std::string urlPath(const std::string& url) {
+    return taken(picturo_url_part(url.c_str(), 1));
+}
+std::string urlResolve(const std::string& base, const std::string& reference) {
+    return taken(picturo_url_resolve(base.c_str(), reference.c_str()));
+}
+#else
+std::string urlAuthority(const std::string& url) {
+    return litehtml::url(url).authority();
+}
+std::string urlPath(const std::string& url) {
+    return litehtml::url(url).path();
+}
+std::string urlResolve(const std::string& base, const std::string& reference) {
+    return litehtml::resolve(litehtml::url(base), litehtml::url(reference)).string();
+}
+#endif
 
 std::vector<std::string>& hostList() {
     static std::vector<std::string> list;
@@ -25,8 +85,7 @@ std::string lower(std::string s) {
 std::string httpHostOf(const std::string& url) {
     const std::string scheme = BundledPages::schemeOf(url);
     if (scheme != "http" && scheme != "https") return "";
-    const litehtml::url u(url);
-    std::string authority = u.authority();
+    std::string authority = urlAuthority(url);
     // No user part is ever bundled, so an address that carries one is not ours.
     if (authority.find('@') != std::string::npos) return "";
     return lower(authority);
@@ -100,7 +159,7 @@ bool BundledPages::isBundledHost(const std::string& url) {
 
 std::string BundledPages::assetFor(const std::string& url) {
     if (!isBundledHost(url)) return "";
-    std::string path = litehtml::url(url).path();
+    std::string path = urlPath(url);
     while (!path.empty() && path.front() == '/') path.erase(path.begin());
     if (!isPlainPath(path)) return "";
     auto* fu = FileUtils::getInstance();
@@ -128,7 +187,7 @@ std::string BundledPages::unavailablePage(const std::string& url) {
 
 std::string BundledPages::resolve(const std::string& base, const std::string& reference) {
     if (!schemeOf(reference).empty() || base.empty()) return reference;
-    return litehtml::resolve(litehtml::url(base), litehtml::url(reference)).string();
+    return urlResolve(base, reference);
 }
 
 std::string BundledPages::schemeOf(const std::string& url) {

@@ -224,6 +224,7 @@ void HtmlDisplayList::replay(Renderer& renderer, const Rect& view, float originX
     std::vector<eng::Vertex> out;
     std::vector<int> indices;
     const Texture* batchTexture = nullptr;
+    bool batchQuads = true;
     auto flush = [&] {
         if (!indices.empty())
             renderer.drawTriangles(batchTexture, out.data(), static_cast<int>(out.size()), indices.data(),
@@ -265,10 +266,16 @@ void HtmlDisplayList::replay(Renderer& renderer, const Rect& view, float originX
             }
             if (a.size() < 3) continue;
         }
-        const Texture* tex = m_textures[static_cast<std::size_t>(op.texture)].get();
-        if (tex != batchTexture || out.size() + a.size() > 16384) {
+        // Boxes go without a texture: a renderer fills a plain rectangle far faster than it samples the
+        // atlas's white patch over it (SDL's software renderer by a factor of ten for a page background).
+        const Texture* tex = op.entry == -2 ? nullptr : m_textures[static_cast<std::size_t>(op.texture)].get();
+        // Quads and other polygons go in separate calls, so that a renderer can take a call of quads six
+        // indices at a time (SDL's software renderer copies and fills them instead of rasterising).
+        const bool quad = a.size() == 4;
+        if (tex != batchTexture || quad != batchQuads || out.size() + a.size() > 16384) {
             flush();
             batchTexture = tex;
+            batchQuads = quad;
         }
         const int base = static_cast<int>(out.size());
         for (const Vertex& p : a)

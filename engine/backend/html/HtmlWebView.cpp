@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL.h>
+
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlContainer.h"
 #include "engine/backend/html/HtmlDisplayList.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Renderer.h"
@@ -226,6 +229,7 @@ void HtmlWebView::ensureLayout() {
 }
 
 void HtmlWebView::record() {
+    ++m_records;
     m_list->clear();
     if (!m_document) return;
     m_container->setTarget(m_list.get());
@@ -349,6 +353,56 @@ void HtmlWebView::drawOverlay(Renderer& renderer) {
     if (!isShown()) return;
     ensureLayout();
     const Rect& f = getFrame();
+    // A software renderer pays for every pixel of every box and word each frame: the page is drawn once
+    // into a picture of the frame's pixels, which the frames then copy. A page drawn over what lies
+    // beneath (a transparent background) cannot be flattened without changing its edges: drawn as is.
+    if (renderer.rasterisesInSoftware() && !isBackgroundTransparent()) {
+        if (Texture* picture = pagePicture(f)) {
+            const Color4B white(255, 255, 255, 255);
+            const Vertex v[4] = {{Vec2(f.getMinX(), f.getMinY()), white, Vec2(0, 1)},
+                                 {Vec2(f.getMaxX(), f.getMinY()), white, Vec2(1, 1)},
+                                 {Vec2(f.getMaxX(), f.getMaxY()), white, Vec2(1, 0)},
+                                 {Vec2(f.getMinX(), f.getMaxY()), white, Vec2(0, 0)}};
+            const int idx[6] = {0, 1, 2, 0, 2, 3};
+            renderer.drawTriangles(picture, v, 4, idx, 6);
+            return;
+        }
+    }
+    drawPage(renderer, f);
+}
+
+Texture* HtmlWebView::pagePicture(const Rect& f) {
+    Director* d = Director::getInstance();
+    PictureKey key{m_records, m_scroll, f, static_cast<int>(std::lround(f.size.width * d->getScaleX())),
+                   static_cast<int>(std::lround(f.size.height * d->getScaleY()))};
+    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > 8192 || key.pixelsH > 8192) return nullptr;
+    if (m_picture && key == m_pictureKey) return m_picture.get();
+    m_picture = nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, key.pixelsW, key.pixelsH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!sdl) {
+        ENG_LOGW(kTag, "cannot draw the page into a picture: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    {
+        SdlRenderer r(sdl);
+        r.setDesignSize(f.size);
+        r.beginFrame();
+        drawPage(r, Rect(Vec2::ZERO, f.size));
+        r.endFrame();
+        SDL_RenderFlush(sdl);
+    }
+    SDL_DestroyRenderer(sdl);
+    // Every pixel is painted over the view's white: the picture replaces what is under it.
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    m_picture = Texture::createWithSurface(surface);
+    m_pictureKey = key;
+    ++m_rasters;
+    return m_picture.get();
+}
+
+void HtmlWebView::drawPage(Renderer& renderer, const Rect& f) {
     if (!isBackgroundTransparent()) {
         const Color4B white(255, 255, 255, 255);
         const Vertex v[4] = {{Vec2(f.getMinX(), f.getMinY()), white, Vec2::ZERO},

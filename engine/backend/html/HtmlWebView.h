@@ -5,6 +5,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/resource/Texture.h"
 #include "engine/core/FrameOverlay.h"
 #include "engine/platform/WebView.h"
 
@@ -89,6 +90,9 @@ public:
     // The page height in page pixels after layout, and how many layouts ran (tests and benchmarks).
     float pageHeight();
     int layoutCount() const { return m_layouts; }
+    // How often the shown page was drawn into its picture for a software renderer (once per layout,
+    // scroll position and frame, not once per frame).
+    int rasterCount() const { return m_rasters; }
 
     void drawOverlay(Renderer& renderer) override;
 
@@ -113,6 +117,10 @@ private:
     void clampScroll();
     void tap(Vec2 designPoint);
     void registerTouch();
+    // The shown part of the page drawn into a picture of the frame's pixels, made again only when the
+    // page, its scroll position or the frame changed; null when the page cannot be cached that way.
+    Texture* pagePicture(const Rect& frame);
+    void drawPage(Renderer& renderer, const Rect& frame);
 
     std::unique_ptr<HtmlContainer> m_container;
     std::shared_ptr<litehtml::document> m_document;
@@ -130,6 +138,18 @@ private:
     bool m_dragging = false;
     Vec2 m_touchStart;
     int m_layouts = 0;
+    int m_records = 0;
+    int m_rasters = 0;
+    // What the picture shows: the record, scroll position, frame and its pixel size it was drawn for.
+    struct PictureKey {
+        int records = -1;
+        Vec2 scroll;
+        Rect frame;
+        int pixelsW = 0, pixelsH = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey m_pictureKey;
+    RefPtr<Texture> m_picture;
 };
 
 }  // namespace eng

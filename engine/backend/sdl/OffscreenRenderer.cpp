@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,12 +42,17 @@ bool writePng(std::FILE* file, const SDL_Surface* surface, std::string& error) {
         return false;
     }
     png_init_io(png, file);
-    // Level 1 with the "sub" filter: a fifth of the default level's time for a slightly larger file.
+    // Level 1 with the "sub" filter and run-length matching: deflate's match search was most of a
+    // screenshot's time; a filtered frame of flat colours and gradients compresses nearly as well.
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    // The frame is shown opaque: its colour is written, not the alpha the blending left (a quarter less
+    // to compress).
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < surface->h; ++y) {
         auto* row = static_cast<png_bytep>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
         png_write_row(png, row);
@@ -203,8 +209,13 @@ bool OffscreenRenderer::saveScreenshot(const std::string& path, std::string* err
         s_screenshotRenderer.reset();
         return fail(error, "no offscreen surface for the frame");
     }
+    off.renderer().setReleasesPixels(true);
     off.renderNode(scene, d->getDesignResolutionSize(), Color4B(0, 0, 0, 255), true);
-    return off.savePng(path, error);
+    const bool saved = off.savePng(path, error);
+    // In a window the pictures live in the window's renderer: the screenshot's copies are not kept.
+    // Headless, this renderer holds the only copy of what it drew, kept for the next screenshot.
+    if (d->getRenderer()) s_screenshotRenderer.reset();
+    return saved;
 }
 
 void OffscreenRenderer::releaseScreenshotRenderer() {

@@ -11,6 +11,16 @@
 
 namespace eng {
 
+double SdlFrameLoop::Stats::percentileMs(double fraction) const {
+    const double wanted = fraction * static_cast<double>(frames);
+    uint64_t seen = 0;
+    for (size_t i = 0; i < costTenthsMs.size(); ++i) {
+        seen += costTenthsMs[i];
+        if (static_cast<double>(seen) >= wanted) return static_cast<double>(i + 1) / 10;
+    }
+    return static_cast<double>(costTenthsMs.size()) / 10;
+}
+
 void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
     Director* d = Director::getInstance();
     d->setRenderer(&m_window.renderer());
@@ -43,6 +53,9 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
         m_stats.longestDrawMs = std::max(m_stats.longestDrawMs, drawMs);
         m_stats.longestFrameMs = std::max(m_stats.longestFrameMs, (frameEnd - frameStart) * 1000);
         m_stats.updatesOver4Ms += updateMs > 4;
+        const double costMs = updateMs + drawMs;
+        m_stats.framesOver16_7Ms += costMs > 1000.0 / 60;
+        ++m_stats.costTenthsMs[std::min<size_t>(m_stats.costTenthsMs.size() - 1, static_cast<size_t>(costMs * 10))];
         if (!m_paced) {
             next = frameEnd;
             continue;

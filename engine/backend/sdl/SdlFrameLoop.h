@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -22,6 +23,13 @@ public:
         double longestDrawMs = 0;
         double longestFrameMs = 0;
         uint64_t updatesOver4Ms = 0;
+        // Frames whose update and drawing took longer than a 60 Hz frame: the game fell behind.
+        uint64_t framesOver16_7Ms = 0;
+        // Every frame's cost (update and drawing) in tenths of a millisecond, the last bucket holding
+        // everything from 100 ms on.
+        std::array<uint32_t, 1001> costTenthsMs{};
+        // The frame cost that `fraction` of the frames stay within (0.99: the 99th percentile), in ms.
+        double percentileMs(double fraction) const;
     };
 
     // Runs until the window is closed, the Director ends, or `betweenFrames` returns false.

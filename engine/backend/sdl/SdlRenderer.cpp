@@ -55,6 +55,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    for (auto& [tex, r] : m_resampled) {
+        if (r.texture) SDL_DestroyTexture(r.texture);
+    }
     // The SDL renderer may outlive us, so give back every texture made on it and unhook the Textures.
     for (const Texture* tex : m_bound) {
         TextureBinding* b = bindingOf(tex);
@@ -71,7 +74,69 @@ SdlRenderer::~SdlRenderer() {
     }
 }
 
+void SdlRenderer::dropResampled(const Texture* tex) {
+    auto it = m_resampled.find(tex);
+    if (it == m_resampled.end()) return;
+    if (it->second.texture) {
+        if (m_modTexture == it->second.texture) {
+            m_modTexture = nullptr;
+            m_modEngineTexture = nullptr;
+            m_modColor = Color4B(255, 255, 255, 255);
+            m_modBlend = SDL_BLENDMODE_BLEND;
+        }
+        SDL_DestroyTexture(it->second.texture);
+    }
+    m_resampled.erase(it);
+}
+
+SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
+                                       const SDL_FRect& dst) {
+    constexpr int kMinPixels = 128 * 128;  // small pictures resample cheaply enough every frame
+    // SDL's software copy truncates the destination to whole pixels and stretches the source onto that:
+    // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    const bool whole = src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
+    if (!m_smooth || !whole || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
+    Resampled& r = m_resampled[tex];
+    if (r.texture && r.w == w && r.h == h) return r.texture;
+    const bool steady = r.lastW == w && r.lastH == h;
+    r.lastW = w;
+    r.lastH = h;
+    if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
+    if (r.texture) {
+        if (m_modTexture == r.texture) restoreModulatedTexture();
+        SDL_DestroyTexture(r.texture);
+        r.texture = nullptr;
+    }
+    SDL_Texture* out = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    // The source's own pixels, alpha included, filtered once: no blending, no tint.
+    if (m_modTexture == sdlTex) restoreModulatedTexture();
+    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    SDL_RenderGetClipRect(m_renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
+    SDL_SetRenderTarget(m_renderer, out);
+    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
+    const bool drawn = SDL_RenderCopy(m_renderer, sdlTex, nullptr, nullptr) == 0;
+    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(m_renderer, target);
+    SDL_RenderSetViewport(m_renderer, &viewport);
+    SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
+    if (!drawn) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    r.texture = out;
+    r.w = w;
+    r.h = h;
+    return out;
+}
+
 void SdlRenderer::forget(const Texture* tex) {
+    dropResampled(tex);
     m_bound.erase(tex);
     if (m_modEngineTexture == tex) {
         // Its SDL texture is gone already: nothing to give back.
@@ -97,9 +162,12 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
         for (auto& [owner, sdlTex] : b->entries)
             if (owner == this) return sdlTex;
     }
-    SDL_Surface* surface = tex->getSurface();
+    SDL_Surface* surface = const_cast<Texture*>(tex)->acquireSurface();
     if (!surface) return nullptr;
     SDL_Texture* sdlTex = SDL_CreateTextureFromSurface(m_renderer, surface);
+    // The SDL texture holds the pixels now; a picture that can be read from its file again gives its
+    // own copy up.
+    if (sdlTex && m_releasePixels) const_cast<Texture*>(tex)->releasePixels();
     if (sdlTex) {
         SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
         // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
@@ -146,6 +214,7 @@ void SdlRenderer::beginFrame() {
     m_drawCalls = 0;
     m_triangles = 0;
     m_copies = 0;
+    m_fills = 0;
     m_blend = BlendMode::Alpha;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
@@ -180,8 +249,54 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
         sdlTex = textureFor(tex);
         // A texture without pixels draws nothing rather than a white shape in its place.
         if (!sdlTex) return;
-        if (m_software && m_quadCopies && vertexCount == 4 && indexCount == 6 && copyQuad(tex, sdlTex, vertices, indices)) return;
     }
+    if (m_software && m_quadCopies && indexCount % 6 == 0 &&
+        copyQuads(tex, sdlTex, vertices, vertexCount, indices, indexCount))
+        return;
+    addGeometry(tex, sdlTex, vertices, vertexCount, indices, indexCount);
+}
+
+// A call of several quads (a nine-slice panel's patches, a page's boxes and words) is copied (filled,
+// without a texture) quad by quad: each run of six indices that makes a plain rectangle of four vertices
+// is copied, any other drawn as geometry, in their order.
+bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                            const int* indices, int indexCount) {
+    auto plain = [&](const Vertex* v, const int* idx) { return tex ? copyQuad(tex, sdlTex, v, idx) : fillQuad(v, idx); };
+    if (vertexCount == 4 && indexCount == 6) return plain(vertices, indices);
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;  // the geometry path logs it
+    }
+    for (int q = 0; q < indexCount; q += 6) {
+        Vertex local[4];
+        int localIndex[6];
+        int globalOf[4];
+        int used = 0;
+        bool fits = true;
+        for (int k = 0; k < 6 && fits; ++k) {
+            const int g = indices[q + k];
+            int l = 0;
+            while (l < used && globalOf[l] != g) ++l;
+            if (l == used) {
+                if (used == 4) {
+                    fits = false;
+                    break;
+                }
+                globalOf[used] = g;
+                local[used++] = vertices[g];
+            }
+            localIndex[k] = l;
+        }
+        if (!fits || used != 4) {
+            addGeometry(tex, sdlTex, vertices, vertexCount, indices + q, 6);
+        } else if (!plain(local, localIndex)) {
+            addGeometry(tex, sdlTex, local, 4, localIndex, 6);
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount) {
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
         flush();
@@ -300,18 +415,18 @@ void SdlRenderer::unTransposeForSoftware(std::size_t firstIndex) {
     }
 }
 
-bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* v, const int* indices) {
-    // Corners in output pixels (y down). Transforms leave rounding noise far below a pixel.
-    constexpr float kEps = 1.0f / 64;
-    float px[4], py[4];
-    for (int i = 0; i < 4; ++i) {
-        if (indices[i] < 0 || indices[i] > 3 || indices[i + 2] < 0 || indices[i + 2] > 3) return false;
-        px[i] = v[i].position.x * m_scaleX;
-        py[i] = m_output.height - v[i].position.y * m_scaleY;
-        if (!(v[i].color == v[0].color)) return false;
+namespace {
+// Transforms leave rounding noise far below a pixel.
+constexpr float kCornerEps = 1.0f / 64;
+
+// Whether the two triangles of `indices` (into four corners at px, py, in output pixels, y down) are the
+// two halves of an axis-aligned rectangle, and its extent.
+bool plainRectangle(const float px[4], const float py[4], const int* indices, float& x0, float& y0, float& x1,
+                    float& y1) {
+    for (int i = 0; i < 6; ++i) {
+        if (indices[i] < 0 || indices[i] > 3) return false;
     }
-    // The two triangles must be the rectangle's halves: together they use all four corners, and the
-    // two corners they share are opposite.
+    // Together they use all four corners, and the two corners they share are opposite.
     int uses[4] = {0, 0, 0, 0};
     for (int i = 0; i < 6; ++i) ++uses[indices[i]];
     int shared[2], n = 0;
@@ -320,13 +435,56 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
         if (uses[i] == 2) shared[n++] = i;
     }
     if (n != 2) return false;
-    const float x0 = std::min({px[0], px[1], px[2], px[3]}), x1 = std::max({px[0], px[1], px[2], px[3]});
-    const float y0 = std::min({py[0], py[1], py[2], py[3]}), y1 = std::max({py[0], py[1], py[2], py[3]});
+    x0 = std::min({px[0], px[1], px[2], px[3]}), x1 = std::max({px[0], px[1], px[2], px[3]});
+    y0 = std::min({py[0], py[1], py[2], py[3]}), y1 = std::max({py[0], py[1], py[2], py[3]});
+    for (int i = 0; i < 4; ++i) {
+        const bool left = std::fabs(px[i] - x0) <= kCornerEps, right = std::fabs(px[i] - x1) <= kCornerEps;
+        const bool top = std::fabs(py[i] - y0) <= kCornerEps, bottom = std::fabs(py[i] - y1) <= kCornerEps;
+        if (left == right || top == bottom) return false;  // skewed, rotated or degenerate
+    }
+    const int sa = shared[0], sb = shared[1];
+    return std::fabs(px[sa] - px[sb]) > kCornerEps && std::fabs(py[sa] - py[sb]) > kCornerEps;
+}
+}  // namespace
+
+bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = v[i].position.x * m_scaleX;
+        py[i] = m_output.height - v[i].position.y * m_scaleY;
+        if (!(v[i].color == v[0].color)) return false;
+    }
+    float x0, y0, x1, y1;
+    if (!plainRectangle(px, py, indices, x0, y0, x1, y1)) return false;
+    flush();  // what came before is drawn first
+    restoreModulatedTexture();
+    const Color4B& c = v[0].color;
+    // Opaque and blended normally: the fill replaces what is under it.
+    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 && m_blend == BlendMode::Alpha ? SDL_BLENDMODE_NONE
+                                                                                     : sdlBlend(m_blend));
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+    if (SDL_RenderFillRectF(m_renderer, &rect) != 0)
+        logOnce(LogLevel::Warn, kTag, "fill", "SDL_RenderFillRect failed: %s", SDL_GetError());
+    ++m_drawCalls;
+    ++m_fills;
+    m_triangles += 2;
+    return true;
+}
+
+bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* v, const int* indices) {
+    constexpr float kEps = kCornerEps;
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = v[i].position.x * m_scaleX;
+        py[i] = m_output.height - v[i].position.y * m_scaleY;
+        if (!(v[i].color == v[0].color)) return false;
+    }
+    float x0, y0, x1, y1;
+    if (!plainRectangle(px, py, indices, x0, y0, x1, y1)) return false;
     float uAtX0 = 0, uAtX1 = 0, vAtY0 = 0, vAtY1 = 0;
     for (int i = 0; i < 4; ++i) {
-        const bool left = std::fabs(px[i] - x0) <= kEps, right = std::fabs(px[i] - x1) <= kEps;
-        const bool top = std::fabs(py[i] - y0) <= kEps, bottom = std::fabs(py[i] - y1) <= kEps;
-        if (left == right || top == bottom) return false;  // skewed, rotated or degenerate
+        const bool left = std::fabs(px[i] - x0) <= kEps, top = std::fabs(py[i] - y0) <= kEps;
         (left ? uAtX0 : uAtX1) = v[i].texCoord.x;
         (top ? vAtY0 : vAtY1) = v[i].texCoord.y;
     }
@@ -337,8 +495,6 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
             std::fabs(v[i].texCoord.y - (top ? vAtY0 : vAtY1)) > 1e-6f)
             return false;
     }
-    const int sa = shared[0], sb = shared[1];
-    if ((std::fabs(px[sa] - px[sb]) <= kEps) || (std::fabs(py[sa] - py[sb]) <= kEps)) return false;
     // The source must be whole texels: a copy takes an integer rectangle.
     const float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
     const float su0 = std::min(uAtX0, uAtX1) * tw, su1 = std::max(uAtX0, uAtX1) * tw;
@@ -352,6 +508,12 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
 
     flush();  // what came before is drawn first
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect from = src;
+    if (SDL_Texture* resampled = flip ? nullptr : resampledFor(tex, sdlTex, src, dst)) {
+        sdlTex = resampled;
+        from = SDL_Rect{0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    }
     const Color4B& c = v[0].color;
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
@@ -370,10 +532,9 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
         SDL_SetTextureBlendMode(sdlTex, blend);
         m_modBlend = blend;
     }
-    const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
-    const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &src, &dst, 0, nullptr,
+    const int rc = flip ? SDL_RenderCopyExF(m_renderer, sdlTex, &from, &dst, 0, nullptr,
                                             static_cast<SDL_RendererFlip>(flip))
-                        : SDL_RenderCopyF(m_renderer, sdlTex, &src, &dst);
+                        : SDL_RenderCopyF(m_renderer, sdlTex, &from, &dst);
     if (rc != 0) logOnce(LogLevel::Warn, kTag, "copy", "SDL_RenderCopy failed: %s", SDL_GetError());
     ++m_drawCalls;
     ++m_copies;

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
     void drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
     void setBlendMode(BlendMode mode) override;
+    bool rasterisesInSoftware() const override { return m_software; }
 
     // Submits the pending batch now.
     void flush();
@@ -51,6 +53,10 @@ public:
     // rasteriser always takes the nearest texel, whatever is set; its copies follow the setting.
     // Applies to the SDL textures made after the call.
     void setSmoothScaling(bool smooth) { m_smooth = smooth; }
+    // Once this renderer holds a picture that was decoded from a file, the picture's own pixels are
+    // freed (read from the file again should another renderer need them): a window's renderer and the
+    // screenshots' keep the only copy. Off by default. Applies to the SDL textures made after the call.
+    void setReleasesPixels(bool release) { m_releasePixels = release; }
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     Size outputSize() const { return m_output; }
@@ -59,8 +65,12 @@ public:
     int triangleCount() const { return m_triangles; }
     // Quads drawn with SDL_RenderCopy since beginFrame.
     int copyCount() const { return m_copies; }
+    // Untextured rectangles drawn with SDL_RenderFillRect since beginFrame.
+    int fillCount() const { return m_fills; }
     // SDL textures currently held for engine textures.
     std::size_t cachedTextureCount() const { return m_bound.size(); }
+    // Pictures held resampled to the size they are drawn at (software renderer).
+    std::size_t resampledCount() const { return m_resampled.size(); }
 
     // The SDL texture this renderer uses for `tex`, created on first use; null if it has no pixels.
     SDL_Texture* textureFor(const Texture* tex);
@@ -72,7 +82,29 @@ private:
     // On the software renderer a sprite quad that is neither rotated nor skewed is blitted with
     // SDL_RenderCopy, far cheaper than rasterising its triangles. False: not such a quad.
     bool copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
+    // The same for an untextured rectangle of one colour: filled with SDL_RenderFillRect.
+    bool fillQuad(const Vertex* vertices, const int* indices);
+    // copyQuad (fillQuad without a texture) for every six indices of the call, geometry for those that
+    // are not plain quads; false
+    // (nothing drawn) when the call is not made of quads with valid indices.
+    bool copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                   const int* indices, int indexCount);
+    // Appends the triangles to the batch (flushing it first when the texture or blend mode changes).
+    void addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount);
     void splitWideForSoftware(std::size_t firstIndex, const Texture* tex);
+
+    // On the software renderer a whole picture copied scaled (the background at the frame's size) costs
+    // a filtered resampling of every pixel each frame. Drawn at the same whole-pixel size two frames
+    // running, it is resampled once into a texture of that size, which later frames copy 1:1.
+    struct Resampled {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;          // the size `texture` holds
+        int lastW = 0, lastH = 0;  // the size of the previous scaled copy
+    };
+    SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, const SDL_FRect& dst);
+    void dropResampled(const Texture* tex);
+    std::unordered_map<const Texture*, Resampled> m_resampled;
 
     SDL_Renderer* m_renderer;
     bool m_software = false;
@@ -91,6 +123,7 @@ private:
     int m_drawCalls = 0;
     int m_triangles = 0;
     int m_copies = 0;
+    int m_fills = 0;
     bool m_quadCopies = true;
     // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
     // only when they change, and given back to white and opaque before that texture is drawn as geometry
@@ -101,6 +134,7 @@ private:
     SDL_BlendMode m_modBlend = SDL_BLENDMODE_BLEND;
     void restoreModulatedTexture();
     bool m_smooth = true;
+    bool m_releasePixels = false;
 };
 
 }  // namespace eng

@@ -106,6 +106,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     }
     w->m_renderer = std::make_unique<SdlRenderer>(w->m_sdlRenderer);
     w->m_renderer->setLetterbox(frameSize);
+    // The window's textures are the pictures' one copy.
+    w->m_renderer->setReleasesPixels(true);
     return w;
 }
 

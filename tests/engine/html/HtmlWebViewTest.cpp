@@ -11,6 +11,7 @@
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Renderer.h"
@@ -140,6 +141,38 @@ TEST_F(HtmlWebViewTest, DrawsBoxesTextAndPicturesInsideItsFrameOnly) {
     EXPECT_EQ(counter.triangles, 0);
     Director::getInstance()->setRenderer(nullptr);
     EXPECT_EQ(view->layoutCount(), 1) << "laid out once, drawn every frame";
+}
+
+// A software renderer pays for every pixel of the page each frame: it gets the page drawn once into a
+// picture, which each frame copies, and drawn again only when the page moves; other renderers get the
+// page's boxes and words every frame.
+TEST_F(HtmlWebViewTest, ASoftwareRendererGetsThePageDrawnOnceUntilItScrolls) {
+    writePage("tall.html",
+              "<body style='margin:0'><div style='height:300px;background:#00ff00'></div>"
+              "<div style='height:600px;background:#0000ff'></div></body>");
+    auto view = show("tall.html");
+    OffscreenRenderer off(400, 400);
+    for (int frame = 0; frame < 3; ++frame) {
+        off.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+        EXPECT_EQ(off.renderer().copyCount(), 1) << "the page's picture, copied";
+    }
+    EXPECT_EQ(view->rasterCount(), 1);
+    // Page pixels 0..300 are green: frame rows 0..600 at two frame pixels a page pixel, so row 100 is.
+    EXPECT_TRUE(isColor(off.pixelAt(200, 100), 0, 255, 0));
+    view->scrollTo(Vec2(0, 250));  // page row 250 at the top: green to frame row 100, then blue
+    off.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+    off.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+    EXPECT_EQ(view->rasterCount(), 2);
+    EXPECT_TRUE(isColor(off.pixelAt(200, 90), 0, 255, 0));
+    EXPECT_TRUE(isColor(off.pixelAt(200, 110), 0, 0, 255));
+
+    CountingRenderer counter;
+    for (int frame = 0; frame < 2; ++frame) {
+        counter.triangles = 0;
+        view->drawOverlay(counter);
+        EXPECT_GE(counter.triangles, 4) << "its boxes, not a picture";
+    }
+    EXPECT_EQ(view->rasterCount(), 2);
 }
 
 TEST_F(HtmlWebViewTest, TransparentViewShowsTheSceneBehindAPageWithoutBackground) {

@@ -9,6 +9,8 @@
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/resource/FileUtils.h"
+#include "engine/resource/TextureCache.h"
 #include "engine/resource/SpriteFrame.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -181,6 +183,81 @@ TEST_F(SdlRendererTest, NineSliceKeepsCornersAndStretchesTheRest) {
     EXPECT_TRUE(colourNear(off.pixelAt(20, 91), kBlack));
 }
 
+// On the software renderer a panel's nine patches are nine copies, and they draw what its triangles draw:
+// corners kept, edges and centre stretched, tinted and faded alike, no seam between patches.
+TEST_F(SdlRendererTest, NineSlicePatchesAreCopiedAsTheirTrianglesDrawThem) {
+    // Each of the 3 × 3 cells of a 30 × 30 picture in its own colour.
+    const Color4B cell[9] = {kRed, kGreen, kBlue, kWhite, Color4B(200, 100, 0, 255), Color4B(0, 100, 200, 255),
+                             Color4B(90, 90, 90, 255), Color4B(250, 0, 250, 255), Color4B(0, 250, 250, 255)};
+    Texture* tex = makeTexture(30, 30, [&](int x, int y) { return cell[(y / 10) * 3 + x / 10]; });
+    NineSliceSprite* panel = NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
+    panel->setPreferredSize(Size(70, 50));
+    panel->setPosition(50, 50);
+    panel->setColor(Color3B{255, 200, 150});
+    panel->setOpacity(230);
+    root()->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 100, 100));
+    root()->addChild(panel);
+    OffscreenRenderer copies(100, 100), triangles(100, 100);
+    copies.renderer().setSmoothScaling(false);  // the rasteriser takes the nearest texel
+    triangles.renderer().setQuadCopies(false);
+    render(copies);
+    render(triangles);
+    EXPECT_EQ(copies.renderer().copyCount(), 9);
+    EXPECT_EQ(triangles.renderer().copyCount(), 0);
+    // The middle of every patch and the points either side of each seam, away from the outer edges.
+    for (int y : {28, 32, 38, 48, 50, 52, 62, 68, 72}) {
+        for (int x : {18, 22, 28, 48, 50, 52, 72, 78, 82}) {
+            Color4B a = copies.pixelAt(x, y), b = triangles.pixelAt(x, y);
+            a.a = b.a = 255;
+            EXPECT_TRUE(colourNear(a, b, 1)) << x << "," << y;
+        }
+    }
+}
+
+// A whole picture copied at another size (the background at the frame's size) is resampled once it has
+// been drawn at that size twice running, and the later frames copy it 1:1: the same pixels, tint and
+// fade included; a size still changing is not kept, and the copy goes with its texture.
+TEST_F(SdlRendererTest, APictureDrawnAtOneScaledSizeIsResampledOnceAndDrawsTheSame) {
+    RefPtr<Texture> tex(makeTexture(300, 200, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 255 / 299), static_cast<uint8_t>(y * 255 / 199), 90,
+                       x < 150 ? 255 : 160);
+    }));
+    Sprite* s = Sprite::createWithTexture(tex);
+    s->setAnchorPoint(Vec2::ZERO);
+    s->setScale(200.0f / 300.0f);  // 200 × 133.3 design points on a 200 × 200 frame of 200 × 200 points
+    s->setColor(Color3B{255, 220, 200});
+    root()->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 200, 200));
+    root()->addChild(s);
+    s->setScaleY(0.6f);  // 120 pixels high: whole pixels
+    OffscreenRenderer off(200, 200);
+    render(off, Size(200, 200));
+    EXPECT_EQ(off.renderer().resampledCount(), 1u);  // seen once: not made yet
+    std::vector<Color4B> direct;
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 200; x += 7) direct.push_back(off.pixelAt(x, y));
+    render(off, Size(200, 200));
+    render(off, Size(200, 200));
+    EXPECT_EQ(off.renderer().copyCount(), 1);
+    size_t i = 0;
+    int differing = 0;
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 200; x += 7) differing += !colourNear(off.pixelAt(x, y), direct[i++], 1);
+    EXPECT_EQ(differing, 0);
+
+    // A changing size is drawn directly every frame, never from the copy of another size: 100, 90, 80
+    // pixels high, the background shows above.
+    for (int frame = 0; frame < 3; ++frame) {
+        s->setScaleY(0.5f - 0.05f * static_cast<float>(frame));
+        render(off, Size(200, 200));
+        EXPECT_TRUE(colourNear(off.pixelAt(5, 195), Color4B(5, 210, 70, 255), 8)) << frame;
+        EXPECT_TRUE(colourNear(off.pixelAt(5, 95), Color4B(30, 60, 90, 255), 1)) << frame;
+    }
+    root()->removeAllChildren();
+    tex.reset();
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(off.renderer().resampledCount(), 0u);
+}
+
 // Draws its content box in red with the given blend mode, then restores alpha blending.
 class BlendQuad : public Node {
 public:
@@ -310,6 +387,36 @@ TEST_F(SdlRendererTest, QuadCopiesDrawWhatTheirTrianglesDraw) {
             }
         }
     }
+}
+
+// A renderer that keeps the only copy (a window's, the screenshots') frees the pixels of pictures decoded
+// from a file once it holds them; another renderer still draws them, read from the file again. A texture
+// made in code has no file and keeps its pixels.
+TEST_F(SdlRendererTest, ARendererThatKeepsTheOnlyCopyFreesThePicturesPixels) {
+    FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+    RefPtr<Texture> file(TextureCache::getInstance()->addImage("red.png"));
+    ASSERT_TRUE(file);
+    RefPtr<Texture> made(solidTexture(4, 4, kGreen));
+    Sprite* a = Sprite::createWithTexture(file);
+    a->setPosition(3, 3);
+    Sprite* b = Sprite::createWithTexture(made);
+    b->setPosition(7, 7);
+    root()->addChild(a);
+    root()->addChild(b);
+    OffscreenRenderer keeper(10, 10), other(10, 10);
+    keeper.renderer().setReleasesPixels(true);
+    render(keeper, Size(10, 10));
+    EXPECT_FALSE(file->hasPixels());
+    EXPECT_TRUE(made->hasPixels());
+    render(other, Size(10, 10));
+    EXPECT_TRUE(colourNear(other.pixelAt(3, 7), kRed));
+    EXPECT_TRUE(colourNear(other.pixelAt(7, 3), kGreen));
+    EXPECT_TRUE(file->hasPixels()) << "read again for the renderer that does not keep the only copy";
+    render(keeper, Size(10, 10));
+    EXPECT_TRUE(colourNear(keeper.pixelAt(3, 7), kRed));
+    root()->removeAllChildren();
+    TextureCache::destroyInstance();
+    FileUtils::destroyInstance();
 }
 
 TEST_F(SdlRendererTest, SdlTexturesLiveAsLongAsTheirTextureOrRenderer) {

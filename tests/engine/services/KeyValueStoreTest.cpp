@@ -15,6 +15,7 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/store/WalCheckpointer.h"
 #include "tests/support/FaultyDisk.h"
 
 namespace eng {
@@ -275,6 +276,63 @@ TEST_F(KeyValueStoreTest, TheLogIsCheckpointedOffTheMainThreadAndNeverGrowsWitho
 
     KeyValueStore::destroyInstance();
     EXPECT_FALSE(std::filesystem::exists(wal)) << "closing the last connection folds the log in";
+}
+
+// Without threads the same checkpoint runs on the caller's thread: a request is only noted, and the
+// next poll copies the log back (the store polls at the start of its next flush).
+TEST_F(KeyValueStoreTest, AnInlineCheckpointerCopiesTheLogBackOnlyWhenPolled) {
+    KeyValueStore* s = reopen();
+    ASSERT_TRUE(s->isWriteAheadLog());
+    for (int i = 0; i < 20; ++i) {
+        s->setIntegerForKey("n", i);
+        s->flush();
+    }
+    // The log's frames not yet in the file, as a checkpoint that copies nothing reports them.
+    auto framesLeft = [&] {
+        sqlite3* db = nullptr;
+        int log = -1, copied = -1;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        sqlite3_close(db);
+        return log - copied;
+    };
+    WalCheckpointer inlineOne(path, WalCheckpointer::Mode::Inline);
+    EXPECT_EQ(inlineOne.mode(), WalCheckpointer::Mode::Inline);
+    inlineOne.request();
+    EXPECT_EQ(inlineOne.completed(), 0) << "a request alone runs nothing";
+    inlineOne.poll();
+    EXPECT_EQ(inlineOne.completed(), 1);
+    EXPECT_EQ(framesLeft(), 0);
+    inlineOne.poll();
+    EXPECT_EQ(inlineOne.completed(), 1) << "nothing asked for, nothing run";
+    EXPECT_EQ(s->getIntegerForKey("n"), 19);
+}
+
+// The browser keeps the store as one file in rollback-journal mode, also a file an earlier run left in
+// log mode; every successful commit is reported to the observer.
+TEST_F(KeyValueStoreTest, WithoutTheLogTheStoreIsOneFileAndEachCommitIsReported) {
+    KeyValueStore* s = reopen();
+    s->setIntegerForKey("coins", 53);
+    s->flush();
+    ASSERT_TRUE(s->isWriteAheadLog());
+    KeyValueStore::destroyInstance();
+
+    s = KeyValueStore::getInstance();
+    s->setWriteAheadLog(false);
+    int commits = 0;
+    s->setCommitObserver([&] { ++commits; });
+    ASSERT_TRUE(s->open(path));
+    EXPECT_FALSE(s->isWriteAheadLog());
+    EXPECT_EQ(s->getIntegerForKey("coins"), 53);
+    s->setIntegerForKey("coins", 56);
+    s->flush();
+    EXPECT_EQ(commits, 1);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(committedText(path), "coins=56 ");
+    s->setCommitObserver({});
+    s->flush();
+    EXPECT_EQ(commits, 1);
 }
 
 // A child writes a consistent group of keys and flushes, over and over, with unflushed writes in

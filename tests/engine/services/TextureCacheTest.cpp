@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ServicesTestSupport.h"
@@ -42,18 +46,40 @@ uint32_t pixelAt(Texture* t, int x, int y) {
     return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
 }
 
-// A preload decodes on several threads and leaves the cache as loading one picture after another does,
-// with the same single log line for a missing or broken file.
-TEST_F(TextureCacheTest, AListDecodedOnWorkerThreadsCachesWhatOneByOneWould) {
-    const std::vector<std::string> names = {"red.png", "red.webp", "missing.png", "not-a-picture.png", "red.png"};
-    for (unsigned threads : {1u, 4u}) {
+// A preload decodes on the pool's threads, or a picture or more a frame on the main thread when there
+// are none, and leaves the cache as loading one picture after another does: the same textures, cached in
+// the order asked, with the same single log line for a missing or broken file, and its end announced once
+// the last is cached, never from inside the call.
+TEST_F(TextureCacheTest, AListLoadedAsynchronouslyCachesWhatOneByOneWouldInItsOrder) {
+    const std::vector<std::string> names = {"images/pic/1.webp", "red.png", "red.webp", "missing.png",
+                                            "not-a-picture.png", "images/pic/4.webp", "red.png"};
+    for (unsigned threads : {0u, 1u, 4u}) {
         SCOPED_TRACE(threads);
         TextureCache::destroyInstance();
         cache = TextureCache::getInstance();
+        cache->setDecodeThreads(threads);
         resetLogOnce();
         RefPtr<Texture> early(cache->addImage("red.webp"));  // already cached: kept as it is
+        std::vector<std::string> cached;
+        cache->setInsertObserver([&](const std::string& n) { cached.push_back(n); });
         LogCapture log;
-        cache->addImages(names, threads);
+        int done = 0;
+        cache->addImagesAsync(names, [&] {
+            ++done;
+            EXPECT_EQ(cached.size(), 3u);  // everything is cached by then
+        });
+        EXPECT_EQ(done, 0);
+        EXPECT_TRUE(cached.empty());
+        int frames = 0;
+        while (cache->pendingAsyncCount() > 0 && frames < 100) {
+            // Without threads each hand-over decodes on this thread; with them, a frame loop runs on
+            // while the workers decode.
+            if (threads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cache->processAsyncCompletions();
+            ++frames;
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(cached, (std::vector<std::string>{"images/pic/1.webp", "red.png", "images/pic/4.webp"}));
         EXPECT_EQ(cache->getTextureForKey("red.webp"), early.get());
         Texture* png = cache->getTextureForKey("red.png");
         ASSERT_NE(png, nullptr);
@@ -63,8 +89,49 @@ TEST_F(TextureCacheTest, AListDecodedOnWorkerThreadsCachesWhatOneByOneWould) {
         EXPECT_EQ(cache->getTextureForKey("not-a-picture.png"), nullptr);
         EXPECT_EQ(log.countContaining("missing.png"), 1u);
         EXPECT_EQ(log.countContaining("not-a-picture.png"), 1u);
-        EXPECT_EQ(cache->getCachedKeys().size(), 2u);
+        EXPECT_EQ(cache->getCachedKeys().size(), 4u);
+        cache->setInsertObserver({});
     }
+    // An empty list still ends, on the next hand-over.
+    int done = 0;
+    cache->addImagesAsync({}, [&] { ++done; });
+    EXPECT_EQ(done, 0);
+    cache->processAsyncCompletions();
+    EXPECT_EQ(done, 1);
+}
+
+// Without threads nothing decodes until a hand-over, and each hand-over decodes at least the next
+// picture on this thread: the loads are in after as many frames as pictures at most, with no wait.
+TEST_F(TextureCacheTest, WithoutThreadsEachHandOverDecodesOnTheMainThread) {
+    cache->setDecodeThreads(0);
+    std::vector<int> widths;
+    for (int i = 1; i <= 4; ++i) {
+        cache->addImageAsync("images/pic/" + std::to_string(i) + ".webp",
+                             [&](Texture* t) { widths.push_back(t ? t->getPixelsWide() : -1); });
+    }
+    EXPECT_TRUE(widths.empty());
+    for (int frame = 0; frame < 4; ++frame) cache->processAsyncCompletions();
+    EXPECT_EQ(widths, (std::vector<int>{3, 6, 9, 12}));
+}
+
+// The decode order comes from the files' headers, without decoding them.
+TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
+    for (const char* name : {"red.png", "red.webp", "images/pic/4.webp"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(PICTURO_FIXTURES_DIR) + "/" + name, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0;
+        ASSERT_TRUE(Texture::readPixelSize(bytes.data(), std::min(bytes.size(), Texture::kHeaderBytes), w, h));
+        std::string error;
+        SDL_Surface* s = Texture::decode(bytes.data(), bytes.size(), error);
+        ASSERT_NE(s, nullptr) << error;
+        EXPECT_EQ(w, s->w);
+        EXPECT_EQ(h, s->h);
+        SDL_FreeSurface(s);
+    }
+    const uint8_t junk[Texture::kHeaderBytes] = {'R', 'I', 'F', 'F'};
+    int w = 0, h = 0;
+    EXPECT_FALSE(Texture::readPixelSize(junk, sizeof junk, w, h));
 }
 
 TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
@@ -76,6 +143,7 @@ TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
         EXPECT_EQ(t->getPixelsHigh(), 2);
         EXPECT_EQ(t->getName(), name);
         ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
+        EXPECT_TRUE(t->isOpaque()) << "no alpha channel in the file";
         uint8_t r, g, b, a;
         SDL_GetRGBA(pixelAt(t, 3, 1), t->getSurface()->format, &r, &g, &b, &a);
         EXPECT_EQ(r, 255);

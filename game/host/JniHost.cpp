@@ -1,10 +1,10 @@
-#include "game/bridge/JniHost.h"
+#include "game/host/JniHost.h"
 
 #include <utility>
 #include <vector>
 
 #include "engine/platform/Log.h"
-#include "game/bridge/HostBridgeClass.h"
+#include "game/host/HostBridgeClass.h"
 
 #if __has_include(<jni.h>)
 #include <jni.h>

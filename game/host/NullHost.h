@@ -1,5 +1,5 @@
 #pragma once
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // The host of a build without a host layer: every call logs the missing method and returns 0 / false,
 // exactly what a host bridge class without that method would give.

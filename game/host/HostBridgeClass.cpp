@@ -1,4 +1,4 @@
-#include "game/bridge/HostBridgeClass.h"
+#include "game/host/HostBridgeClass.h"
 
 #ifndef PICTURO_HOST_CLASS
 #error "PICTURO_HOST_CLASS must name the host bridge class (set by the build)"

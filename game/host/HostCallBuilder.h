@@ -2,7 +2,7 @@
 #include <string>
 #include <type_traits>
 
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // Builds a host call from the native argument and result types, so that the JNI type signature can
 // never disagree with the arguments actually passed: int gives "I", text "Ljava/lang/String;"; the

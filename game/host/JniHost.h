@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 struct JNIEnv_;
 struct JavaVM_;

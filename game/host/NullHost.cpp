@@ -1,7 +1,7 @@
-#include "game/bridge/NullHost.h"
+#include "game/host/NullHost.h"
 
 #include "engine/platform/Log.h"
-#include "game/bridge/HostBridgeClass.h"
+#include "game/host/HostBridgeClass.h"
 
 int NullHost::call(const HostCall& call) {
     ENG_LOGE("host", "no host: static method %s.%s%s not found, call skipped", hostBridgeClassName(),

@@ -1,6 +1,6 @@
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
-#include "game/bridge/NullHost.h"
+#include "game/host/NullHost.h"
 
 namespace {
 NullHost s_nullHost;

@@ -1,4 +1,4 @@
-#include "engine/platform/DesktopUrlOpener.h"
+#include "engine/backend/posix/DesktopUrlOpener.h"
 
 #include <sys/wait.h>
 #if !defined(__ANDROID__)

@@ -1,4 +1,4 @@
-#include "game/bridge/RecordingHost.h"
+#include "game/host/RecordingHost.h"
 
 #include <charconv>
 #include <iterator>

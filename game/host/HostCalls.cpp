@@ -1,7 +1,7 @@
-#include "game/bridge/HostCalls.h"
+#include "game/host/HostCalls.h"
 
 #include "engine/store/KeyValueStore.h"
-#include "game/bridge/HostCallBuilder.h"
+#include "game/host/HostCallBuilder.h"
 
 using hostcall::invoke;
 

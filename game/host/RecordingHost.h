@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/bridge/Host.h"
+#include "game/host/Host.h"
 
 // Records the host calls (the newest kKeptCalls; older ones are dropped and counted, so a long
 // automation run that never reads them stays small) and answers from a table that a test or the automation driver fills.

@@ -1,0 +1,483 @@
+// Plays the browser build in headless Chromium, driven over the DevTools protocol with real mouse and
+// key events: load, splash, the terms and the ad consent in their iframes, home, play, puzzle 1 solved
+// by clicks and by keys, a reload that resumes at puzzle 2 with 53 coins, Escape as back, a hidden tab
+// pausing the game, a wide window letterboxed, then many reloads in a row. Fails on any error in the
+// console. Screenshots of each step and the measured figures go to the output folder.
+//   node --experimental-websocket tests/web/browser-test.mjs build/web [OUTPUT_DIR]
+// PICTURO_WEB_RELOADS sets the number of reloads in a row (100).
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const webDir = path.resolve(process.argv[2] || "build/web");
+const outDir = path.resolve(process.argv[3] || path.join(path.dirname(webDir), "web-test"));
+const reloads = Number(process.env.PICTURO_WEB_RELOADS || 100);
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, "../..");
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(outDir, { recursive: true });
+
+const children = [];
+// Everything the page printed, kept beside the screenshots.
+const consoleLines = [];
+const cleanups = [];
+process.on("exit", () => {
+  if (consoleLines.length) fs.writeFileSync(path.join(outDir, "console.log"), consoleLines.join("\n") + "\n");
+  for (const c of children) if (c.exitCode === null) c.kill("SIGKILL");
+  for (const f of cleanups) {
+    try {
+      f();
+    } catch (e) {
+      // A browser still writing its profile as it dies: the folder is in the temporary directory.
+    }
+  }
+});
+
+function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+// Starts a process and resolves with the first match of `pattern` in its output.
+function startAndWaitFor(cmd, args, pattern, stream, timeoutMs = 30000) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(cmd, args, { stdio: ["ignore", "pipe", "pipe"] });
+    children.push(child);
+    let text = "";
+    const timer = setTimeout(() => reject(new Error(`${cmd} did not start: ${text.slice(-2000)}`)), timeoutMs);
+    child[stream].on("data", (d) => {
+      text += d;
+      const m = text.match(pattern);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, match: m });
+      }
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`${cmd} ended (${code}): ${text.slice(-2000)}`));
+    });
+  });
+}
+
+class Cdp {
+  constructor(url) {
+    this.ws = new WebSocket(url);
+    this.next = 1;
+    this.pending = new Map();
+    this.handlers = [];
+    this.ws.onmessage = (e) => {
+      const msg = JSON.parse(e.data);
+      if (msg.id && this.pending.has(msg.id)) {
+        const { resolve, reject } = this.pending.get(msg.id);
+        this.pending.delete(msg.id);
+        if (msg.error) reject(new Error(JSON.stringify(msg.error)));
+        else resolve(msg.result);
+      } else if (msg.method) {
+        for (const h of this.handlers) h(msg);
+      }
+    };
+  }
+  open() {
+    return new Promise((resolve, reject) => {
+      this.ws.onopen = resolve;
+      this.ws.onerror = reject;
+    });
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.next++;
+    const msg = { id, method, params };
+    if (sessionId) msg.sessionId = sessionId;
+    this.ws.send(JSON.stringify(msg));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+  on(handler) {
+    this.handlers.push(handler);
+  }
+}
+
+async function main() {
+  const started = Date.now();
+  for (const f of ["index.html", "index.js", "index.wasm", "index.data"]) {
+    if (!fs.existsSync(path.join(webDir, f))) throw new Error(`${webDir}/${f} is missing: run scripts/web`);
+  }
+  const server = await startAndWaitFor(
+    "python3",
+    [path.join(root, "scripts/web-serve.py"), webDir, "0", "-q"],
+    /http:\/\/127\.0\.0\.1:\d+\//,
+    "stdout",
+  );
+  const address = server.match[0];
+
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "picturo-chromium-"));
+  cleanups.push(() => fs.rmSync(profile, { recursive: true, force: true }));
+  const flags = [
+    "--headless",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-default-apps",
+    "--autoplay-policy=no-user-gesture-required",
+    `--user-data-dir=${profile}`,
+    "--remote-debugging-port=0",
+    "--window-size=540,960",
+  ];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+  const browser = await startAndWaitFor(
+    process.env.PICTURO_CHROMIUM || "chromium",
+    [...flags, "about:blank"],
+    /DevTools listening on (ws:\/\/\S+)/,
+    "stderr",
+  );
+  const cdp = new Cdp(browser.match[1]);
+  await cdp.open();
+  const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true });
+  const send = (m, p) => cdp.send(m, p, sessionId);
+
+  const problems = [];
+  cdp.on((msg) => {
+    if (msg.sessionId !== sessionId) return;
+    if (msg.method === "Runtime.consoleAPICalled")
+      consoleLines.push(msg.params.type + ": " + msg.params.args.map((a) => a.value ?? a.description).join(" "));
+    if (msg.method === "Runtime.consoleAPICalled" && msg.params.type === "error") {
+      problems.push("console error: " + msg.params.args.map((a) => a.value ?? a.description).join(" "));
+    } else if (msg.method === "Runtime.exceptionThrown") {
+      const d = msg.params.exceptionDetails;
+      problems.push("exception: " + (d.exception?.description || d.text));
+    } else if (msg.method === "Log.entryAdded" && msg.params.entry.level === "error") {
+      problems.push("browser error: " + msg.params.entry.text + " " + (msg.params.entry.url || ""));
+    }
+  });
+  await send("Runtime.enable");
+  await send("Log.enable");
+  await send("Page.enable");
+
+  const evaluate = async (expression) => {
+    const r = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+    return r.result.value;
+  };
+  const state = async () => {
+    // One evaluation, so that the state and the document's mark come from the same document.
+    const got = await evaluate(
+      "[typeof Module !== 'undefined' && Module.calledRun && Module._picturo_state ? Module.UTF8ToString(Module._picturo_state()) : '', !!window.picturoBeforeReload]",
+    );
+    if (!got[0]) return null;
+    const s = JSON.parse(got[0]);
+    s.oldDocument = got[1];
+    return s;
+  };
+  const find = async (filter) => {
+    const text = await evaluate(
+      `(() => { const p = Module.ccall("picturo_find", "string", ["string"], [${JSON.stringify(filter)}]); return p; })()`,
+    );
+    return JSON.parse(text);
+  };
+  const waitFor = async (what, test, timeoutMs = 15000) => {
+    const end = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < end) {
+      try {
+        last = await state();
+        if (last && (await test(last))) return last;
+      } catch (e) {
+        last = String(e);
+      }
+      await sleep(50);
+    }
+    throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+  };
+  const waitScene = (name, timeoutMs) =>
+    waitFor(`the ${name}`, (s) => s.scene === name && !s.transition, timeoutMs);
+  let shot = 0;
+  const screenshot = async (name) => {
+    const { data } = await send("Page.captureScreenshot", { format: "png" });
+    const file = path.join(outDir, `${String(++shot).padStart(2, "0")}-${name}.png`);
+    fs.writeFileSync(file, Buffer.from(data, "base64"));
+    return file;
+  };
+  const click = async (x, y) => {
+    for (const type of ["mouseMoved", "mousePressed", "mouseReleased"]) {
+      await send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1 });
+    }
+    await sleep(60);
+  };
+  const clickNode = async (filter, index = 0) => {
+    const boxes = await find(filter);
+    if (!Array.isArray(boxes) || boxes.length <= index) throw new Error(`no node ${filter}: ${JSON.stringify(boxes)}`);
+    const b = boxes[index];
+    await click(b.x + b.w / 2, b.y + b.h / 2);
+  };
+  const keyCodes = { Enter: 13, Backspace: 8, Escape: 27 };
+  const key = async (k) => {
+    const named = k in keyCodes;
+    const code = named ? keyCodes[k] : k.toUpperCase().charCodeAt(0);
+    const base = { key: k, code: named ? k : "Key" + k.toUpperCase(), windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
+    await send("Input.dispatchKeyEvent", { type: named ? "rawKeyDown" : "keyDown", ...base, ...(named ? {} : { text: k }) });
+    await send("Input.dispatchKeyEvent", { type: "keyUp", ...base });
+    await sleep(60);
+  };
+  // A reload is over once the new document runs the game (the old one carries a mark).
+  const reload = async (what) => {
+    await evaluate("window.picturoBeforeReload = true");
+    await send("Page.reload", { ignoreCache: false });
+    return waitFor(what, (x) => !x.oldDocument && x.frames > 0 && x.puzzle >= 0, 20000);
+  };
+  // A link the game opens is a new tab, which hides the game's (and so pauses it): closed again.
+  const closeOtherTabs = async () => {
+    const { targetInfos } = await cdp.send("Target.getTargets");
+    for (const t of targetInfos) {
+      if (t.type === "page" && t.targetId !== targetId) {
+        if (t.openerId === targetId) await cdp.send("Target.closeTarget", { targetId: t.targetId });
+      }
+    }
+    await send("Page.bringToFront");
+    await sleep(200);
+  };
+  const expect = (ok, what) => {
+    if (!ok) throw new Error("expected " + what);
+  };
+  const figures = {};
+
+  // --- load and splash ---
+  await send("Page.navigate", { url: address });
+  const first = await waitFor("the first frame", (s) => s.frames > 0, 20000);
+  figures.firstFrameMs = Math.round(await evaluate("Module.picturoFirstFrameMs"));
+  expect(first.scene === "SplashScene", `the splash first, not ${first.scene}`);
+  await screenshot("splash");
+
+  // --- the terms, then the ad consent, each in its iframe ---
+  await waitScene("PrivacyScene", 15000);
+  await sleep(300);
+  const frameInfo = () =>
+    evaluate(`[...document.querySelectorAll("iframe.picturo-webview")].filter((f) => f.style.display !== "none").map((f) => {
+      const d = f.contentDocument; const r = f.getBoundingClientRect();
+      return { src: f.getAttribute("src") || "", text: d && d.body ? d.body.innerText.slice(0, 200) : "", w: r.width, h: r.height };
+    })`);
+  const terms = await waitForValue("the terms page in its iframe", frameInfo, (f) => f.length === 1 && /license/.test(f[0].src) && f[0].text.length > 20);
+  expect(terms[0].w > 100 && terms[0].h > 100, "a terms frame of some size: " + JSON.stringify(terms));
+  await screenshot("terms");
+  // A page link of the interface scheme reaches the game, which opens it in a new tab.
+  await evaluate(`document.querySelector("iframe.picturo-webview").contentDocument.querySelector("a[href^='http']").click()`);
+  await sleep(100);
+  await closeOtherTabs();
+  const opened = await evaluate("Module.picturoOpened || []");
+  expect(opened.length === 1 && /^http:\/\/example\.com\//.test(opened[0]), "the page's link handed to window.open: " + JSON.stringify(opened));
+  await clickNode("name=terms_accept");
+  const consent = await waitForValue("the ad-consent page in its iframe", frameInfo, (f) => f.length === 1 && /ad_consent/.test(f[0].src) && f[0].text.length > 20);
+  expect(consent.length === 1, "one consent frame");
+  await screenshot("consent");
+  await clickNode("name=accept");
+
+  // --- home, play ---
+  await waitScene("HomeScene");
+  expect((await frameInfo()).length === 0, "no iframe left over the home screen");
+  await sleep(400);
+  await screenshot("home");
+  await clickNode("name=play");
+  let s = await waitScene("GameScene");
+  expect(s.puzzle === 0 && s.coins === 50, `puzzle 1 with 50 coins, not ${JSON.stringify(s)}`);
+  await sleep(500);
+  await screenshot("puzzle-1");
+
+  // --- puzzle 1 ("MAN"): M and A clicked, A taken back with Backspace, then A and N typed ---
+  const clickLetter = async (letter) => {
+    const homes = await find("type=Key,visible=true");
+    const letters = await find(`text=${letter},visible=true`);
+    // A letter on a key still at home (the same centre as a key's), not one placed in the answer row.
+    const centre = (b) => [b.x + b.w / 2, b.y + b.h / 2];
+    const match = letters.find((l) =>
+      homes.some((h) => Math.abs(centre(h)[0] - centre(l)[0]) < 2 && Math.abs(centre(h)[1] - centre(l)[1]) < 2),
+    );
+    expect(match, `a key showing ${letter}`);
+    await click(match.x + match.w / 2, match.y + match.h / 2);
+  };
+  await clickLetter("M");
+  await clickLetter("A");
+  await key("Backspace");
+  await key("a");
+  await key("n");
+  await waitForValue("the completion overlay", () => find("image=yac_continue.png"), (b) => b.length > 0, 5000);
+  await sleep(400);
+  await screenshot("puzzle-1-solved");
+  const syncsBefore = (await state()).syncs;
+  await key("Enter");
+  s = await waitFor("puzzle 2 with 53 coins, written back", (x) => x.scene === "GameScene" && !x.transition && x.puzzle === 1 && x.coins === 53 && x.syncs > syncsBefore);
+  await sleep(800);
+  await screenshot("puzzle-2");
+
+  // --- frames per second on the puzzle screen ---
+  const f0 = (await state()).frames;
+  const t0 = Date.now();
+  await sleep(3000);
+  figures.puzzleFps = Math.round((((await state()).frames - f0) * 1000) / (Date.now() - t0) * 10) / 10;
+
+  // --- a hidden tab pauses the game; shown again, it goes on ---
+  await evaluate(`(() => { Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange")); })()`);
+  const hiddenFrames = (await state()).frames;
+  await sleep(500);
+  expect((await state()).frames <= hiddenFrames + 1, "no frames stepped while hidden");
+  await evaluate(`(() => { delete document.hidden; delete document.visibilityState;
+    document.dispatchEvent(new Event("visibilitychange")); })()`);
+  await sleep(300);
+  expect((await state()).frames > hiddenFrames + 5, "frames again once shown");
+
+  // --- reload: resumes at puzzle 2 with 53 coins, no terms again ---
+  s = await reload("the game after the reload");
+  expect(s.persistent, "the saved game kept in the browser's storage");
+  expect(s.puzzle === 1 && s.coins === 53, `puzzle 2 with 53 coins after the reload, not ${JSON.stringify(s)}`);
+  await waitScene("HomeScene");
+  await sleep(400);
+  await screenshot("home-after-reload");
+  // A finger this time, as on a phone's browser.
+  {
+    const [b] = await find("name=play");
+    const point = { x: b.x + b.w / 2, y: b.y + b.h / 2 };
+    await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await sleep(50);
+    await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+  s = await waitScene("GameScene");
+  expect(s.puzzle === 1 && s.coins === 53, `the game resumed at puzzle 2, not ${JSON.stringify(s)}`);
+  await sleep(500);
+  await screenshot("puzzle-2-after-reload");
+  await key("Escape");
+  await waitScene("HomeScene");
+
+  // --- more apps: the page's messages reach the game only from its own frame ---
+  await sleep(400);
+  await clickNode("name=more_apps");
+  await waitScene("MoreAppsScene");
+  const apps = await waitForValue("the more-apps page in its iframe", frameInfo, (f) => f.length === 1 && /index1/.test(f[0].src) && f[0].text.length > 10);
+  expect(apps[0].w > 300, "the more-apps frame over the screen: " + JSON.stringify(apps));
+  await screenshot("more-apps");
+  const openedBefore = (await evaluate("Module.picturoOpened || []")).length;
+  // Another window (here the game's own page) posting the scheme is not the frame: ignored.
+  await evaluate(`window.postMessage("quarvine:back", location.origin)`);
+  await sleep(300);
+  expect((await state()).scene === "MoreAppsScene", "a message from outside the frame ignored");
+  // The page posting an address of the scheme: an outside link, opened in a tab.
+  await evaluate(`document.querySelector("iframe.picturo-webview").contentWindow.eval("parent.postMessage('quarvine:https://example.com/apps', location.origin)")`);
+  await sleep(300);
+  await closeOtherTabs();
+  const openedNow = await evaluate("Module.picturoOpened || []");
+  expect(openedNow.length === openedBefore + 1 && openedNow[openedNow.length - 1] === "https://example.com/apps", "the page's posted link opened: " + JSON.stringify(openedNow));
+  // Its back link, clicked: home again, and the frame gone.
+  await evaluate(`document.querySelector("iframe.picturo-webview").contentDocument.querySelector("a[href='quarvine:back']").click()`);
+  await waitScene("HomeScene");
+  expect((await frameInfo()).length === 0, "no iframe left after the more-apps screen");
+
+  // --- a wide window: the game keeps its shape between bars ---
+  await send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+  await sleep(500);
+  const wide = await find("name=play");
+  expect(wide.length === 1 && wide[0].x > 400 && wide[0].x + wide[0].w < 880, "the play button inside the centred picture: " + JSON.stringify(wide));
+  await screenshot("wide-letterboxed");
+  await clickNode("name=play");
+  await waitScene("GameScene");
+  await screenshot("puzzle-2-wide");
+  await send("Emulation.clearDeviceMetricsOverride");
+
+  // --- many reloads in a row keep the progress ---
+  const reloadStart = Date.now();
+  const reloadFirstFrames = [];
+  for (let i = 0; i < reloads; ++i) {
+    const r = await reload(`reload ${i + 1}`);
+    reloadFirstFrames.push(await evaluate("Module.picturoFirstFrameMs"));
+    if (r.puzzle !== 1 || r.coins !== 53 || !r.persistent) throw new Error(`reload ${i + 1} lost the progress: ${JSON.stringify(r)}`);
+  }
+  figures.reloads = reloads;
+  figures.reloadsSeconds = Math.round((Date.now() - reloadStart) / 100) / 10;
+  if (reloadFirstFrames.length) {
+    reloadFirstFrames.sort((a, b) => a - b);
+    figures.reloadFirstFrameMsMedian = Math.round(reloadFirstFrames[Math.floor(reloadFirstFrames.length / 2)]);
+    figures.reloadFirstFrameMsMax = Math.round(reloadFirstFrames[reloadFirstFrames.length - 1]);
+  }
+
+  // --- a browser that refuses storage: the game plays on in memory and says so once ---
+  {
+    const { browserContextId } = await cdp.send("Target.createBrowserContext");
+    const t = await cdp.send("Target.createTarget", { url: "about:blank", browserContextId });
+    const { sessionId: other } = await cdp.send("Target.attachToTarget", { targetId: t.targetId, flatten: true });
+    cdp.on((msg) => {
+      if (msg.sessionId === other && msg.method === "Runtime.exceptionThrown") problems.push("exception (no storage): " + msg.params.exceptionDetails.text);
+    });
+    await cdp.send("Runtime.enable", {}, other);
+    await cdp.send("Page.enable", {}, other);
+    await cdp.send("Page.addScriptToEvaluateOnNewDocument", {
+      source: `Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("blocked", "SecurityError"); } });`,
+    }, other);
+    await cdp.send("Page.navigate", { url: address }, other);
+    const evalOther = async (expression) => (await cdp.send("Runtime.evaluate", { expression, returnByValue: true }, other)).result.value;
+    const end = Date.now() + 20000;
+    let st = null, notices = [];
+    while (Date.now() < end) {
+      const text = await evalOther("typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._picturo_state()) : ''");
+      st = text ? JSON.parse(text) : null;
+      if (st && st.frames > 0 && (st.scene === "PrivacyScene" || st.scene === "HomeScene")) {
+        notices = JSON.parse(await evalOther(`Module.ccall("picturo_find", "string", ["string"], ["name=desktop_overlay"])`));
+        if (notices.length) break;
+      }
+      await sleep(100);
+    }
+    expect(st && st.persistent === false, "storage refused: " + JSON.stringify(st));
+    expect(notices.length === 1, "one notice that progress is not kept: " + JSON.stringify(notices));
+    const { data } = await cdp.send("Page.captureScreenshot", { format: "png" }, other);
+    fs.writeFileSync(path.join(outDir, `${String(++shot).padStart(2, "0")}-storage-refused.png`), Buffer.from(data, "base64"));
+    await cdp.send("Target.disposeBrowserContext", { browserContextId });
+  }
+
+  // --- sizes ---
+  const wasm = fs.readFileSync(path.join(webDir, "index.wasm"));
+  figures.wasmBytes = wasm.length;
+  figures.wasmGzipBytes = zlib.gzipSync(wasm, { level: 9 }).length;
+  figures.jsBytes = fs.statSync(path.join(webDir, "index.js")).size;
+  figures.dataBytes = fs.statSync(path.join(webDir, "index.data")).size;
+  figures.seconds = Math.round((Date.now() - started) / 1000);
+
+  fs.writeFileSync(path.join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+  // The browser ends before its profile folder is removed.
+  const closed = new Promise((r) => browser.child.once("exit", r));
+  await cdp.send("Browser.close").catch(() => {});
+  await Promise.race([closed, sleep(5000)]);
+  if (problems.length) {
+    console.error("browser test: errors in the console:\n  " + problems.join("\n  "));
+    return 1;
+  }
+  console.log("browser test: passed " + JSON.stringify(figures));
+  console.log(`browser test: screenshots in ${outDir}`);
+  return 0;
+
+  async function waitForValue(what, get, test, timeoutMs = 10000) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < end) {
+      last = await get();
+      if (test(last)) return last;
+      await sleep(100);
+    }
+    throw new Error(`timed out waiting for ${what}; last ${JSON.stringify(last)}`);
+  }
+}
+
+if (typeof WebSocket === "undefined") {
+  // Node 20 has the client behind a flag: run again with it.
+  const child = spawn(process.execPath, ["--experimental-websocket", "--no-warnings", ...process.argv.slice(1)], {
+    stdio: "inherit",
+  });
+  child.on("exit", (code) => process.exit(code ?? 1));
+} else {
+  main().then(
+    (code) => process.exit(code),
+    (e) => {
+      console.error("browser test: " + (e && e.stack ? e.stack : e));
+      process.exit(1);
+    },
+  );
+}

@@ -46,14 +46,28 @@ void SessionRecorder::writeLine(const std::string& line) {
 }
 
 void SessionRecorder::write(const RecordedEvent& e) {
-    if (m_recording) writeLine(Recording::eventLine(e));
+    if (!m_recording) return;
+    if (m_following && e.kind != RecordedEvent::Kind::Clock) followClock(false);
+    writeLine(Recording::eventLine(e));
 }
 
 void SessionRecorder::begin(uint32_t seed, eng::Size frame, bool desktopHost) {
-    eng::Random::shared().seed(seed);
     m_clock = systemSeconds();
     m_clockOffset = 0;
     eng::Clock::setFixed(m_clock);
+    start(seed, frame, desktopHost);
+}
+
+void SessionRecorder::beginFollowingClock(uint32_t seed, eng::Size frame, bool desktopHost) {
+    m_following = true;
+    m_clock = eng::Clock::nowSeconds64();
+    // A replay fixes its clock at the recorded reading.
+    eng::Clock::setFixed(m_clock);
+    start(seed, frame, desktopHost);
+}
+
+void SessionRecorder::start(uint32_t seed, eng::Size frame, bool desktopHost) {
+    eng::Random::shared().seed(seed);
     writeLine(Recording::startLine(seed, frame, m_clock, desktopHost,
                                    eng::KeyValueStore::getInstance()->allEntries()));
     m_recording = true;
@@ -83,8 +97,21 @@ void SessionRecorder::begin(uint32_t seed, eng::Size frame, bool desktopHost) {
     });
 }
 
+void SessionRecorder::followClock(bool atStart) {
+    const int64_t now = eng::Clock::nowSeconds64();
+    if (now == m_clock) return;
+    m_clock = now;
+    RecordedEvent e;
+    e.kind = RecordedEvent::Kind::Clock;
+    e.frame = eng::Director::getInstance()->getFrameCount();
+    e.atStart = atStart;
+    e.clock = now;
+    writeLine(Recording::eventLine(e));
+}
+
 void SessionRecorder::syncClock() {
     if (!m_recording) return;
+    if (m_following) return followClock(true);
     const int64_t now = systemSeconds() + m_clockOffset;
     if (now == m_clock) return;
     m_clock = now;

@@ -25,6 +25,10 @@ public:
     // starts listening. Call once the writable directory is set, before anything else adds a frame-start
     // hook (the simulated host), so a replay can place its own hook at the same turn.
     void begin(uint32_t seed, eng::Size frame, bool desktopHost);
+    // The same for a session whose clock someone else drives (a test's virtual clock): the clock is
+    // left as it is, and each move of it is recorded when the next frame starts or before the next
+    // event, whichever comes first, so a replay reads the same time at the same moments.
+    void beginFollowingClock(uint32_t seed, eng::Size frame, bool desktopHost);
     // The host whose calls are recorded (not owned).
     void setInner(Host* inner) { m_inner = inner; }
     int call(const HostCall& call) override;
@@ -42,13 +46,16 @@ private:
     explicit SessionRecorder(FILE* file) : m_file(file) {}
     void write(const RecordedEvent& e);
     void writeLine(const std::string& line);
+    void start(uint32_t seed, eng::Size frame, bool desktopHost);
     void syncClock();
+    void followClock(bool atStart);
     static int64_t systemSeconds();
 
     FILE* m_file = nullptr;
     Host* m_inner = nullptr;
     bool m_recording = false;
     bool m_failed = false;
+    bool m_following = false;
     int64_t m_clock = 0, m_clockOffset = 0;
     std::shared_ptr<SessionRecorder*> m_self;
 };

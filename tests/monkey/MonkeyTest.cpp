@@ -13,7 +13,13 @@
 // solved puzzle and never back, and the store holds it; at most one dialog per dialog host; the key
 // counters match the keys on slots; a screen that is left is released with its scene; no error-level
 // log line that the monkey did not provoke on purpose.
+//
+// Each run records itself from its last launch as `picturo --record` would. On a failure the recording
+// ends there and is replayed by the real binary (`picturo --replay`); when events a recording cannot
+// hold happened since the launch (a failing disk, the channel's requests sent from outside, ...), the
+// run is first played again from that launch without them, and recorded, if it still fails.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +28,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <random>
@@ -29,6 +36,9 @@
 #include <sstream>
 
 #include <sqlite3.h>
+#include "app/desktop/HostCallbackRelay.h"
+#include "app/desktop/Recording.h"
+#include "app/desktop/SessionRecorder.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -36,18 +46,20 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/KeyCode.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/play/ShuffleGenerator.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "tests/support/FaultyDisk.h"
 #include "tests/support/PuzzleFixture.h"
@@ -85,11 +97,23 @@ void collect(eng::Node* node, std::vector<eng::Node*>& out) {
     for (eng::Node* child : node->getChildren()) collect(child, out);
 }
 
+std::string digitsOut(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) out += c;
+    return out;
+}
+
 class Monkey : public PuzzleFixture {
 protected:
-    const uint32_t seed = static_cast<uint32_t>(envNumber("PICTURO_MONKEY_SEED", 20261224));
-    const long events = envNumber("PICTURO_MONKEY_EVENTS", 20000);
+    uint32_t seed = static_cast<uint32_t>(envNumber("PICTURO_MONKEY_SEED", 20261224));
+    long events = envNumber("PICTURO_MONKEY_EVENTS", 20000);
     std::mt19937 rng{seed};
+    // Only events a recording holds (as the replay of a failure plays them).
+    bool recordableOnly = envNumber("PICTURO_MONKEY_RECORDABLE", 0) != 0;
+    // A fault of the game's planted by the monkey in its own process (a video on the puzzle screen
+    // also takes 15 coins), to show that a failure is found, recorded and replayed.
+    bool plantedFault = false;
     // Installed before the launch, so that every connection to the store goes through it.
     test::FaultyDisk disk;
     bool diskFailing = false;
@@ -124,6 +148,7 @@ protected:
         if (ledgerTrail.size() > 12) ledgerTrail.pop_front();
     }
     std::string failure;
+    std::string failureWhat;  // the failure's own words, without where it happened
     uint64_t framesRun = 0;
 
     // ---- the ledger ----
@@ -176,6 +201,83 @@ protected:
         out << "\n  last ledger entries:";
         for (const auto& e : ledgerTrail) out << "\n    " << e;
         failure = out.str();
+        failureWhat = what;
+    }
+
+    // ---- the recording of the run since its last launch ----
+    std::string recordDir;  // made at the first launch; kept when it holds a failure's recording
+    std::string recordPath;
+    std::unique_ptr<SessionRecorder> recorder;
+    bool keepEveryRecording = false;        // one file for each launch, not only the last
+    std::vector<std::string> segments;      // the recordings made, oldest first
+    std::vector<std::string> unrecordable;  // events since the last launch that a recording cannot hold
+    // Where the last launch left off, to play the run again from there.
+    struct LaunchPoint {
+        long event = -1;  // the event that (re)launched, -1 for the first launch
+        bool relaunched = false;
+        std::vector<eng::KeyValueStore::Entry> store;
+        int64_t clock = 0;
+        std::mt19937 rng;
+    } launchPoint;
+    bool failureRecorded = false;
+    int replayExit = -1;
+    std::string replayAnswer;  // the replay's line on standard output
+
+    void SetUp() override { launch(withRecording(options())); }
+
+    Options withRecording(Options o) {
+        o.beforeApplication = [this] { startRecording(); };
+        return o;
+    }
+
+    void startRecording() {
+        recorder.reset();
+        if (recordDir.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "picturo-monkey-XXXXXX").string();
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+            recordDir = pattern;
+        }
+        recordPath = recordDir + "/monkey-" + std::to_string(seed) +
+                     (keepEveryRecording ? "-" + std::to_string(segments.size()) : "") + ".jsonl";
+        segments.push_back(recordPath);
+        std::string error;
+        recorder = SessionRecorder::open(recordPath, error);
+        ASSERT_TRUE(recorder) << error;
+        // Each launch stands for a new process, as the binary's replay is one: what the game keeps for
+        // the process starts again (the key shuffle from its seed, the streak without hints, the keys'
+        // stacking order). The key counters are left alone: a screen torn down must clear them itself.
+        ShuffleGenerator::shared().restart();
+        GameScene::s_NoOfSolvedInARowWithoutHints = 0;
+        Key::s_NoOfLetters = 0;
+        Key::s_LocalZOrder = Key::kBaseZOrder;
+        launchPoint.store = store().allEntries();
+        launchPoint.clock = eng::Clock::nowSeconds64();
+        recorder->beginFollowingClock(seed, eng::Director::getInstance()->getFrameSize(), false);
+        recorder->setInner(&host());
+        setHost(recorder.get());
+        unrecordable.clear();
+    }
+
+    // An event a recording cannot hold happened (in a run of recordable events only, it is not played).
+    void notRecordable(const std::string& what) {
+        if (std::find(unrecordable.begin(), unrecordable.end(), what) == unrecordable.end())
+            unrecordable.push_back(what);
+    }
+
+    void markLaunch(long event, bool relaunched) {
+        launchPoint.event = event;
+        launchPoint.relaunched = relaunched;
+        launchPoint.rng = rng;
+    }
+
+    void TearDown() override {
+        shutdown();
+        recorder.reset();
+        // A failure's recording stays for the developer; otherwise nothing is left behind.
+        std::error_code ec;
+        if (!recordDir.empty() && !(failureRecorded && !failure.empty()))
+            std::filesystem::remove_all(recordDir, ec);
+        PuzzleFixture::TearDown();
     }
 
     void start() {
@@ -567,9 +669,12 @@ protected:
                                    : pick < 7 ? eng::KeyCode(int(eng::KeyCode::Num0) + uniform(0, 9))
                                               : kKeys[uniform(0, 9)];
             note("key '" + eng::keyCodeName(k) + "'");
-            dispatcher->dispatchKeyPressed(k);
+            // A key without a name has no line in a recording.
+            const bool play = k != eng::KeyCode::None || !recordableOnly;
+            if (k == eng::KeyCode::None) notRecordable("a key without a name");
+            if (play) dispatcher->dispatchKeyPressed(k);
             runFrames(1);
-            dispatcher->dispatchKeyReleased(k);
+            if (play) dispatcher->dispatchKeyReleased(k);
             runFrames(1);
         } else if (roll < 650) {
             // A player who knows the answer types it (sometimes only its start).
@@ -607,7 +712,7 @@ protected:
                 if (ZGame::getInstance()->gameStarted == 1 && chance(0.6)) {
                     note("consent over the overlay");
                     ++consentsOverOverlay;
-                    handleShowConsent();
+                    fireHostCallback(HostCallbackEvent("consent"), HostCallbackSource::Automation);
                     runFrames(1);
                     // Mostly answered at once, so the flow's new home is reached and play goes on.
                     for (const char* button : {"terms_accept", "accept"}) {
@@ -633,21 +738,29 @@ protected:
                 1, 59, 3600, 86'400, 7 * 86'400, 31'536'000, 10 * 31'536'000LL};
             const int64_t jump = kJumps[uniform(0, 6)] * (chance(0.3) ? -1 : 1);
             note("clock " + std::to_string(jump));
-            moveClock(jump);
+            // A recording holds no time before 1970.
+            const bool before1970 = eng::Clock::nowSeconds64() + jump < 0;
+            if (before1970) notRecordable("a clock before 1970");
+            if (!before1970 || !recordableOnly) moveClock(jump);
             runFrames(1);
         } else if (roll < 780) {
             // The disk fills up, turns read-only, or works again.
             const int what = uniform(0, 2);
             note(what == 0 ? "disk full" : what == 1 ? "disk read-only" : "disk works");
-            disk.setSpaceLeft(what == 0 ? uniform(0, 20000) : -1);
-            disk.setReadOnly(what == 1);
+            const int space = what == 0 ? uniform(0, 20000) : -1;
+            // The disk is no input of a session: a run of recordable events keeps it working.
+            if (what != 2) notRecordable("a failing disk");
+            if (!recordableOnly) {
+                disk.setSpaceLeft(space);
+                disk.setReadOnly(what == 1);
+            }
             if (what == 2) {
                 // The store says it commits again at the next flush; until then its lines are expected.
                 runFrames(uniform(1, 200));
                 store().flush();
                 diskFailing = false;
             } else {
-                diskFailing = true;
+                diskFailing = !recordableOnly;
                 runFrames(1);
             }
         } else if (roll < 782 || (ZGame::getInstance()->isGameOvered() && chance(0.01))) {
@@ -658,19 +771,25 @@ protected:
                                                     "EVENT_DATA_SETTINGS"};
             const std::string request = kRequests[uniform(0, 2)];
             note("request " + request);
-            ZGame::getInstance()->sendCustomEvent(request);
+            notRecordable("a request sent on the channel from outside");
+            if (!recordableOnly) ZGame::getInstance()->sendCustomEvent(request);
             runFrames(uniform(1, 10));
         } else if (roll < 785) {
             // The puzzle screen made anew over the running one, as the way back into play does: the
             // screen left must go with its scene.
             note("new puzzle screen");
-            eng::Director::getInstance()->replaceScene(GameScene::createScene());
+            notRecordable("a puzzle screen made from outside");
+            if (!recordableOnly) eng::Director::getInstance()->replaceScene(GameScene::createScene());
             runFrames(uniform(1, 5));
         } else if (roll < 790) {
             note("background and foreground");
-            eng::Application::getInstance()->applicationDidEnterBackground();
-            runFrames(uniform(0, 3));
-            eng::Application::getInstance()->applicationWillEnterForeground();
+            eng::Application::getInstance()->enterBackground();
+            // Frames stepped in the background: a replay's frame loop stops there, as a window's does.
+            int background = uniform(0, 3);
+            if (background > 0) notRecordable("frames in the background");
+            if (recordableOnly) background = 0;
+            runFrames(background);
+            eng::Application::getInstance()->enterForeground();
             runFrames(1);
         } else {
             const int n = chance(0.9) ? uniform(1, 40) : uniform(60, 900);
@@ -692,7 +811,7 @@ protected:
             inPurchase = true;
             purchaseExpected = static_cast<int>(std::min<int64_t>(coins, int64_t(INT_MAX) - before));
             provoking = coins == 0;  // an unknown product is logged
-            handleIAPComplete(product);
+            fireHostCallback(HostCallbackEvent("iap", product), HostCallbackSource::Automation);
             provoking = false;
             inPurchase = false;
             if (purchaseExpected != 0)
@@ -703,20 +822,28 @@ protected:
                 "ROLL_AGAIN",   "10_MORE_COINS", "REMOVE_LETTERS", "EXPOSE_A_LETTER", "",
                 "DAILY_REWARD", "junk"};
             const std::string placement = kPlacements[uniform(0, 6)];
-            note("video watched for '" + placement + "'");
-            store().setStringForKey("video_placement", placement);
+            // The game stores the placement when it asks for a video; the monkey writes it as if the
+            // game had asked for any. A recording holds no such write: a run of recordable events
+            // delivers the video for the placement the game stored itself.
+            const std::string stored = store().getStringForKey("video_placement", "");
+            const std::string paid = recordableOnly ? stored : placement;
+            note("video watched for '" + paid + "'");
+            if (placement != stored) notRecordable("a video placement stored from outside");
+            if (!recordableOnly) store().setStringForKey("video_placement", placement);
             // The 10-coin video pays only from the completion overlay, once.
             GameScene* gs = puzzleScreen();
-            if (placement == "10_MORE_COINS" && gs && gs->getCompletionOverlay() && !tenAwarded) {
+            if (paid == "10_MORE_COINS" && gs && gs->getCompletionOverlay() && !tenAwarded) {
                 owed += 10;
                 tenAwarded = true;
                 ledger("video awards 10");
             }
-            handleVideoCompleted();
+            fireHostCallback(HostCallbackEvent("video"), HostCallbackSource::Automation);
+            if (plantedFault && gs && gs == puzzleScreen() && ZGame::getInstance()->getCoins() >= 15)
+                ZGame::getInstance()->setCoins(ZGame::getInstance()->getCoins() - 15, false);
             runFrames(1);
         } else if (kind == 2) {
             note("consent");
-            handleShowConsent();
+            fireHostCallback(HostCallbackEvent("consent"), HostCallbackSource::Automation);
             runFrames(1);
         } else {
             static const float kValues[] = {std::numeric_limits<float>::quiet_NaN(),
@@ -732,19 +859,119 @@ protected:
                                             2.5f};
             const float pass = kValues[uniform(0, 10)], height = kValues[uniform(0, 10)];
             note("banner " + std::to_string(pass) + " " + std::to_string(height));
-            handleBannerAdLoadedFromHost(pass, height);
+            // A recording's numbers are finite (JSON has no NaN or infinity).
+            const bool finite = std::isfinite(pass) && std::isfinite(height);
+            if (!finite) notRecordable("a banner report of NaN or infinity");
+            if (finite || !recordableOnly)
+                fireHostCallback(HostCallbackEvent("banner", 0, pass, height),
+                                 HostCallbackSource::Automation);
             runFrames(1);
         }
     }
 
-    void run() {
-        start();
-        for (eventIndex = 0; eventIndex < events && failure.empty(); ++eventIndex) {
+    void playEvents(long from) {
+        for (eventIndex = from; eventIndex < events && failure.empty(); ++eventIndex) {
             oneEvent();
             host().clearCalls();
             takeSounds();
         }
         --eventIndex;
+    }
+
+    // The failure found, handed over as a recording: the run since its last launch, ended at the
+    // failure's frame, and what the real binary's replay of it says.
+    void recordFailure() {
+        if (!recorder) return;
+        const std::string found = failure;
+        if (!unrecordable.empty() && !recordableOnly) {
+            std::string which;
+            for (std::size_t i = 0; i < unrecordable.size(); ++i)
+                which += (i == 0 ? "" : i + 1 == unrecordable.size() ? " and " : ", ") + unrecordable[i];
+            const std::string what = failureWhat;
+            const long from = launchPoint.event;
+            playAgainRecordable();
+            if (failure.empty()) {
+                failure = found + "\n  no recording: since the launch at event " + std::to_string(from) +
+                          " the run had " + which +
+                          ", which a recording cannot hold, and played again without them it does not fail";
+                return;
+            }
+            const bool same = digitsOut(failureWhat) == digitsOut(what);
+            failure = found + "\n  played again from the launch at event " + std::to_string(from) +
+                      " without " + which + " (which a recording cannot hold), it fails " +
+                      (same ? "the same way" : "another way") + ":\n" + failure;
+        }
+        recorder->finish();
+        failureRecorded = true;
+        failure += "\n  recording (from the launch at event " + std::to_string(launchPoint.event) +
+                   "): " + recordPath;
+        replayThroughBinary();
+        failure += "\n  picturo --replay " + recordPath + ": exit " + std::to_string(replayExit) + ", " +
+                   replayAnswer;
+    }
+
+    // Plays the run again from its last launch, the same store, clock and random stream, with only the
+    // events a recording holds, until it fails or the events run out.
+    void playAgainRecordable() {
+        const LaunchPoint from = launchPoint;
+        finish();
+        shutdown();
+        recorder.reset();
+        failure.clear();
+        failureWhat.clear();
+        recent.clear();
+        ledgerTrail.clear();
+        recordableOnly = true;
+        disk.setSpaceLeft(-1);
+        disk.setReadOnly(false);
+        diskFailing = false;
+        Options o = options();
+        o.clockSeconds = from.clock;
+        o.beforeLaunch = [entries = from.store](const std::string& dataDir) {
+            auto* kv = eng::KeyValueStore::getInstance();
+            kv->open(dataDir + "store.sqlite");
+            for (const auto& e : entries) {
+                using Type = eng::KeyValueStore::Type;
+                if (e.type == Type::Integer) kv->setIntegerForKey(e.key, e.value.asInt());
+                if (e.type == Type::Bool) kv->setBoolForKey(e.key, e.value.asBool());
+                if (e.type == Type::Float) kv->setFloatForKey(e.key, e.value.asFloat());
+                if (e.type == Type::String) kv->setStringForKey(e.key, e.value.asString());
+            }
+            kv->flush();
+            eng::KeyValueStore::destroyInstance();
+        };
+        launch(withRecording(o));
+        resetWatch();
+        rng = from.rng;
+        start();
+        markLaunch(from.event, from.relaunched);
+        if (from.relaunched) runFrames(1);
+        playEvents(from.event + 1);
+    }
+
+    // `picturo --replay` on the recording, in a data directory of its own; its answer line and exit code.
+    void replayThroughBinary() {
+        const std::string log = recordPath + ".replay-log";
+        const std::string command =
+            std::string("'") + PICTURO_BINARY + "' --replay '" + recordPath + "' 2>'" + log + "'";
+        replayAnswer.clear();
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) {
+            replayAnswer = "cannot run " + command;
+            return;
+        }
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, out)) replayAnswer += buffer;
+        const int status = pclose(out);
+        replayExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        while (!replayAnswer.empty() && replayAnswer.back() == '\n') replayAnswer.pop_back();
+    }
+
+    void run() {
+        start();
+        markLaunch(-1, false);
+        playEvents(0);
+        if (!failure.empty()) recordFailure();
         // The disk works again: everything the game holds is committed, as another connection sees.
         disk.setSpaceLeft(-1);
         disk.setReadOnly(false);
@@ -764,8 +991,10 @@ protected:
         diskFailing = false;
         if (chance(0.5)) store().flush();  // else the last deferred flush is what survives
         const std::string oldStore = store().path();
+        if (recorder) recorder->finish();
         finish();
         shutdown();
+        recorder.reset();
         long long coins = -1, pos = -1;
         readCommitted(oldStore, coins, pos);
         const int restart = pos > ZGame::LAST_PUZZLE_INDEX ? uniform(0, ZGame::LAST_PUZZLE_INDEX) : -1;
@@ -780,7 +1009,7 @@ protected:
             kv->flush();
             eng::KeyValueStore::destroyInstance();
         };
-        launch(o);
+        launch(withRecording(o));
         ZGame* game = ZGame::getInstance();
         if (game->getCoins() != coins || game->getIndex() != (restart >= 0 ? restart : pos))
             fail("relaunched with " + std::to_string(game->getCoins()) + " coins at " +
@@ -791,15 +1020,23 @@ protected:
         if (restart < 0 && pos > lastIndex)
             fail("relaunched at puzzle " + std::to_string(pos) + " although play had reached only " +
                  std::to_string(lastIndex));
+        resetWatch();
+        start();
+        ++relaunches;
+        markLaunch(eventIndex, true);
+        runFrames(1);
+    }
+
+    // What the ledger and the progress checks carry over frames, as a new launch finds it.
+    void resetWatch() {
         owed = charges15 = charges30 = 0;
+        inPurchase = false;
+        purchaseExpected = 0;
         overlaySeen = tenAwarded = false;
         rollsCounted = 0;
         solvedSeen = false;
         solvedAnswer.clear();
         leftScenes.clear();
-        start();
-        ++relaunches;
-        runFrames(1);
     }
 
     // The session ends as `quit` ends it (the screens leave, so what they owe is credited, then the
@@ -808,6 +1045,10 @@ protected:
     void quitAndRelaunch() {
         note("quit");
         ++quits;
+        // The end of the session is the binary's own, not an input: a run of recordable events
+        // relaunches without it.
+        if (recordableOnly) return relaunch();
+        notRecordable("a quit");
         disk.setSpaceLeft(-1);
         disk.setReadOnly(false);
         diskFailing = false;
@@ -862,6 +1103,88 @@ TEST_F(Monkey, RandomPlayKeepsEveryInvariant) {
         seed, eventIndex + 1, static_cast<unsigned long long>(framesRun), ZGame::getInstance()->getIndex(),
         ZGame::getInstance()->getCoins(), disk.failures(), leftChecked, relaunches, quits,
         consentsOverOverlay, consentsAnswered, dailyClaims);
+}
+
+// The runs below play a few thousand events of a fixed seed; they show the road of a failure, not the
+// game's invariants over a long run.
+class RecordedMonkey : public Monkey {
+protected:
+    RecordedMonkey() {
+        seed = 20261225;
+        events = 1500;
+        rng.seed(seed);
+    }
+
+    static Recording readRecording(const std::string& path) {
+        Recording rec;
+        std::ifstream in(path, std::ios::binary);
+        std::string error;
+        EXPECT_TRUE(Recording::parse(in, rec, error)) << error;
+        return rec;
+    }
+};
+
+// A run of recordable events, recorded from its last launch, replays through the real binary to the
+// same end state: nothing the monkey does in it escapes the recording.
+class RecordableMonkey : public RecordedMonkey {
+protected:
+    RecordableMonkey() {
+        seed = 6;
+        rng.seed(seed);
+        recordableOnly = true;
+        keepEveryRecording = true;
+    }
+};
+
+// A run of recordable events replays through the real binary to the same end state from each of its
+// launches: nothing the monkey does in it escapes the recording, and nothing a launch inherits from
+// the launches before it in the same process does either.
+TEST_F(RecordableMonkey, EveryLaunchOfARunOfRecordableEventsReplaysToTheSameEndState) {
+    run();
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(recorder);
+    recorder->finish();
+    std::size_t events = 0, replayed = 0;
+    for (const std::string& path : segments) {
+        const Recording rec = readRecording(path);
+        if (rec.events.empty()) continue;
+        events += rec.events.size();
+        ++replayed;
+        recordPath = path;
+        replayThroughBinary();
+        EXPECT_EQ(replayExit, 0) << path << ": " << replayAnswer;
+        EXPECT_EQ(replayAnswer.rfind("{\"ok\":true", 0), 0u) << path << ": " << replayAnswer;
+    }
+    std::printf("%zu recordings of %zu launches replayed, %zu recorded events\n", replayed, segments.size(),
+                events);
+    EXPECT_GE(replayed, 3u);
+    EXPECT_GT(events, 1000u);
+}
+
+// A fault planted in the game the monkey plays (a video on the puzzle screen also takes 15 coins) is
+// found, the run since the last launch (played again without the events a recording cannot hold) is
+// recorded up to the failure, and the real binary, which has no such fault, replays every input, call
+// and callback of it to the failure's frame and differs there by the same 15 coins.
+TEST_F(RecordedMonkey, APlantedFaultIsRecordedAndItsReplayFailsTheSameWay) {
+    plantedFault = true;
+    run();
+    ASSERT_NE(failure.find("a charge of 15 coins that no coin-paid hint asked for"), std::string::npos)
+        << failure;
+    EXPECT_EQ(failureWhat.rfind("a charge of 15 coins that no coin-paid hint asked for", 0), 0u) << failure;
+    ASSERT_NE(failure.find("recording (from the launch at event"), std::string::npos) << failure;
+    const Recording rec = readRecording(recordPath);
+    int recorded = -1;
+    for (const auto& e : rec.endStore)
+        if (e.key == "coins") recorded = e.value.asInt();
+    EXPECT_EQ(recorded, ZGame::getInstance()->getCoins());
+    EXPECT_EQ(replayExit, 1) << failure;
+    EXPECT_EQ(replayAnswer, "{\"ok\":false,\"difference\":\"frame " + std::to_string(rec.endFrame) +
+                                ": store key 'coins' is " + std::to_string(recorded) + " in the recording, " +
+                                std::to_string(recorded + 15) + " in the replay\"}")
+        << failure;
+    std::printf("%s\n", failure.c_str());
+    // The failure was planted: nothing is left behind.
+    failure.clear();
 }
 
 }  // namespace

@@ -27,9 +27,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/core/ZGame.h"
 #include "game/host/Host.h"
 #include "game/host/RecordingHost.h"
-#include "game/core/ZGame.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +132,7 @@ void GameFixture::launch(const Options& options) {
     // Pictures requested in one frame are decoded and delivered at the start of the next, so loads land
     // on the same frame in every run.
     eng::Director::getInstance()->setWaitForPictureDecodes(options.waitForPictureDecodes);
+    if (options.beforeApplication) options.beforeApplication();
     m_app = std::make_unique<AppDelegate>();
     ASSERT_TRUE(m_app->launch());
     m_running = true;

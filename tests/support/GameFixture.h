@@ -40,6 +40,9 @@ public:
         std::shared_ptr<const eng::AssetSource> assetSource;
         // Run after the data directory exists and before the launch (e.g. to seed the store).
         std::function<void(const std::string& dataDir)> beforeLaunch;
+        // Run once the services are set up (the data directory, the host, the clock and the seed) and
+        // just before the application launches: e.g. to record the session from its first frame.
+        std::function<void()> beforeApplication;
         // The wall clock (seconds since 1970) stands still here until the test moves it.
         int64_t clockSeconds = 1'750'000'000;
         // The shared random generator's seed.

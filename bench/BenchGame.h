@@ -11,6 +11,7 @@ class Node;
 class Scene;
 }
 class GameScene;
+class HomeScene;
 
 class BenchGame {
 public:
@@ -29,8 +30,16 @@ public:
     void tap(eng::Vec2 designPoint);
     bool tapNode(const eng::Node* node);
 
-    // Replaces whatever runs with a new puzzle screen (no transition) and lets its pictures land.
+    // From the splash to the puzzle screen as a player gets there: the splash hands over to the home
+    // screen, the player comes back when the first daily reward is due (the fixed clock moved on),
+    // opens the daily rewards from their row, claims and closes, then taps play.
     GameScene* openPuzzle();
+    // Frames until the splash has handed over to the home screen and it has prepared the puzzle screen.
+    HomeScene* goHome();
+    HomeScene* home() const;
+    // On the home screen: the clock moved to the first reward, its row tapped, claimed, closed; false
+    // (and a line saying why) when no reward falls due, no dialog opens or nothing is paid.
+    bool claimDailyReward();
     GameScene* puzzle() const;
     // Types the current answer on the keys; the completion overlay opens (and, after the sixteenth
     // puzzle, the rate prompt over it, which is left for continueToNext to close).
@@ -38,7 +47,7 @@ public:
     // Closes any dialog as a player would, taps continue on the overlay (or plays the level-up's roll)
     // and waits until the next puzzle is set up and its coins have landed.
     bool continueToNext();
-    // The dialog shown on the running screen, if any: a player closes it (claiming a daily reward that
+    // The dialog shown on the running screen (home or puzzle), if any: a player closes it (claiming a daily reward that
     // is due) before anything beneath it answers a tap.
     eng::Node* openDialog() const;
     // The node a player taps to get past `openDialog()`.

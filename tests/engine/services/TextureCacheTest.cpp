@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -43,7 +46,11 @@ protected:
 
 uint32_t pixelAt(Texture* t, int x, int y) {
     SDL_Surface* s = t->getSurface();
-    return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+    const int bpp = s->format->BytesPerPixel;
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
+    uint32_t v = 0;
+    std::memcpy(&v, p, static_cast<size_t>(bpp));
+    return v;
 }
 
 // A preload decodes on the pool's threads, or a picture or more a frame on the main thread when there
@@ -134,7 +141,7 @@ TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
     EXPECT_FALSE(Texture::readPixelSize(junk, sizeof junk, w, h));
 }
 
-TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
+TEST_F(TextureCacheTest, DecodesPngAndWebpWithTheirPixelSize) {
     for (const char* name : {"red.png", "red.webp"}) {
         SCOPED_TRACE(name);
         Texture* t = cache->addImage(name);
@@ -142,8 +149,9 @@ TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
         EXPECT_EQ(t->getPixelsWide(), 4);
         EXPECT_EQ(t->getPixelsHigh(), 2);
         EXPECT_EQ(t->getName(), name);
-        ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
-        EXPECT_TRUE(t->isOpaque()) << "no alpha channel in the file";
+        // No alpha channel in the file: kept as 24-bit pixels, a quarter fewer bytes.
+        ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24));
+        EXPECT_TRUE(t->isOpaque());
         uint8_t r, g, b, a;
         SDL_GetRGBA(pixelAt(t, 3, 1), t->getSurface()->format, &r, &g, &b, &a);
         EXPECT_EQ(r, 255);
@@ -163,6 +171,28 @@ TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
     EXPECT_EQ(hd->getPixelsWide(), 8);
     EXPECT_EQ(hd->getContentSize(), Size(4, 2));
     Texture::setContentScaleFactor(1.0f);
+}
+
+// A picture with an alpha channel keeps it: RGBA32, its translucent pixels as they were, not opaque.
+TEST_F(TextureCacheTest, APictureWithAlphaDecodesToRgba) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(src, nullptr);
+    static_cast<uint32_t*>(src->pixels)[0] = SDL_MapRGBA(src->format, 10, 20, 30, 40);
+    static_cast<uint32_t*>(src->pixels)[1] = SDL_MapRGBA(src->format, 200, 100, 50, 255);
+    std::vector<uint8_t> png(4096);
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(src, out, 0), 0);
+    png.resize(static_cast<size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(src);
+    std::string error;
+    RefPtr<Texture> t(Texture::createWithData(png, "alpha.png", error));
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
+    EXPECT_FALSE(t->isOpaque());
+    uint8_t r, g, b, a;
+    SDL_GetRGBA(pixelAt(t.get(), 0, 0), t->getSurface()->format, &r, &g, &b, &a);
+    EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 40}));
 }
 
 TEST_F(TextureCacheTest, MissingOrUndecodablePicturesGiveNullAndOneLogLineEach) {

@@ -132,6 +132,25 @@ bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height)
     return true;
 }
 
+Texture::DecodeBytes Texture::readDecodeBytes(const uint8_t* d, size_t n) {
+    int w = 0, h = 0;
+    if (!readPixelSize(d, n, w, h)) return {};
+    const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    if (d[0] == 0x89) {
+        // PNG: colour type 2 (RGB) stays 24-bit and 6 (RGBA) is RGBA32 as decoded; the others (a palette,
+        // grey) are decoded into a surface of their own and converted to RGBA32.
+        const uint8_t colourType = n > 25 ? d[25] : 6;
+        if (colourType == 2) return {pixels * 3, 0};
+        return {pixels * 4, colourType == 6 ? 0 : pixels * 2};
+    }
+    if (std::memcmp(d + 12, "VP8L", 4) == 0) {
+        const bool alpha = (d[24] >> 4) & 1;  // the bit after the two 14-bit sizes
+        return {pixels * (alpha ? 4 : 3), pixels * 4};
+    }
+    if (std::memcmp(d + 12, "VP8X", 4) == 0) return {pixels * 4, pixels * 4};  // lossless or not: the most
+    return {pixels * 3, 0};  // lossy without alpha: decoded a few rows at a time straight into the surface
+}
+
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
     if (!surface) return nullptr;
     const uint32_t format = surface->format->format;

@@ -121,9 +121,15 @@ TEST_F(TextureCacheTest, WithoutThreadsEachHandOverDecodesOnTheMainThread) {
     EXPECT_EQ(widths, (std::vector<int>{3, 6, 9, 12}));
 }
 
-// The decode order comes from the files' headers, without decoding them.
+// The decode order comes from the files' headers, without decoding them: the pixel size, and what the
+// decode holds (the 24-bit surface of a picture without alpha, and beside it, for a lossless WebP, the
+// decoder's own 32-bit copy).
 TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
-    for (const char* name : {"red.png", "red.webp", "images/pic/4.webp"}) {
+    const struct {
+        const char* name;
+        uint64_t held, beside;  // bytes a pixel
+    } cases[] = {{"red.png", 3, 0}, {"red.webp", 3, 4}, {"images/pic/4.webp", 3, 4}};
+    for (const auto& [name, held, beside] : cases) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(PICTURO_FIXTURES_DIR) + "/" + name, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -134,11 +140,16 @@ TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
         ASSERT_NE(s, nullptr) << error;
         EXPECT_EQ(w, s->w);
         EXPECT_EQ(h, s->h);
+        const Texture::DecodeBytes cost =
+            Texture::readDecodeBytes(bytes.data(), std::min(bytes.size(), Texture::kHeaderBytes));
+        EXPECT_EQ(cost.held, static_cast<uint64_t>(w * h) * held);
+        EXPECT_EQ(cost.beside, static_cast<uint64_t>(w * h) * beside);
         SDL_FreeSurface(s);
     }
     const uint8_t junk[Texture::kHeaderBytes] = {'R', 'I', 'F', 'F'};
     int w = 0, h = 0;
     EXPECT_FALSE(Texture::readPixelSize(junk, sizeof junk, w, h));
+    EXPECT_EQ(Texture::readDecodeBytes(junk, sizeof junk).held, 0u);
 }
 
 TEST_F(TextureCacheTest, DecodesPngAndWebpWithTheirPixelSize) {

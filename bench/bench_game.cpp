@@ -21,7 +21,6 @@
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/platform/Allocator.h"
 #include "engine/base/Ref.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/Texture.h"
@@ -311,7 +310,6 @@ BENCHMARK(BM_PreloadPictures)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Us
 }  // namespace
 
 int main(int argc, char** argv) {
-    eng::tuneAllocatorForPictures();  // as the game's executable does
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);

@@ -294,6 +294,17 @@ int BenchGame::playStep() {
         dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt);
         m_touchDown = true;  // its end follows on the next call, claimed or not, as a finger's would
     };
+    if (HomeScene* h = home()) {
+        if (eng::Node* dialog = openDialog()) return press(dialogExit(dialog)), m_played;
+        if (!m_rewardClaimed) {
+            // The player comes back when the first daily reward is due, and claims it from its row.
+            for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute) eng::Clock::advance(60);
+            m_rewardClaimed = true;
+            return press(homeButton(h, HomeScene::kDailyRewardsTag)), m_played;
+        }
+        if (h->getPreparedGameScene()) press(homeButton(h, HomeScene::kPlayTag));
+        return m_played;
+    }
     GameScene* s = puzzle();
     if (!s) return m_played;
     if (eng::Node* dialog = openDialog()) {

@@ -55,8 +55,9 @@ public:
     // Closes every open dialog with taps; false if one does not close.
     bool closeDialogs();
 
-    // One step of a player at the keyboard of the running puzzle screen, for a frame loop that cannot
-    // be stepped from outside: the next letter, continue, or the level-up's buttons. Touches are sent
+    // One step of a player, for a frame loop that cannot be stepped from outside: on the home screen the
+    // first daily reward (the clock moved to it, claimed and closed), then play; on the puzzle screen the
+    // next letter, continue, a dialog's exit or the level-up's buttons. Touches are sent
     // straight to the event dispatcher (began now, ended on the next call). Returns the puzzles solved
     // and continued so far.
     int playStep();
@@ -73,6 +74,7 @@ private:
     eng::Vec2 m_touchAt;
     int m_played = 0;
     bool m_solvedSeen = false;
+    bool m_rewardClaimed = false;
 };
 
 // Resident set size and its peak, in KiB (from /proc/self/status).

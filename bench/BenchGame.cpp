@@ -31,9 +31,11 @@
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
+#include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/screens/HomeScene.h"
 #include "game/screens/SplashScene.h"
 #include "tests/support/GameTeardown.h"
 
@@ -129,10 +131,68 @@ GameScene* BenchGame::puzzle() const {
     return scene ? dynamic_cast<GameScene*>(scene->getChildByName("z_layer")) : nullptr;
 }
 
-GameScene* BenchGame::openPuzzle() {
+namespace {
+eng::Node* runningLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    if (eng::Node* z = scene->getChildByName("z_layer")) return z;
+    return scene->getChildren().empty() ? nullptr : scene->getChildren()[0];
+}
+
+eng::Node* homeButton(HomeScene* home, int tag) {
+    for (const auto& b : home->getHomeButtons().nodes()) {
+        if (b->getTag() == tag) return b.get();
+    }
+    return nullptr;
+}
+}  // namespace
+
+HomeScene* BenchGame::home() const { return dynamic_cast<HomeScene*>(runningLayer()); }
+
+HomeScene* BenchGame::goHome() {
     if (!waitForPreload()) return nullptr;
-    eng::Director::getInstance()->replaceScene(GameScene::createScene());
+    // The splash hands over 3 s after it was first shown; the home screen prepares the puzzle screen
+    // 0.3 s after it is entered.
+    for (int frame = 0; frame < 600 && !home(); ++frame) advance(1.0 / 60);
+    if (home()) advance(0.5);
+    return home();
+}
+
+bool BenchGame::claimDailyReward() {
+    HomeScene* h = home();
+    if (!h) return false;
+    // The first reward falls due two minutes after the first launch: the player comes back then.
+    for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute) eng::Clock::advance(60);
+    if (!DailyRewardsDialog::isRewardClaimable()) {
+        std::fprintf(stderr, "bench: no daily reward falls due on the home screen\n");
+        return false;
+    }
+    const int coins = ZGame::getInstance()->getCoins();
+    if (!tapNode(homeButton(h, HomeScene::kDailyRewardsTag))) return false;
     advance(0.5);
+    if (!dynamic_cast<DailyRewardsDialog*>(openDialog())) {
+        std::fprintf(stderr, "bench: the daily rewards row opened no dialog\n");
+        return false;
+    }
+    if (!closeDialogs()) return false;  // claims what is due, then closes
+    if (ZGame::getInstance()->getCoins() <= coins || DailyRewardsDialog::isRewardClaimable()) {
+        std::fprintf(stderr, "bench: the daily reward was not paid (coins %d, before %d)\n",
+                     ZGame::getInstance()->getCoins(), coins);
+        return false;
+    }
+    return true;
+}
+
+GameScene* BenchGame::openPuzzle() {
+    // As a player gets there: the splash, the home screen with its daily reward claimed, play.
+    HomeScene* h = goHome();
+    if (!h || !claimDailyReward()) return nullptr;
+    h = home();
+    if (!h || !h->getPreparedGameScene() || !tapNode(homeButton(h, HomeScene::kPlayTag))) {
+        std::fprintf(stderr, "bench: play on the home screen opened nothing\n");
+        return nullptr;
+    }
+    advance(0.5);  // the 0.2 s slide, then the puzzle's pictures land
     return puzzle();
 }
 
@@ -177,8 +237,8 @@ eng::Node* findNamed(eng::Node* root, const std::string& name) {
 }  // namespace
 
 eng::Node* BenchGame::openDialog() const {
-    GameScene* s = puzzle();
-    eng::Node* host = s ? s->getDialogHost() : nullptr;
+    auto* layer = dynamic_cast<ZLayer*>(runningLayer());
+    eng::Node* host = layer ? layer->getDialogHost() : nullptr;
     if (!host) return nullptr;
     for (eng::Node* child : host->getChildren()) {
         if (auto* d = dynamic_cast<ZDialog*>(child); d && d->isShown()) return d;
@@ -224,6 +284,17 @@ int BenchGame::playStep() {
         dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt);
         m_touchDown = true;  // its end follows on the next call, claimed or not, as a finger's would
     };
+    if (HomeScene* h = home()) {
+        if (eng::Node* dialog = openDialog()) return press(dialogExit(dialog)), m_played;
+        if (!m_rewardClaimed) {
+            // The player comes back when the first daily reward is due, and claims it from its row.
+            for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute) eng::Clock::advance(60);
+            m_rewardClaimed = true;
+            return press(homeButton(h, HomeScene::kDailyRewardsTag)), m_played;
+        }
+        if (h->getPreparedGameScene()) press(homeButton(h, HomeScene::kPlayTag));
+        return m_played;
+    }
     GameScene* s = puzzle();
     if (!s) return m_played;
     if (eng::Node* dialog = openDialog()) {

@@ -11,6 +11,7 @@ class Node;
 class Scene;
 }
 class GameScene;
+class HomeScene;
 
 class BenchGame {
 public:
@@ -29,8 +30,16 @@ public:
     void tap(eng::Vec2 designPoint);
     bool tapNode(const eng::Node* node);
 
-    // Replaces whatever runs with a new puzzle screen (no transition) and lets its pictures land.
+    // From the splash to the puzzle screen as a player gets there: the splash hands over to the home
+    // screen, the player comes back when the first daily reward is due (the fixed clock moved on),
+    // opens the daily rewards from their row, claims and closes, then taps play.
     GameScene* openPuzzle();
+    // Frames until the splash has handed over to the home screen and it has prepared the puzzle screen.
+    HomeScene* goHome();
+    HomeScene* home() const;
+    // On the home screen: the clock moved to the first reward, its row tapped, claimed, closed; false
+    // (and a line saying why) when no reward falls due, no dialog opens or nothing is paid.
+    bool claimDailyReward();
     GameScene* puzzle() const;
     // Types the current answer on the keys; the completion overlay opens (and, after the sixteenth
     // puzzle, the rate prompt over it, which is left for continueToNext to close).
@@ -38,7 +47,7 @@ public:
     // Closes any dialog as a player would, taps continue on the overlay (or plays the level-up's roll)
     // and waits until the next puzzle is set up and its coins have landed.
     bool continueToNext();
-    // The dialog shown on the running screen, if any: a player closes it (claiming a daily reward that
+    // The dialog shown on the running screen (home or puzzle), if any: a player closes it (claiming a daily reward that
     // is due) before anything beneath it answers a tap.
     eng::Node* openDialog() const;
     // The node a player taps to get past `openDialog()`.
@@ -46,8 +55,9 @@ public:
     // Closes every open dialog with taps; false if one does not close.
     bool closeDialogs();
 
-    // One step of a player at the keyboard of the running puzzle screen, for a frame loop that cannot
-    // be stepped from outside: the next letter, continue, or the level-up's buttons. Touches are sent
+    // One step of a player, for a frame loop that cannot be stepped from outside: on the home screen the
+    // first daily reward (the clock moved to it, claimed and closed), then play; on the puzzle screen the
+    // next letter, continue, a dialog's exit or the level-up's buttons. Touches are sent
     // straight to the event dispatcher (began now, ended on the next call). Returns the puzzles solved
     // and continued so far.
     int playStep();
@@ -64,6 +74,7 @@ private:
     eng::Vec2 m_touchAt;
     int m_played = 0;
     bool m_solvedSeen = false;
+    bool m_rewardClaimed = false;
 };
 
 // Resident set size and its peak, in KiB (from /proc/self/status).

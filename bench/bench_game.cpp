@@ -217,8 +217,9 @@ void BM_ResidentOverTheWholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentOverTheWholeGame)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// The window's frame loop over 100 puzzles played at a player's pace (one touch every 15 frames),
-// unpaced so it does not take real minutes: the longest the main thread spent on one frame's update
+// The window's frame loop from the launch, through the splash (its pictures decoding meanwhile), the
+// home screen and its daily reward, over 100 puzzles played at a player's pace (one touch every 15
+// frames), unpaced so it does not take real minutes: the longest the main thread spent on one frame's update
 // (input, timers, actions, pictures handed over) and on its drawing. The next puzzle's pictures arrive
 // from the decoder thread while the frames go on. SDL's dummy video driver: software drawing.
 void BM_WindowLoopStalls(benchmark::State& state) {
@@ -226,8 +227,7 @@ void BM_WindowLoopStalls(benchmark::State& state) {
     for (auto _ : state) {
         BenchGame game(eng::Size(kW, kH), true);
         auto* window = dynamic_cast<eng::SdlWindow*>(eng::Application::getView());
-        if (!game.ok() || !window || !game.waitForPreload()) return state.SkipWithError("no window");
-        eng::Director::getInstance()->replaceScene(GameScene::createScene());
+        if (!game.ok() || !window) return state.SkipWithError("no window");
         eng::SdlInput input(*window);
         eng::SdlFrameLoop loop(*window, input);
         loop.setPaced(false);
@@ -253,7 +253,7 @@ void BM_WindowLoopStalls(benchmark::State& state) {
         if (frame >= maxFrames) {
             GameScene* s = game.puzzle();
             const std::string where = "the player is stuck at index " + std::to_string(ZGame::getInstance()->getIndex()) +
-                                      (s ? "" : ", not on the puzzle screen") +
+                                      (game.home() ? ", on the home screen" : s ? "" : ", not on the puzzle screen") +
                                       (s && s->getLevelUpLayer() ? ", level-up shown" : "") +
                                       (s && s->getCompletionOverlay() ? ", overlay shown" : "") +
                                       (game.openDialog() ? ", a dialog open" : "");

@@ -24,27 +24,29 @@ std::once_flag s_imgInit;
 
 #ifdef PICTURO_HAVE_LIBWEBP
 namespace {
-// Straight into the RGBA32 buffer the texture keeps: no 24-bit copy of an opaque picture to convert
-// while both are held (the background's would be 12 MiB at w1600).
+// Straight into the buffer the texture keeps, no copy to convert while both are held: RGBA32, or
+// 24-bit RGB for a picture without alpha (the background: 11.7 MiB at w1600 instead of 15.6).
 SDL_Surface* decodeWebp(const uint8_t* data, size_t size, std::string& error) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0) {
         error = "not a WebP picture";
         return nullptr;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, features.width, features.height, 32, SDL_PIXELFORMAT_RGBA32);
+    const bool opaque = !features.has_alpha;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, features.width, features.height, opaque ? 24 : 32,
+                                                    opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (!WebPDecodeRGBAInto(data, size, static_cast<uint8_t*>(s->pixels), static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h),
-                            s->pitch)) {
+    auto* pixels = static_cast<uint8_t*>(s->pixels);
+    const size_t bytes = static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h);
+    if (!(opaque ? WebPDecodeRGBInto(data, size, pixels, bytes, s->pitch)
+                 : WebPDecodeRGBAInto(data, size, pixels, bytes, s->pitch))) {
         SDL_FreeSurface(s);
         error = "damaged WebP picture";
         return nullptr;
     }
-    // A picture without an alpha channel is marked for createWithSurface (which takes the mark off).
-    if (!features.has_alpha) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     return s;
 }
 }  // namespace
@@ -91,17 +93,15 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         if (error.empty()) error = "not a PNG or WebP picture";
         return nullptr;
     }
-    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32) return loaded;
+    // A picture without alpha stays 24-bit: a quarter fewer bytes held, and renderers convert it as
+    // they upload it (SdlRenderer a band of rows at a time).
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 || loaded->format->format == SDL_PIXELFORMAT_RGB24) return loaded;
     const bool opaque = !SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) && !loaded->format->palette;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* converted =
+        SDL_ConvertSurfaceFormat(loaded, opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    if (!rgba) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    // A picture without an alpha channel is marked for createWithSurface (which takes the mark off).
-    if (opaque) SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
-    return rgba;
+    if (!converted) error = SDL_GetError();
+    return converted;
 }
 
 bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height) {
@@ -132,18 +132,39 @@ bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height)
     return true;
 }
 
+Texture::DecodeBytes Texture::readDecodeBytes(const uint8_t* d, size_t n) {
+    int w = 0, h = 0;
+    if (!readPixelSize(d, n, w, h)) return {};
+    const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    if (d[0] == 0x89) {
+        // PNG: colour type 2 (RGB) stays 24-bit and 6 (RGBA) is RGBA32 as decoded; the others (a palette,
+        // grey) are decoded into a surface of their own and converted to RGBA32.
+        const uint8_t colourType = n > 25 ? d[25] : 6;
+        if (colourType == 2) return {pixels * 3, 0};
+        return {pixels * 4, colourType == 6 ? 0 : pixels * 2};
+    }
+    if (std::memcmp(d + 12, "VP8L", 4) == 0) {
+        const bool alpha = (d[24] >> 4) & 1;  // the bit after the two 14-bit sizes
+        return {pixels * (alpha ? 4 : 3), pixels * 4};
+    }
+    if (std::memcmp(d + 12, "VP8X", 4) == 0) return {pixels * 4, pixels * 4};  // lossless or not: the most
+    return {pixels * 3, 0};  // lossy without alpha: decoded a few rows at a time straight into the surface
+}
+
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
     if (!surface) return nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+    const uint32_t format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_RGB24) {
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(surface);
         if (!rgba) return nullptr;
         surface = rgba;
     }
     auto* t = new Texture();
+    // Opaque: a picture without alpha, or a surface its maker marked with the blend mode NONE.
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetSurfaceBlendMode(surface, &mode);
-    t->m_opaque = mode == SDL_BLENDMODE_NONE;
+    t->m_opaque = surface->format->format == SDL_PIXELFORMAT_RGB24 || mode == SDL_BLENDMODE_NONE;
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
     t->m_surface = surface;
     t->m_width = surface->w;

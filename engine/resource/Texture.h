@@ -11,24 +11,32 @@ struct SDL_Surface;
 
 namespace eng {
 
-// A decoded picture: an RGBA32 SDL surface and its pixel size. Renderers keep their own GPU copy in
+// A decoded picture: an SDL surface, RGBA32, or 24-bit RGB when the picture has no alpha, and its
+// pixel size. Renderers keep their own GPU copy in
 // `rendererHandle` and free it from the destruction hook.
 class Texture : public Ref {
 public:
-    // Takes ownership of `surface` (converted to RGBA32 when needed); null when `surface` is null or
-    // cannot be converted.
+    // Takes ownership of `surface` (RGB24 kept as it is, any other format converted to RGBA32); null when
+    // `surface` is null or cannot be converted. RGB24, or a surface whose blend mode is NONE, is opaque.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& name = "");
     // Decodes PNG or WebP bytes; null with `error` set when they are not a picture.
     static Texture* createWithData(const std::vector<uint8_t>& bytes, const std::string& name,
                                    std::string& error);
-    // Decoding alone, safe on a worker thread: an RGBA32 surface the caller owns, or null with `error`.
-    // A picture that had no alpha channel comes back with the surface blend mode NONE, which
-    // createWithSurface reads as isOpaque().
+    // Decoding alone, safe on a worker thread: a surface the caller owns, RGB24 for a picture without an
+    // alpha channel (createWithSurface reads it as isOpaque()) and RGBA32 otherwise, or null with `error`.
     static SDL_Surface* decode(const uint8_t* data, size_t size, std::string& error);
     // The pixel size a PNG or WebP file declares in its first kHeaderBytes bytes, without decoding;
     // false when they are not the start of one.
     static constexpr size_t kHeaderBytes = 30;
     static bool readPixelSize(const uint8_t* head, size_t size, int& width, int& height);
+    // From the same bytes, what decoding the file holds: the surface decode() returns (`held`), and what
+    // its decoder keeps beside it until it is done (`beside`: a lossless WebP picture is decoded whole
+    // into a 32-bit buffer of the decoder's own, then copied out); zeros when they do not say.
+    struct DecodeBytes {
+        uint64_t held = 0;
+        uint64_t beside = 0;
+    };
+    static DecodeBytes readDecodeBytes(const uint8_t* head, size_t size);
 
     ~Texture() override;
 
@@ -51,7 +59,8 @@ public:
     // Set by the texture cache on pictures it decoded from the file of their name.
     void setReloadable(bool reloadable) { m_reloadable = reloadable; }
     bool hasPixels() const { return m_surface != nullptr; }
-    // Every pixel is fully opaque (the picture had no alpha channel): a renderer may copy instead of blend.
+    // Every pixel is fully opaque (the picture had no alpha channel, its surface is RGB24): a renderer
+    // may copy instead of blend.
     bool isOpaque() const { return m_opaque; }
     // The asset name the texture was loaded under ("" for textures made in code).
     const std::string& getName() const { return m_name; }

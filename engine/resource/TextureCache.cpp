@@ -30,16 +30,14 @@ unsigned usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The picture's pixel count from the first bytes of its file, 0 when they do not say.
-uint64_t pixelCount(const FileUtils::Located& file) {
+// What decoding the picture holds, from the first bytes of its file; zeros when they do not say.
+Texture::DecodeBytes decodeBytes(const FileUtils::Located& file) {
     SDL_RWops* rw = file.source->open(file.name);
-    if (!rw) return 0;
+    if (!rw) return {};
     uint8_t head[Texture::kHeaderBytes];
     const size_t n = SDL_RWread(rw, head, 1, sizeof head);
     SDL_RWclose(rw);
-    int w = 0, h = 0;
-    if (!Texture::readPixelSize(head, n, w, h)) return 0;
-    return static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    return Texture::readDecodeBytes(head, n);
 }
 
 void logMissing(const std::string& name) {
@@ -111,7 +109,7 @@ Texture* TextureCache::addImage(const std::string& name) {
         logMissing(name);
         return nullptr;
     }
-    Result r = decodeJob({0, std::move(file)});
+    Result r = decodeJob({0, std::move(file), {}});
     Texture* t = Texture::createWithSurface(r.surface, name);
     if (!t) {
         logUndecodable(name, r.error);
@@ -195,9 +193,9 @@ TextureCache::AsyncHandle TextureCache::queue(const std::string& name, AsyncCall
             logMissing(name);
             req.ready = true;
         } else {
-            Job job{req.handle, std::move(file)};
+            Job job{req.handle, std::move(file), {}};
             if (batch) {
-                job.pixels = pixelCount(job.file);
+                job.bytes = decodeBytes(job.file);
                 batch->push_back(std::move(job));
             } else {
                 std::lock_guard lock(m_mutex);
@@ -225,9 +223,12 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& names, std::fu
     last.ready = true;
     if (done) last.callback = [done = std::move(done)](Texture*) { done(); };
     m_requests.push_back(std::move(last));
-    // Largest first: the longest decode does not start last, and the largest picture's decode buffers
-    // are held while the fewest others are.
-    std::stable_sort(batch.begin(), batch.end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
+    // Largest decode first, by all it holds (a lossless WebP sheet holds twice its picture until it is
+    // done): the longest decodes do not start last, and the largest buffers are held while the fewest
+    // pictures are, not beside all of them at the end.
+    std::stable_sort(batch.begin(), batch.end(), [](const Job& a, const Job& b) {
+        return a.bytes.held + a.bytes.beside > b.bytes.held + b.bytes.beside;
+    });
     {
         std::lock_guard lock(m_mutex);
         for (Job& job : batch) m_jobs.push_back(std::move(job));

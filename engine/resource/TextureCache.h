@@ -55,8 +55,8 @@ public:
     Texture* addImage(const std::string& name);
     // addImage for each name, in order, on the calling thread.
     void addImages(const std::vector<std::string>& names);
-    // Queues a load of every name, without blocking: they are decoded largest picture first (the pixel
-    // size read from each file's header), and cached in the order given, as addImage one after another
+    // Queues a load of every name, without blocking: they are decoded largest first (by all a decode
+    // holds, its picture and its decoder's buffer: Texture::readDecodeBytes, from each file's header), and cached in the order given, as addImage one after another
     // would cache them (the same textures, the same single log line for a missing or broken file).
     // `done` runs on the main thread from processAsyncCompletions() once the last of them is cached,
     // never from inside this call (also for an empty list).
@@ -105,7 +105,7 @@ private:
     struct Job {
         AsyncHandle handle;
         FileUtils::Located file;
-        uint64_t pixels = 0;  // from the file's header; 0 when it cannot be read there
+        Texture::DecodeBytes bytes;  // from the file's header; zeros when it cannot be read there
     };
     struct Result {
         SDL_Surface* surface = nullptr;

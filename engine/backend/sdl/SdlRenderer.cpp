@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -38,6 +39,45 @@ void releaseBinding(Texture& tex) {
 
 SDL_BlendMode sdlBlend(BlendMode mode) {
     return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// A texture of `surface`'s pixels. A format the renderer takes goes up as it is; any other (a 24-bit
+// picture) is converted a band of rows at a time into the renderer's first 32-bit format with alpha (an
+// opaque picture gets alpha 255 and draws as a picture with alpha would, faded or not), so no converted
+// copy of the whole picture is held beside it, as SDL_CreateTextureFromSurface would.
+SDL_Texture* uploadTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+    SDL_RendererInfo info{};
+    const uint32_t from = surface->format->format;
+    if (surface->format->palette || SDL_GetRendererInfo(renderer, &info) != 0) {
+        return SDL_CreateTextureFromSurface(renderer, surface);
+    }
+    uint32_t to = SDL_PIXELFORMAT_UNKNOWN;
+    for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
+        const uint32_t f = info.texture_formats[i];
+        if (f == from) return SDL_CreateTextureFromSurface(renderer, surface);
+        if (to == SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && SDL_BYTESPERPIXEL(f) == 4 &&
+            SDL_ISPIXELFORMAT_ALPHA(f)) {
+            to = f;
+        }
+    }
+    if (to == SDL_PIXELFORMAT_UNKNOWN) return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, to, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (!texture) return nullptr;
+    constexpr int kBandRows = 64;
+    const int pitch = surface->w * 4;
+    std::vector<uint8_t> band(static_cast<size_t>(pitch) * kBandRows);
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; y += kBandRows) {
+        const int rows = std::min(kBandRows, surface->h - y);
+        const SDL_Rect rect{0, y, surface->w, rows};
+        if (SDL_ConvertPixels(surface->w, rows, from, pixels + static_cast<ptrdiff_t>(y) * surface->pitch,
+                              surface->pitch, to, band.data(), pitch) != 0 ||
+            SDL_UpdateTexture(texture, &rect, band.data(), pitch) != 0) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+    }
+    return texture;
 }
 
 // Large enough that a screen of sprites sharing a sheet goes out in one call, small enough to stay in cache.
@@ -164,7 +204,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
     }
     SDL_Surface* surface = const_cast<Texture*>(tex)->acquireSurface();
     if (!surface) return nullptr;
-    SDL_Texture* sdlTex = SDL_CreateTextureFromSurface(m_renderer, surface);
+    SDL_Texture* sdlTex = uploadTexture(m_renderer, surface);
     // The SDL texture holds the pixels now; a picture that can be read from its file again gives its
     // own copy up.
     if (sdlTex && m_releasePixels) const_cast<Texture*>(tex)->releasePixels();

@@ -389,6 +389,33 @@ TEST_F(SdlRendererTest, QuadCopiesDrawWhatTheirTrianglesDraw) {
     }
 }
 
+// A picture without alpha is kept as 24-bit pixels and converted as the renderer uploads it, a band of
+// rows at a time: every band lands in its place, none shifted or left out (a picture taller than several
+// bands, its last band short).
+TEST_F(SdlRendererTest, ATwentyFourBitPictureUploadsEveryBandInPlace) {
+    constexpr int kW = 3, kH = 150;
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(rgb, nullptr);
+    for (int y = 0; y < kH; ++y) {
+        SDL_Rect row{0, y, kW, 1};
+        SDL_FillRect(rgb, &row, SDL_MapRGB(rgb->format, static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7));
+    }
+    Texture* tex = Texture::createWithSurface(rgb, "rgb");
+    ASSERT_TRUE(tex && tex->isOpaque());
+    EXPECT_EQ(tex->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24));
+    Sprite* s = Sprite::createWithTexture(tex);
+    s->setAnchorPoint(Vec2(0, 0));
+    root()->addChild(s);
+    OffscreenRenderer off(kW, kH);
+    render(off, Size(kW, kH));
+    for (int y : {0, 63, 64, 100, 128, 149}) {
+        // Pixel rows count from the top, the picture's rows too.
+        EXPECT_TRUE(colourNear(off.pixelAt(1, y), Color4B(static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255), 0))
+            << "row " << y;
+    }
+    root()->removeAllChildren();
+}
+
 // A renderer that keeps the only copy (a window's, the screenshots') frees the pixels of pictures decoded
 // from a file once it holds them; another renderer still draws them, read from the file again. A texture
 // made in code has no file and keeps its pixels.

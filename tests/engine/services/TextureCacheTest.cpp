@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -43,7 +46,11 @@ protected:
 
 uint32_t pixelAt(Texture* t, int x, int y) {
     SDL_Surface* s = t->getSurface();
-    return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+    const int bpp = s->format->BytesPerPixel;
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
+    uint32_t v = 0;
+    std::memcpy(&v, p, static_cast<size_t>(bpp));
+    return v;
 }
 
 // A preload decodes on the pool's threads, or a picture or more a frame on the main thread when there
@@ -114,9 +121,15 @@ TEST_F(TextureCacheTest, WithoutThreadsEachHandOverDecodesOnTheMainThread) {
     EXPECT_EQ(widths, (std::vector<int>{3, 6, 9, 12}));
 }
 
-// The decode order comes from the files' headers, without decoding them.
+// The decode order comes from the files' headers, without decoding them: the pixel size, and what the
+// decode holds (the 24-bit surface of a picture without alpha, and beside it, for a lossless WebP, the
+// decoder's own 32-bit copy).
 TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
-    for (const char* name : {"red.png", "red.webp", "images/pic/4.webp"}) {
+    const struct {
+        const char* name;
+        uint64_t held, beside;  // bytes a pixel
+    } cases[] = {{"red.png", 3, 0}, {"red.webp", 3, 4}, {"images/pic/4.webp", 3, 4}};
+    for (const auto& [name, held, beside] : cases) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(PICTURO_FIXTURES_DIR) + "/" + name, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -127,14 +140,19 @@ TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
         ASSERT_NE(s, nullptr) << error;
         EXPECT_EQ(w, s->w);
         EXPECT_EQ(h, s->h);
+        const Texture::DecodeBytes cost =
+            Texture::readDecodeBytes(bytes.data(), std::min(bytes.size(), Texture::kHeaderBytes));
+        EXPECT_EQ(cost.held, static_cast<uint64_t>(w * h) * held);
+        EXPECT_EQ(cost.beside, static_cast<uint64_t>(w * h) * beside);
         SDL_FreeSurface(s);
     }
     const uint8_t junk[Texture::kHeaderBytes] = {'R', 'I', 'F', 'F'};
     int w = 0, h = 0;
     EXPECT_FALSE(Texture::readPixelSize(junk, sizeof junk, w, h));
+    EXPECT_EQ(Texture::readDecodeBytes(junk, sizeof junk).held, 0u);
 }
 
-TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
+TEST_F(TextureCacheTest, DecodesPngAndWebpWithTheirPixelSize) {
     for (const char* name : {"red.png", "red.webp"}) {
         SCOPED_TRACE(name);
         Texture* t = cache->addImage(name);
@@ -142,8 +160,9 @@ TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
         EXPECT_EQ(t->getPixelsWide(), 4);
         EXPECT_EQ(t->getPixelsHigh(), 2);
         EXPECT_EQ(t->getName(), name);
-        ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
-        EXPECT_TRUE(t->isOpaque()) << "no alpha channel in the file";
+        // No alpha channel in the file: kept as 24-bit pixels, a quarter fewer bytes.
+        ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24));
+        EXPECT_TRUE(t->isOpaque());
         uint8_t r, g, b, a;
         SDL_GetRGBA(pixelAt(t, 3, 1), t->getSurface()->format, &r, &g, &b, &a);
         EXPECT_EQ(r, 255);
@@ -163,6 +182,28 @@ TEST_F(TextureCacheTest, DecodesPngAndWebpToRgbaWithTheirPixelSize) {
     EXPECT_EQ(hd->getPixelsWide(), 8);
     EXPECT_EQ(hd->getContentSize(), Size(4, 2));
     Texture::setContentScaleFactor(1.0f);
+}
+
+// A picture with an alpha channel keeps it: RGBA32, its translucent pixels as they were, not opaque.
+TEST_F(TextureCacheTest, APictureWithAlphaDecodesToRgba) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(src, nullptr);
+    static_cast<uint32_t*>(src->pixels)[0] = SDL_MapRGBA(src->format, 10, 20, 30, 40);
+    static_cast<uint32_t*>(src->pixels)[1] = SDL_MapRGBA(src->format, 200, 100, 50, 255);
+    std::vector<uint8_t> png(4096);
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(src, out, 0), 0);
+    png.resize(static_cast<size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(src);
+    std::string error;
+    RefPtr<Texture> t(Texture::createWithData(png, "alpha.png", error));
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->getSurface()->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32));
+    EXPECT_FALSE(t->isOpaque());
+    uint8_t r, g, b, a;
+    SDL_GetRGBA(pixelAt(t.get(), 0, 0), t->getSurface()->format, &r, &g, &b, &a);
+    EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 40}));
 }
 
 TEST_F(TextureCacheTest, MissingOrUndecodablePicturesGiveNullAndOneLogLineEach) {

@@ -63,7 +63,7 @@ const STOP = new Set(['with', 'and', 'the', 'for', 'of', 'in', 'on', 'at', 'to',
   'shh', 'shhh', 'psst', 'tada', 'ahh', 'oof', 'yum', 'yummy', 'nom', 'bae', 'swag', 'lit', 'salty', 'savage',
   // Abbreviations and slang the dictionary lets through.
   'stats', 'stat', 'feels', 'bro', 'bros', 'sis', 'info', 'pic', 'pics', 'selfie', 'emo', 'ok', 'okay', 'ta', 'fab',
-  'hon', 'sup', 'vibe', 'vibes', 'specs', 'telly', 'tech', 'rep', 'app', 'apps', 'hi',
+  'hon', 'sup', 'vibe', 'vibes', 'telly', 'tech', 'rep', 'app', 'apps', 'hi',
   'womans', 'mans', 'ahem', 'hmph', 'phew', 'duh', 'huh', 'yep', 'nope', 'yup', 'nah', 'whee', 'boo', 'hooray',
   'ciao', 'aloha', 'ole', 'bling', 'kawaii', 'otaku', 'anime', 'manga', 'kanji', 'whatever',
   // Words of size, state or kind that no picture shows by itself ("MEDIUM": a star, a speaker, a

@@ -142,6 +142,14 @@ private:
     void checkAnswer();
     void buildCompletionOverlay();
     void launchFlyingCoins();
+    // How a stream of earned coins flies into the balance: one sprite of `frame` per coin, `stagger`
+    // seconds apart, each credited as it lands.
+    struct CoinStream {
+        const char* frame;
+        int zOrder;
+        float stagger, flightTime, endScale;
+    };
+    void flyCoins(const CoinStream& stream, int count, eng::Vec2 start, eng::Vec2 target);
     void requestPictures();
     void cancelPictureLoads();
     void openDialog(const char* what, const PlayLinks::DialogFactory& factory);

@@ -198,16 +198,22 @@ void GameScene::launchFlyingCoins() {
     const eng::Vec2 labelWorld = coinLabel->getParent()->convertToWorldSpace(coinLabel->getPosition());
     const eng::Vec2 target =
         rootLayer->convertToNodeSpace(labelWorld + eng::Vec2(C::kTargetDx, C::kTargetDy));
-    coinsInFlight += pendingCoins;
-    for (int k = 0; k < pendingCoins; ++k) {
-        eng::Sprite* coin = frameSprite("yac_coin.png");
+    flyCoins({"yac_coin.png", C::kZOrder, C::kStagger, C::kFlightTime, C::kEndScale}, pendingCoins, start,
+             target);
+}
+
+void GameScene::flyCoins(const CoinStream& stream, int count, eng::Vec2 start, eng::Vec2 target) {
+    // Counted as in the air from now: a screen left before they land credits them (settle).
+    coinsInFlight += count;
+    for (int k = 0; k < count; ++k) {
+        eng::Sprite* coin = frameSprite(stream.frame);
         coin->setName(kFlyingCoinName);
         coin->setPosition(start);
-        rootLayer->addChild(coin, C::kZOrder);
+        rootLayer->addChild(coin, stream.zOrder);
         coin->runAction(eng::Sequence::create({
-            eng::DelayTime::create(C::kStagger * static_cast<float>(k)),
-            eng::Spawn::create({eng::ScaleTo::create(C::kFlightTime, C::kEndScale),
-                                eng::MoveTo::create(C::kFlightTime, target)}),
+            eng::DelayTime::create(stream.stagger * static_cast<float>(k)),
+            eng::Spawn::create({eng::ScaleTo::create(stream.flightTime, stream.endScale),
+                                eng::MoveTo::create(stream.flightTime, target)}),
             eng::CallFunc::create([this] {
                 --coinsInFlight;
                 game->playSound(kCoinSound);

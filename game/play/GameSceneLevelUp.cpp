@@ -18,10 +18,10 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/Art.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 #include "game/play/GameScene.h"
 
 namespace {
@@ -152,7 +152,6 @@ constexpr LevelUpLayout kLevelUp = {
 constexpr const char* kRollAgainPlacement = "ROLL_AGAIN";
 constexpr const char* kSpinSound = "sounds/slot-spinning-wheel.mp3";
 constexpr const char* kAwardSound = "sounds/award_sound.mp3";
-constexpr const char* kCoinSound = "sounds/Coin_Plus.mp3";
 constexpr const char* kLevelUpConfetti = "particles/Level Up Confetti.plist";
 constexpr const char* kSlotConfetti = "particles/Slot Select Confetti.plist";
 constexpr const char* kWatchSparkle = "particles/Watch Ad Sparkle.plist";
@@ -165,13 +164,16 @@ void GameScene::prepareLevelUp() {
     std::vector<std::string> pictures;
     for (const char* file : {kLevelUpConfetti, kSlotConfetti, kWatchSparkle}) {
         eng::ParticleDescription d;
-        if (eng::ParticleDescription::load(file, d) && !d.textureFileName.empty()) pictures.push_back(d.textureFileName);
+        if (eng::ParticleDescription::load(file, d) && !d.textureFileName.empty())
+            pictures.push_back(d.textureFileName);
     }
     pictures.push_back(kRollRect);
     eng::TextureCache::getInstance()->addImagesAsync(pictures, {});
     const float csf = eng::Director::getInstance()->getContentScaleFactor();
-    for (float size : {kLevelUp.titleSize, kLevelUp.levelNumberSize, kLevelUp.cellValueSize, kLevelUp.rollAgainSize})
-        eng::FontCache::getInstance()->getFont(ZLabel::fontFileFor(true), eng::Label::pixelSizeFor(size, csf));
+    for (float size :
+         {kLevelUp.titleSize, kLevelUp.levelNumberSize, kLevelUp.cellValueSize, kLevelUp.rollAgainSize})
+        eng::FontCache::getInstance()->getFont(ZLabel::fontFileFor(true),
+                                               eng::Label::pixelSizeFor(size, csf));
 }
 
 namespace {
@@ -370,35 +372,17 @@ void GameScene::award() {
     const eng::Vec2 labelWorld = coinLabel->getParent()->convertToWorldSpace(coinLabel->getPosition());
     const eng::Vec2 target =
         rootLayer->convertToNodeSpace(labelWorld + eng::Vec2(L.coinTargetDx, L.coinTargetDy));
-    // Counted as in the air from now: a screen torn down before they land credits them (see cleanup).
-    coinsInFlight += rollPrize;
-    for (int k = 0; k < rollPrize; ++k) {
-        if (k == 0) {
-            if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(kSlotConfetti)) {
-                confetti->setScale(L.confettiScale);
-                confetti->setPosition(start);
-                confetti->setAutoRemoveOnFinish(true);
-                rootLayer->addChild(confetti, L.confettiZOrder);
-            }
-            PCHapticFeedback(3);
+    if (rollPrize > 0) {
+        if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(kSlotConfetti)) {
+            confetti->setScale(L.confettiScale);
+            confetti->setPosition(start);
+            confetti->setAutoRemoveOnFinish(true);
+            rootLayer->addChild(confetti, L.confettiZOrder);
         }
-        eng::Sprite* coin = frameSprite("roll_coin.png");
-        coin->setName(kFlyingCoinName);
-        coin->setPosition(start);
-        rootLayer->addChild(coin, L.coinZOrder);
-        coin->runAction(eng::Sequence::create({
-            eng::DelayTime::create(L.coinStagger * static_cast<float>(k)),
-            eng::Spawn::create({eng::ScaleTo::create(L.coinFlightTime, L.coinEndScale),
-                                eng::MoveTo::create(L.coinFlightTime, target)}),
-            eng::CallFunc::create([this] {
-                --coinsInFlight;
-                game->playSound(kCoinSound);
-                game->addCoins(1, false);
-                PCHapticFeedback(1);
-            }),
-            eng::RemoveSelf::create(),
-        }));
+        PCHapticFeedback(3);
     }
+    flyCoins({"roll_coin.png", L.coinZOrder, L.coinStagger, L.coinFlightTime, L.coinEndScale}, rollPrize,
+             start, target);
     rollAwarded = true;
 
     const float d = L.offerY * levelUpLayer->getContentSize().height;

@@ -487,15 +487,19 @@ bool plainRectangle(const float px[4], const float py[4], const int* indices, fl
 }
 }  // namespace
 
-bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
-    float px[4], py[4];
+bool SdlRenderer::plainQuad(const Vertex* v, const int* indices, float px[4], float py[4], float& x0, float& y0,
+                            float& x1, float& y1) const {
     for (int i = 0; i < 4; ++i) {
         px[i] = v[i].position.x * m_scaleX;
         py[i] = m_output.height - v[i].position.y * m_scaleY;
         if (!(v[i].color == v[0].color)) return false;
     }
-    float x0, y0, x1, y1;
-    if (!plainRectangle(px, py, indices, x0, y0, x1, y1)) return false;
+    return plainRectangle(px, py, indices, x0, y0, x1, y1);
+}
+
+bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
+    float px[4], py[4], x0, y0, x1, y1;
+    if (!plainQuad(v, indices, px, py, x0, y0, x1, y1)) return false;
     flush();  // what came before is drawn first
     restoreModulatedTexture();
     const Color4B& c = v[0].color;
@@ -514,14 +518,8 @@ bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
 
 bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* v, const int* indices) {
     constexpr float kEps = kCornerEps;
-    float px[4], py[4];
-    for (int i = 0; i < 4; ++i) {
-        px[i] = v[i].position.x * m_scaleX;
-        py[i] = m_output.height - v[i].position.y * m_scaleY;
-        if (!(v[i].color == v[0].color)) return false;
-    }
-    float x0, y0, x1, y1;
-    if (!plainRectangle(px, py, indices, x0, y0, x1, y1)) return false;
+    float px[4], py[4], x0, y0, x1, y1;
+    if (!plainQuad(v, indices, px, py, x0, y0, x1, y1)) return false;
     float uAtX0 = 0, uAtX1 = 0, vAtY0 = 0, vAtY1 = 0;
     for (int i = 0; i < 4; ++i) {
         const bool left = std::fabs(px[i] - x0) <= kEps, top = std::fabs(py[i] - y0) <= kEps;

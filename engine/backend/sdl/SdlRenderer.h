@@ -84,9 +84,12 @@ private:
     bool copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
     // The same for an untextured rectangle of one colour: filled with SDL_RenderFillRect.
     bool fillQuad(const Vertex* vertices, const int* indices);
+    // The quad's corners in output pixels (y down) and its extent, when it is one colour and an
+    // axis-aligned rectangle: what copyQuad and fillQuad can draw without geometry.
+    bool plainQuad(const Vertex* vertices, const int* indices, float px[4], float py[4], float& x0, float& y0,
+                   float& x1, float& y1) const;
     // copyQuad (fillQuad without a texture) for every six indices of the call, geometry for those that
-    // are not plain quads; false
-    // (nothing drawn) when the call is not made of quads with valid indices.
+    // are not plain quads; false (nothing drawn) when the call is not made of quads with valid indices.
     bool copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
                    const int* indices, int indexCount);
     // Appends the triangles to the batch (flushing it first when the texture or blend mode changes).

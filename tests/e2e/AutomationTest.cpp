@@ -12,29 +12,13 @@
 #include <vector>
 
 #include "PicturoProcess.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 using rapidjson::Document;
 using rapidjson::Value;
 
 namespace {
-
-// A fresh data directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "picturo-e2e-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) fs::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 bool isOk(const Document& d) {
     return !d.HasParseError() && d.IsObject() && d.HasMember("ok") && d["ok"].IsBool() && d["ok"].GetBool();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "PicturoProcess.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 using rapidjson::Document;
@@ -34,16 +35,9 @@ const char* const kNotice =
 
 class ConsentFlow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "picturo-e2e-consent-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_data = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_data, ec);
-    }
-    std::string m_data;
+    void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+    TempDir m_dir;
+    const std::string& m_data = m_dir.path();
 };
 
 TEST_F(ConsentFlow, TheDesktopHostsFirstRunPromptShowsTheTermsAndTheAnswerIsKept) {

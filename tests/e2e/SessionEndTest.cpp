@@ -11,6 +11,7 @@
 #include <string>
 
 #include "PicturoProcess.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,16 +31,9 @@ bool isOk(const rapidjson::Document& d) {
 
 class SessionEnd : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "picturo-e2e-end-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_data = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_data, ec);
-    }
-    std::string m_data;
+    void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+    TempDir m_dir;
+    const std::string& m_data = m_dir.path();
 };
 
 TEST_P(SessionEnd, CreditsTheOverlaysCoinsThenSavesAndExitsZero) {

@@ -55,14 +55,21 @@ protected:
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
 
+    // The game in a window (dummy video and audio) on this test's data directory, recording to `file`.
+    std::vector<std::string> windowRecording(const fs::path& file) const {
+        return {"--automation",          "--frame",  "1080x1920",  "--assets", PICTURO_ASSETS_DIR, "--data",
+                (dir / "data").string(), "--record", file.string()};
+    }
+    static PicturoProcess::Launch windowLaunch() {
+        PicturoProcess::Launch launch;
+        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        return launch;
+    }
+
     // Two puzzles typed on the keyboard in a window, with the expose dialog bought by a video in
     // between and the side menu opened and closed.
     void recordWindowSession(const fs::path& file) {
-        PicturoProcess::Launch launch;
-        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
-                          (dir / "data").string(), "--record", file.string()},
-                         launch);
+        PicturoProcess p(windowRecording(file), windowLaunch());
         ASSERT_TRUE(p.started());
         const auto ok = [&p](const std::string& cmd) {
             rapidjson::Document d = p.command(cmd);
@@ -205,11 +212,7 @@ TEST_F(RecordReplay, DamagedRecordingsAreRefusedWithTheirLine) {
 TEST_F(RecordReplay, AQuitOverTheOverlayReplaysToTheSameEndAndAFrameDifferenceNamesBothFrames) {
     const fs::path file = dir / "overlay.jsonl";
     {
-        PicturoProcess::Launch launch;
-        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
-                          (dir / "data").string(), "--record", file.string()},
-                         launch);
+        PicturoProcess p(windowRecording(file), windowLaunch());
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.playFromLaunch()) << p.log();
         p.command("type " + answers[0]);
@@ -248,11 +251,7 @@ TEST_F(RecordReplay, AQuitOverTheOverlayReplaysToTheSameEndAndAFrameDifferenceNa
 TEST_F(RecordReplay, APageMessageIsRecordedAndReplayed) {
     const fs::path file = dir / "web.jsonl";
     {
-        PicturoProcess::Launch launch;
-        launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        PicturoProcess p({"--automation", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data",
-                          (dir / "data").string(), "--record", file.string()},
-                         launch);
+        PicturoProcess p(windowRecording(file), windowLaunch());
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.playFromLaunch()) << p.log();
         p.command("tapnode name=menu");

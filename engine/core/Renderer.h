@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/base/Geometry.h"
 
 namespace eng {
@@ -33,6 +35,10 @@ public:
     // Every pixel drawn costs CPU time (a software rasteriser): something that draws much and seldom
     // changes is better drawn once into a picture and that picture drawn each frame.
     virtual bool rasterisesInSoftware() const { return false; }
+    // Makes the renderer's own copy of `tex` ahead of its first draw, so that draw costs no upload: at
+    // most about `budgetBytes` of pixels this call (the bytes handed over are taken off the budget). True
+    // once the copy is whole, or when the renderer keeps none; called again it goes on where it stopped.
+    virtual bool prepareTexture(const Texture* /*tex*/, std::size_t& /*budgetBytes*/) { return true; }
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -70,6 +71,10 @@ constexpr Gear kSmallGear{"small-gear.png", 0.65f, 0.625f, 0.8f};
 constexpr float kGearStep = 45;
 constexpr float kBrainLift = 1.5f;  // logo heights above the centre
 constexpr const char* kPrepareKey = "prepareLevelUp";
+constexpr const char* kRendererCopiesKey = "prepareRendererCopies";
+// What the renderer is handed of the pictures per splash frame: a few milliseconds of copying and
+// converting, so the gears keep turning; every picture is held within about 30 frames.
+constexpr std::size_t kRendererBytesPerFrame = 2u << 20;
 
 }  // namespace
 
@@ -154,6 +159,25 @@ void SplashScene::onPicturesCached() {
     }
     // In a frame of its own: what the level-up screen would otherwise build on its first frame.
     scheduleOnce([](float) { GameScene::prepareLevelUp(); }, 0, kPrepareKey);
+    // A window's renderer keeps its own copy of every picture it draws; made on the first screen's first
+    // frame, the background's and the sheets' copies would take it well over a frame's time. Made here,
+    // a few megabytes a frame, what a picture drew from is given up picture by picture.
+    schedule([this](float) { prepareRendererCopies(); }, kRendererCopiesKey);
+}
+
+void SplashScene::prepareRendererCopies() {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    std::vector<std::string> order(std::begin(kPictures), std::end(kPictures));
+    for (const Sheet& sheet : kSheets) order.push_back(sheet.texture);
+    std::size_t budget = kRendererBytesPerFrame;
+    while (renderer && preparedPictures < order.size() && budget > 0) {
+        eng::Texture* texture = cache->getTextureForKey(order[preparedPictures]);
+        if (texture && !renderer->prepareTexture(texture, budget)) return;
+        ++preparedPictures;
+    }
+    // Headless there is no renderer to hand them to (nor, in a test, yet).
+    if (preparedPictures == order.size()) unschedule(kRendererCopiesKey);
 }
 
 void SplashScene::prepareAvatarsDirectory() {

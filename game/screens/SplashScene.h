@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "engine/scene/Layer.h"
@@ -41,9 +42,12 @@ private:
     void buildComposition(const eng::Size& visible);
     void preloadPicturesAndSheets();
     void onPicturesCached();
+    // A frame's share of the window renderer's copies of the cached pictures (see onPicturesCached).
+    void prepareRendererCopies();
     static void prepareAvatarsDirectory();
     static void reportNewPlayer();
 
     bool preloaded = false;
     bool handOverWaiting = false;
+    std::size_t preparedPictures = 0;  // of the preload order, those the renderer holds whole
 };

@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -208,6 +211,38 @@ TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
         EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture;
     // The splash shows no text: these are the level-up's four sizes.
     EXPECT_EQ(eng::FontCache::getInstance()->openFontCount(), 4u);
+}
+
+// A window's renderer takes its copies of the preloaded pictures while the splash still shows, a few
+// frames' worth each, so the first screens draw without making them; once it holds a picture, the
+// picture's own pixels are given up. Without a renderer (headless) the pictures keep them.
+TEST_F(Splash, HandsThePicturesToTheWindowsRendererBeforeTheHandOver) {
+    const char* const pictures[] = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
+                                    "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
+                                    "img-bg.png", "img-mask.png", "rgba4_pack1.webp", "rgba4_pack2.webp",
+                                    "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+    eng::OffscreenRenderer window(108, 192);
+    window.renderer().setReleasesPixels(true);
+    eng::Director* director = eng::Director::getInstance();
+    director->setRenderer(&window.renderer());
+    frames(170);  // the hand-over is at frame 180
+    director->setRenderer(nullptr);
+    ASSERT_TRUE(splash() && splash()->isPreloaded());
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    for (const char* name : pictures) {
+        eng::Texture* tex = cache->getTextureForKey(name);
+        ASSERT_NE(tex, nullptr) << name;
+        EXPECT_FALSE(tex->hasPixels()) << name << " is held by the renderer alone";
+    }
+    EXPECT_GE(window.renderer().cachedTextureCount(), std::size(pictures));
+}
+
+TEST_F(Splash, HeadlessThePicturesKeepTheirPixels) {
+    frames(170);
+    ASSERT_TRUE(splash() && splash()->isPreloaded());
+    eng::Texture* tex = eng::TextureCache::getInstance()->getTextureForKey("background.webp");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_TRUE(tex->hasPixels());
 }
 
 TEST_F(Splash, ReportsANewPlayerOncePerInstallationWithTheFlagOnDiskFirst) {

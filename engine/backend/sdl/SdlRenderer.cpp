@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -41,44 +42,27 @@ SDL_BlendMode sdlBlend(BlendMode mode) {
     return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-// A texture of `surface`'s pixels. A format the renderer takes goes up as it is; any other (a 24-bit
-// picture) is converted a band of rows at a time into the renderer's first 32-bit format with alpha (an
-// opaque picture gets alpha 255 and draws as a picture with alpha would, faded or not), so no converted
-// copy of the whole picture is held beside it, as SDL_CreateTextureFromSurface would.
-SDL_Texture* uploadTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+// The format the renderer holds a picture of format `from` in: `from` itself when the renderer takes it,
+// else its first 32-bit format with alpha (an opaque 24-bit picture gets alpha 255 and draws as a picture
+// with alpha would, faded or not); UNKNOWN when it has neither, and SDL converts as it likes.
+uint32_t heldFormat(SDL_Renderer* renderer, const SDL_Surface* surface) {
     SDL_RendererInfo info{};
+    if (surface->format->palette || SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_UNKNOWN;
     const uint32_t from = surface->format->format;
-    if (surface->format->palette || SDL_GetRendererInfo(renderer, &info) != 0) {
-        return SDL_CreateTextureFromSurface(renderer, surface);
-    }
     uint32_t to = SDL_PIXELFORMAT_UNKNOWN;
     for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
         const uint32_t f = info.texture_formats[i];
-        if (f == from) return SDL_CreateTextureFromSurface(renderer, surface);
+        if (f == from) return from;
         if (to == SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && SDL_BYTESPERPIXEL(f) == 4 &&
             SDL_ISPIXELFORMAT_ALPHA(f)) {
             to = f;
         }
     }
-    if (to == SDL_PIXELFORMAT_UNKNOWN) return SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, to, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
-    if (!texture) return nullptr;
-    constexpr int kBandRows = 64;
-    const int pitch = surface->w * 4;
-    std::vector<uint8_t> band(static_cast<size_t>(pitch) * kBandRows);
-    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
-    for (int y = 0; y < surface->h; y += kBandRows) {
-        const int rows = std::min(kBandRows, surface->h - y);
-        const SDL_Rect rect{0, y, surface->w, rows};
-        if (SDL_ConvertPixels(surface->w, rows, from, pixels + static_cast<ptrdiff_t>(y) * surface->pitch,
-                              surface->pitch, to, band.data(), pitch) != 0 ||
-            SDL_UpdateTexture(texture, &rect, band.data(), pitch) != 0) {
-            SDL_DestroyTexture(texture);
-            return nullptr;
-        }
-    }
-    return texture;
+    return to;
 }
+
+// Rows of a picture handed to SDL at once: a band's buffer stays small (400 KB for the background).
+constexpr int kBandRows = 64;
 
 // Large enough that a screen of sprites sharing a sheet goes out in one call, small enough to stay in cache.
 constexpr std::size_t kMaxBatchVertices = 16384;
@@ -177,6 +161,7 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
 
 void SdlRenderer::forget(const Texture* tex) {
     dropResampled(tex);
+    if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
     m_bound.erase(tex);
     if (m_modEngineTexture == tex) {
         // Its SDL texture is gone already: nothing to give back.
@@ -197,34 +182,132 @@ void SdlRenderer::forget(const Texture* tex) {
 
 SDL_Texture* SdlRenderer::textureFor(const Texture* tex) {
     if (!tex) return nullptr;
-    TextureBinding* b = bindingOf(tex);
-    if (b) {
+    std::size_t all = SIZE_MAX;
+    if (m_upload.tex == tex) {
+        continueUpload(m_upload, all);
+        return boundTexture(tex);
+    }
+    if (TextureBinding* b = bindingOf(tex)) {
         for (auto& [owner, sdlTex] : b->entries)
             if (owner == this) return sdlTex;
     }
-    SDL_Surface* surface = const_cast<Texture*>(tex)->acquireSurface();
-    if (!surface) return nullptr;
-    SDL_Texture* sdlTex = uploadTexture(m_renderer, surface);
-    // The SDL texture holds the pixels now; a picture that can be read from its file again gives its
-    // own copy up.
-    if (sdlTex && m_releasePixels) const_cast<Texture*>(tex)->releasePixels();
-    if (sdlTex) {
-        SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
-        // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
-        SDL_SetTextureScaleMode(sdlTex, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    } else {
-        // Remembered as a null entry so a picture the renderer cannot take (too large, say) is not
-        // retried every frame.
-        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(),
-                 surface->w, surface->h, SDL_GetError());
+    // Drawn before its turn: uploaded whole now, beside the one under way, which is left as it is.
+    Upload now;
+    if (!startUpload(tex, now)) return nullptr;
+    continueUpload(now, all);
+    return boundTexture(tex);
+}
+
+bool SdlRenderer::prepareTexture(const Texture* tex, std::size_t& budgetBytes) {
+    if (!tex) return true;
+    if (m_upload.tex != tex) {
+        if (TextureBinding* b = bindingOf(tex)) {
+            for (auto& entry : b->entries)
+                if (entry.first == this) return true;
+        }
+        // One picture goes up at a time: one asked for out of turn finishes the one under way.
+        if (m_upload.tex) {
+            std::size_t all = SIZE_MAX;
+            continueUpload(m_upload, all);
+        }
+        if (!startUpload(tex, m_upload)) return true;  // no pixels: nothing to hold
+        // Making the texture costs about what filling it does (SDL clears the new pixels): it takes its
+        // share of the budget, so a large picture's rows start on the next call.
+        const std::size_t made = static_cast<std::size_t>(tex->getPixelsWide()) * static_cast<std::size_t>(tex->getPixelsHigh()) * 4;
+        budgetBytes = budgetBytes > made ? budgetBytes - made : 0;
+        if (budgetBytes == 0) return !m_upload.tex;
     }
+    return continueUpload(m_upload, budgetBytes);
+}
+
+SDL_Texture* SdlRenderer::boundTexture(const Texture* tex) const {
+    if (TextureBinding* b = bindingOf(tex)) {
+        for (auto& [owner, sdlTex] : b->entries)
+            if (owner == this) return sdlTex;
+    }
+    return nullptr;
+}
+
+void SdlRenderer::setBoundTexture(const Texture* tex, SDL_Texture* sdlTex) {
+    TextureBinding* b = bindingOf(tex);
     if (!b) {
         b = new TextureBinding();
         const_cast<Texture*>(tex)->rendererHandle = b;
     }
+    for (auto& entry : b->entries) {
+        if (entry.first == this) {
+            entry.second = sdlTex;
+            return;
+        }
+    }
     b->entries.emplace_back(this, sdlTex);
     m_bound.insert(tex);
-    return sdlTex;
+}
+
+bool SdlRenderer::startUpload(const Texture* tex, Upload& u) {
+    SDL_Surface* surface = const_cast<Texture*>(tex)->acquireSurface();
+    if (!surface) return false;
+    const uint32_t to = heldFormat(m_renderer, surface);
+    SDL_Texture* sdlTex = to == SDL_PIXELFORMAT_UNKNOWN
+                              ? SDL_CreateTextureFromSurface(m_renderer, surface)
+                              : SDL_CreateTexture(m_renderer, to, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    // Bound at once, so a picture that dies half way up takes its SDL texture with it. A picture the
+    // renderer cannot take (too large, say) stays bound to null and is not retried every frame.
+    setBoundTexture(tex, sdlTex);
+    if (!sdlTex) {
+        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(), surface->w,
+                 surface->h, SDL_GetError());
+        return true;
+    }
+    u = Upload{tex, sdlTex, to, to == SDL_PIXELFORMAT_UNKNOWN ? surface->h : 0};
+    return true;
+}
+
+bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
+    if (!u.tex) return true;
+    // Another renderer (a screenshot's) may have had the picture give its pixels up meanwhile.
+    SDL_Surface* surface = const_cast<Texture*>(u.tex)->acquireSurface();
+    auto fail = [this, &u](const char* why) {
+        ENG_LOGW(kTag, "cannot upload \"%s\": %s", u.tex->getName().c_str(), why);
+        SDL_DestroyTexture(u.texture);
+        setBoundTexture(u.tex, nullptr);
+        u = Upload{};
+        return true;
+    };
+    if (!surface) return fail("its pixels are gone");
+    const bool converts = u.to != surface->format->format;
+    const int pitch = surface->w * 4;
+    while (u.nextRow < surface->h && budgetBytes > 0) {
+        const int rows = std::min(kBandRows, surface->h - u.nextRow);
+        const SDL_Rect rect{0, u.nextRow, surface->w, rows};
+        const auto* from = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(u.nextRow) * surface->pitch;
+        bool ok;
+        if (converts) {
+            m_band.resize(static_cast<size_t>(pitch) * kBandRows);
+            ok = SDL_ConvertPixels(surface->w, rows, surface->format->format, from, surface->pitch, u.to,
+                                   m_band.data(), pitch) == 0 &&
+                 SDL_UpdateTexture(u.texture, &rect, m_band.data(), pitch) == 0;
+        } else {
+            ok = SDL_UpdateTexture(u.texture, &rect, from, surface->pitch) == 0;
+        }
+        if (!ok) return fail(SDL_GetError());
+        u.nextRow += rows;
+        const std::size_t spent = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(rows);
+        budgetBytes = budgetBytes > spent ? budgetBytes - spent : 0;
+    }
+    if (u.nextRow < surface->h) return false;
+    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+    // Pictures are drawn scaled (exact fit, node scales); smooth them where the renderer can.
+    SDL_SetTextureScaleMode(u.texture, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // The SDL texture holds the pixels now; a picture that can be read from its file again gives its own
+    // copy up.
+    if (m_releasePixels) const_cast<Texture*>(u.tex)->releasePixels();
+    u = Upload{};
+    if (!m_upload.tex) {
+        m_band.clear();
+        m_band.shrink_to_fit();
+    }
+    return true;
 }
 
 void SdlRenderer::beginFrame() {

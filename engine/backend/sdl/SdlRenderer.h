@@ -43,6 +43,9 @@ public:
                        int indexCount) override;
     void setBlendMode(BlendMode mode) override;
     bool rasterisesInSoftware() const override { return m_software; }
+    // Uploads a band of rows at a time, converting a format the renderer does not take on the way; the
+    // picture's own pixels are given up once the whole copy is made (see setReleasesPixels).
+    bool prepareTexture(const Texture* tex, std::size_t& budgetBytes) override;
 
     // Submits the pending batch now.
     void flush();
@@ -72,12 +75,31 @@ public:
     // Pictures held resampled to the size they are drawn at (software renderer).
     std::size_t resampledCount() const { return m_resampled.size(); }
 
-    // The SDL texture this renderer uses for `tex`, created on first use; null if it has no pixels.
+    // The SDL texture this renderer uses for `tex`, created on first use (or finished, when prepareTexture
+    // left it half way); null if it has no pixels.
     SDL_Texture* textureFor(const Texture* tex);
     // Called by the binding registry when `tex` is destroyed.
     void forget(const Texture* tex);
 
 private:
+    // The picture on its way up to the renderer: its SDL texture (already bound to it), the format that
+    // texture holds, and the next row to hand over. One prepared at a time (m_upload); a picture drawn
+    // before its turn goes up whole beside it.
+    struct Upload {
+        const Texture* tex = nullptr;
+        SDL_Texture* texture = nullptr;
+        uint32_t to = 0;
+        int nextRow = 0;
+    };
+    // Makes and binds the SDL texture for `tex` and starts its upload in `u`; false when `tex` has no pixels.
+    bool startUpload(const Texture* tex, Upload& u);
+    // Hands the upload's rows over while the budget lasts; true once it is done (or failed: bound to null).
+    bool continueUpload(Upload& u, std::size_t& budgetBytes);
+    SDL_Texture* boundTexture(const Texture* tex) const;
+    void setBoundTexture(const Texture* tex, SDL_Texture* sdlTex);
+    Upload m_upload;
+    std::vector<uint8_t> m_band;
+
     void unTransposeForSoftware(std::size_t firstIndex);
     // On the software renderer a sprite quad that is neither rotated nor skewed is blitted with
     // SDL_RenderCopy, far cheaper than rasterising its triangles. False: not such a quad.

@@ -416,6 +416,122 @@ TEST_F(SdlRendererTest, ATwentyFourBitPictureUploadsEveryBandInPlace) {
     root()->removeAllChildren();
 }
 
+// A picture handed to the renderer ahead of its first draw, a little at a time (what the splash does for
+// the window), draws exactly as one uploaded whole at its first draw: 24-bit and 32-bit pictures, taller
+// than a band. A draw, or another picture's turn, finishes a picture left half way; another picture's
+// first draw leaves it as it was; a picture that dies half way takes its SDL texture with it.
+TEST_F(SdlRendererTest, APicturePreparedALittleAtATimeDrawsAsOneUploadedWhole) {
+    constexpr int kW = 3, kH = 150;
+    auto gradient = [](uint32_t format) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, SDL_BITSPERPIXEL(format), format);
+        for (int y = 0; y < kH; ++y) {
+            SDL_Rect row{0, y, kW, 1};
+            SDL_FillRect(s, &row, SDL_MapRGBA(s->format, static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255));
+        }
+        return Texture::createWithSurface(s);
+    };
+    auto expectGradient = [](OffscreenRenderer& off, const char* what) {
+        for (int y : {0, 63, 64, 100, 128, 149}) {
+            EXPECT_TRUE(colourNear(off.pixelAt(1, y), Color4B(static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255), 0))
+                << what << ", row " << y;
+        }
+    };
+    for (uint32_t format : {static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24), static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)}) {
+        RefPtr<Texture> tex(gradient(format));
+        ASSERT_TRUE(tex);
+        OffscreenRenderer off(kW, kH);
+        int calls = 0;
+        for (bool done = false; !done && calls < 100; ++calls) {
+            std::size_t budget = kW * 4 * 64;  // a band a call
+            done = off.renderer().prepareTexture(tex, budget);
+        }
+        EXPECT_GT(calls, 2) << "the picture went up in more than one call";
+        EXPECT_LT(calls, 100);
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setAnchorPoint(Vec2(0, 0));
+        root()->addChild(s);
+        render(off, Size(kW, kH));
+        expectGradient(off, SDL_GetPixelFormatName(format));
+        std::size_t again = 1;
+        EXPECT_TRUE(off.renderer().prepareTexture(tex, again)) << "held already";
+        EXPECT_EQ(again, 1u) << "costs nothing";
+
+        // Left half way: the first draw finishes it.
+        OffscreenRenderer drawn(kW, kH);
+        std::size_t some = kW * 4 * 64 + kW * kH * 4;
+        EXPECT_FALSE(drawn.renderer().prepareTexture(tex, some));
+        render(drawn, Size(kW, kH));
+        expectGradient(drawn, "finished by the draw");
+        root()->removeAllChildren();
+
+        // Left half way: another picture's turn finishes it.
+        RefPtr<Texture> other(solidTexture(4, 4, kGreen));
+        OffscreenRenderer turns(kW, kH);
+        some = kW * 4 * 64 + kW * kH * 4;
+        EXPECT_FALSE(turns.renderer().prepareTexture(tex, some));
+        std::size_t plenty = 1 << 20;
+        EXPECT_TRUE(turns.renderer().prepareTexture(other, plenty));
+        EXPECT_EQ(turns.renderer().cachedTextureCount(), 2u);
+        root()->addChild(Sprite::createWithTexture(tex));
+        root()->getChildren()[0]->setAnchorPoint(Vec2(0, 0));
+        render(turns, Size(kW, kH));
+        expectGradient(turns, "finished by the next picture's turn");
+        root()->removeAllChildren();
+
+        // Left half way while another picture is drawn for the first time: it goes on where it stopped.
+        OffscreenRenderer between(kW, kH);
+        some = kW * 4 * 64 + kW * kH * 4;
+        EXPECT_FALSE(between.renderer().prepareTexture(tex, some));
+        root()->addChild(Sprite::createWithTexture(other));
+        render(between, Size(kW, kH));
+        root()->removeAllChildren();
+        for (int call = 0; call < 100; ++call) {
+            std::size_t band = kW * 4 * 64;
+            if (between.renderer().prepareTexture(tex, band)) break;
+        }
+        root()->addChild(Sprite::createWithTexture(tex));
+        root()->getChildren()[0]->setAnchorPoint(Vec2(0, 0));
+        render(between, Size(kW, kH));
+        expectGradient(between, "went on after another picture's first draw");
+        root()->removeAllChildren();
+
+        // Dies half way.
+        OffscreenRenderer dies(kW, kH);
+        some = kW * 4 * 64 + kW * kH * 4;
+        EXPECT_FALSE(dies.renderer().prepareTexture(tex, some));
+        tex.reset();
+        AutoreleasePool::current().drain();
+        EXPECT_EQ(dies.renderer().cachedTextureCount(), 0u);
+        plenty = 1 << 20;
+        EXPECT_TRUE(dies.renderer().prepareTexture(other, plenty)) << "the next one starts clean";
+    }
+}
+
+// A renderer that keeps the only copy frees a picture's pixels once its copy is whole, not before.
+TEST_F(SdlRendererTest, APreparedPictureGivesItsPixelsUpOnceTheRendererHoldsThemAll) {
+    FileUtils::getInstance()->setSearchPaths({PICTURO_FIXTURES_DIR});
+    RefPtr<Texture> file(TextureCache::getInstance()->addImage("red.png"));
+    ASSERT_TRUE(file);
+    ASSERT_GT(file->getPixelsHigh(), 1);
+    OffscreenRenderer keeper(10, 10);
+    keeper.renderer().setReleasesPixels(true);
+    const std::size_t row = static_cast<std::size_t>(file->getPixelsWide()) * 4;
+    std::size_t made = row * static_cast<std::size_t>(file->getPixelsHigh());
+    EXPECT_FALSE(keeper.renderer().prepareTexture(file, made)) << "making the texture took the budget";
+    EXPECT_TRUE(file->hasPixels());
+    std::size_t rest = 1 << 20;
+    EXPECT_TRUE(keeper.renderer().prepareTexture(file, rest));
+    EXPECT_FALSE(file->hasPixels());
+    Sprite* a = Sprite::createWithTexture(file);
+    a->setPosition(5, 5);
+    root()->addChild(a);
+    render(keeper, Size(10, 10));
+    EXPECT_TRUE(colourNear(keeper.pixelAt(5, 5), kRed));
+    root()->removeAllChildren();
+    TextureCache::destroyInstance();
+    FileUtils::destroyInstance();
+}
+
 // A renderer that keeps the only copy (a window's, the screenshots') frees the pixels of pictures decoded
 // from a file once it holds them; another renderer still draws them, read from the file again. A texture
 // made in code has no file and keeps its pixels.

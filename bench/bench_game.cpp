@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "bench/BenchGame.h"
+#include "bench/StartPictures.h"
 #include "bench/Smoke.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -169,13 +170,8 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 // The baseline: the same pictures decoded one after another on one thread, nothing else.
 void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
     const std::string root = BenchGame::assetsDir() + "/";
-    std::vector<std::string> files = {"w1600/menu-shadow.png", "w1600/daily_rewards_coins.png", "w1600/logo.png",
-                                      "w1600/dialog.png", "w1600/iap-screen.png", "w1600/background.webp",
-                                      "w1600/img-border.png", "w1600/white-button.png", "w1600/img-bg.png",
-                                      "w1600/img-mask.png", "w1600/rgba4_pack1.webp", "w1600/rgba4_pack2.webp",
-                                      "w1600/rgba8_pack1.png", "w1600/rgba8_pack2.png", "w1600/consent.png"};
     std::vector<std::string> bytes;
-    for (const std::string& f : files) {
+    for (const std::string f : kStartPictures) {
         SDL_RWops* rw = SDL_RWFromFile((root + f).c_str(), "rb");
         if (!rw) continue;
         std::string b(static_cast<size_t>(SDL_RWsize(rw)), '\0');
@@ -267,6 +263,8 @@ void BM_WindowLoopStalls(benchmark::State& state) {
         state.counters["longest_frame_ms"] = st.longestFrameMs;
         state.counters["frames_over_16_7ms"] = static_cast<double>(st.framesOver16_7Ms);
         state.counters["p99_frame_ms"] = st.percentileMs(0.99);
+        // The process's peak: what the whole session held at its most (run this benchmark alone).
+        state.counters["peak_MiB"] = peakResidentKiB() / 1024.0;
     }
 }
 // A smoke run plays two puzzles: enough to prove the loop and its player still work.

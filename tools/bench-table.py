@@ -119,6 +119,17 @@ if w:
                  f"{w['updates_over_4ms']:.0f} updates over 4 ms in {w['frames']:.0f} frames; longest draw {w['longest_draw_ms']:.1f} ms"))
     rows.append(("window loop, 100 puzzles: frame cost", f"p99 {w['p99_frame_ms']:.1f} ms",
                  f"longest {w['longest_frame_ms']:.1f} ms; {w['frames_over_16_7ms']:.0f} frames over 16.7 ms"))
+    if "peak_MiB" in w:
+        rows.append(("peak resident, window session (launch, home, daily reward, 100 puzzles)", f"{w['peak_MiB']:.1f} MiB",
+                     "the benchmark's process, SDL dummy video"))
+try:
+    sp = json.load(open(os.path.join(out, "start-process.result")))
+    c = sp["cpu_ms"]
+    rows.append(("CPU of the start to home as a process, 1 core", f"{c['start']:.0f} ms",
+                 f"{sp['start_vs_stock']:.2f}x SDL_image's decode alone ({c['stock']:.0f} ms), "
+                 f"{sp['start_vs_decode']:.2f}x the engine's decode alone ({c['decode']:.0f} ms); medians of {sp['rounds']}"))
+except (OSError, ValueError, KeyError):
+    pass
 for label, key in (("peak resident, headless w1600, 1 core", "headless-1"), ("peak resident, headless w1600, 4 cores", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
                    ("peak resident, window under Xvfb", "window-xvfb")):
     v = peak(key)

@@ -11,7 +11,6 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
-#include "engine/platform/Memory.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Application.h"
@@ -67,7 +66,6 @@ long peakResidentKiB() { return statusField("VmHWM:"); }
 std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
 
 BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
-    eng::keepLargeBlocksMapped();  // as the game's main does
     eng::setLogLevel(eng::LogLevel::Error);
     std::string tmpl = (fs::temp_directory_path() / "picturo-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;

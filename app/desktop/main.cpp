@@ -6,12 +6,10 @@
 
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/DesktopSession.h"
-#include "engine/platform/Memory.h"
 
 // SDL's main on every platform (on Linux SDL leaves main as it is); the desktop only reads its
 // command line here.
 int main(int argc, char* argv[]) {
-    eng::keepLargeBlocksMapped();
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine options;
     std::string error;

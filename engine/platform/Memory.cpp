@@ -7,10 +7,9 @@
 
 namespace eng {
 
-void keepLargeBlocksMapped() {
+void returnFreedMemory() {
 #if defined(__GLIBC__)
-    constexpr int kThreshold = 1 << 20;
-    mallopt(M_MMAP_THRESHOLD, kThreshold);  // a fixed threshold also stops the raising
+    malloc_trim(0);
 #endif
 }
 

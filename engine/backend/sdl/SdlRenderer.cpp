@@ -8,6 +8,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Memory.h"
 #include "engine/resource/Texture.h"
 
 namespace eng {
@@ -60,6 +61,9 @@ uint32_t heldFormat(SDL_Renderer* renderer, const SDL_Surface* surface) {
     }
     return to;
 }
+
+// A picture whose pixels, given up, are worth handing back to the system at once.
+constexpr std::size_t kLargePicture = 1u << 20;
 
 // Rows of a picture handed to SDL at once: a band's buffer stays small (400 KB for the background).
 constexpr int kBandRows = 64;
@@ -301,7 +305,8 @@ bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
     SDL_SetTextureScaleMode(u.texture, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     // The SDL texture holds the pixels now; a picture that can be read from its file again gives its own
     // copy up.
-    if (m_releasePixels) const_cast<Texture*>(u.tex)->releasePixels();
+    const std::size_t held = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
+    if (m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && held >= kLargePicture) returnFreedMemory();
     u = Upload{};
     if (!m_upload.tex) {
         m_band.clear();

@@ -1,0 +1,277 @@
+#include "engine/resource/PngDecoder.h"
+
+#include <SDL.h>
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace eng {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kHeaderEnd = 8 + 8 + 13 + 4;  // the signature and the whole IHDR chunk
+// No deflate stream yields more than 1,032 bytes for each byte of it (a 258-byte match in two bits):
+// a header that promises more rows than its data can hold is refused before the rows are allocated.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+std::string chunkName(const uint8_t* type) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>(type[i]);
+        name += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return name;
+}
+
+bool isLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// One row unfiltered from `in` (its filter byte already read) into `out`, with `up` the row above as
+// unfiltered (zeros for the first). N bytes a pixel; the previous pixel is carried in registers, so
+// each filter is one pass over the row with no look-back into memory but `up`.
+template <int N>
+void unfilterRow(uint8_t filter, const uint8_t* __restrict in, const uint8_t* __restrict up,
+                 uint8_t* __restrict out, size_t bytes) {
+    switch (filter) {
+        case 0:
+            std::memcpy(out, in, bytes);
+            return;
+        case 1: {  // sub: plus the pixel to the left
+            uint8_t a[N] = {};
+            for (size_t i = 0; i < bytes; i += N) {
+                for (int k = 0; k < N; ++k) out[i + k] = a[k] = static_cast<uint8_t>(in[i + k] + a[k]);
+            }
+            return;
+        }
+        case 2:  // up: plus the pixel above
+            for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
+            return;
+        case 3: {  // average of the left and the above
+            uint8_t a[N] = {};
+            for (size_t i = 0; i < bytes; i += N) {
+                for (int k = 0; k < N; ++k) {
+                    out[i + k] = a[k] = static_cast<uint8_t>(in[i + k] + ((a[k] + up[i + k]) >> 1));
+                }
+            }
+            return;
+        }
+        default: {  // 4, Paeth: whichever of left, above and above-left is nearest to left + above - above-left
+            int a[N] = {}, c[N] = {};
+            for (size_t i = 0; i < bytes; i += N) {
+                for (int k = 0; k < N; ++k) {
+                    const int b = up[i + k];
+                    const int pa = std::abs(b - c[k]);
+                    const int pb = std::abs(a[k] - c[k]);
+                    const int pc = std::abs(a[k] + b - 2 * c[k]);
+                    const int predicted = (pa <= pb && pa <= pc) ? a[k] : (pb <= pc ? b : c[k]);
+                    const uint8_t v = static_cast<uint8_t>(in[i + k] + predicted);
+                    out[i + k] = v;
+                    a[k] = v;
+                    c[k] = b;
+                }
+            }
+            return;
+        }
+    }
+}
+
+// Every row of `filtered` (height rows of a filter byte and `rowBytes`) into the surface's rows.
+template <int N>
+bool unfilter(const uint8_t* filtered, size_t rowBytes, SDL_Surface* s, std::string& error) {
+    auto* pixels = static_cast<uint8_t*>(s->pixels);
+    const std::unique_ptr<uint8_t[]> zeros(new uint8_t[rowBytes]());
+    const uint8_t* up = zeros.get();
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = filtered + static_cast<size_t>(y) * (rowBytes + 1);
+        if (row[0] > 4) {
+            error = "damaged PNG picture: unknown filter type " + std::to_string(row[0]) + " on row " +
+                    std::to_string(y);
+            return false;
+        }
+        uint8_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+        unfilterRow<N>(row[0], row + 1, up, out, rowBytes);
+        up = out;
+    }
+    return true;
+}
+
+// Why the image data did not inflate to exactly its rows, in words.
+std::string inflateError(libdeflate_result result, libdeflate_decompressor* d, const uint8_t* z, size_t zSize,
+                         uint8_t* out, size_t outSize, uint32_t width, uint32_t height) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    switch (result) {
+        case LIBDEFLATE_SHORT_OUTPUT:
+            return "damaged PNG picture: its image data ends before the last row of " + size;
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            return "damaged PNG picture: more image data than " + size + " holds";
+        default:
+            break;
+    }
+    // Bad data: the zlib header, the deflate stream, or its Adler-32. The stream alone tells them apart.
+    const bool header = zSize >= 2 && (z[0] & 0x0F) == 8 && (z[0] >> 4) <= 7 && (z[0] << 8 | z[1]) % 31 == 0 &&
+                        !(z[1] & 0x20);
+    if (!header) return "damaged PNG picture: its image data has no valid zlib header";
+    if (libdeflate_deflate_decompress(d, z + 2, zSize - 2, out, outSize, nullptr) == LIBDEFLATE_SUCCESS) {
+        return "damaged PNG picture: its image data fails its checksum (Adler-32)";
+    }
+    return "damaged PNG picture: its image data is not a valid deflate stream";
+}
+
+}  // namespace
+
+bool PngDecoder::takes(const uint8_t* d, size_t n, int& channels) {
+    if (n < 29 || std::memcmp(d, kSignature, 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+    const uint8_t depth = d[24], colour = d[25], interlace = d[28];
+    if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) return false;
+    channels = colour == 6 ? 4 : 3;
+    return true;
+}
+
+SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& error, bool& handled) {
+    handled = false;
+    int channels = 0;
+    if (!data || !takes(data, size, channels)) return nullptr;
+    handled = true;
+    if (size < kHeaderEnd || be32(data + 8) != 13) {
+        error = "damaged PNG picture: its header chunk is cut short";
+        return nullptr;
+    }
+    if (libdeflate_crc32(0, data + 12, 17) != be32(data + 29)) {
+        error = "damaged PNG picture: chunk \"IHDR\" fails its CRC";
+        return nullptr;
+    }
+    const uint32_t width = be32(data + 16), height = be32(data + 20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
+        error = "damaged PNG picture: impossible size " + std::to_string(width) + " x " + std::to_string(height);
+        return nullptr;
+    }
+    if (data[26] != 0 || data[27] != 0) {
+        error = "damaged PNG picture: unknown compression or filter method";
+        return nullptr;
+    }
+    if (width > kMaxSide || height > kMaxSide || uint64_t(width) * height > kMaxPixels) {
+        error = "PNG picture too large: " + std::to_string(width) + " x " + std::to_string(height);
+        return nullptr;
+    }
+
+    // The chunks after the header, each checked against its CRC, up to IEND. The image data is one run
+    // of IDAT chunks; a file with a single one (most) is inflated where it lies.
+    size_t idatBytes = 0, idatChunks = 0;
+    size_t runStart = 0, runEnd = 0;  // where the run of IDAT chunks begins, and the byte after it
+    bool ended = false;
+    size_t pos = kHeaderEnd;
+    while (!ended) {
+        if (size - pos < 12) {
+            error = "damaged PNG picture: cut short (no IEND chunk)";
+            return nullptr;
+        }
+        const uint32_t length = be32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        if (length > 0x7FFFFFFFu || length > size - pos - 12) {
+            error = "damaged PNG picture: cut short in chunk \"" + chunkName(type) + "\"";
+            return nullptr;
+        }
+        if (!isLetter(type[0]) || !isLetter(type[1]) || !isLetter(type[2]) || !isLetter(type[3])) {
+            error = "damaged PNG picture: a chunk with no name at byte " + std::to_string(pos);
+            return nullptr;
+        }
+        if (libdeflate_crc32(0, type, length + 4) != be32(type + 4 + length)) {
+            error = "damaged PNG picture: chunk \"" + chunkName(type) + "\" fails its CRC";
+            return nullptr;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (idatChunks > 0 && runEnd != pos) {
+                error = "damaged PNG picture: its IDAT chunks are not one run";
+                return nullptr;
+            }
+            if (idatChunks++ == 0) runStart = pos;
+            idatBytes += length;
+            runEnd = pos + 12 + size_t(length);
+        } else {
+            if (std::memcmp(type, "IEND", 4) == 0) {
+                ended = true;
+            } else if (std::memcmp(type, "tRNS", 4) == 0) {
+                // A transparent colour: SDL_image keys it out.
+                handled = false;
+                return nullptr;
+            } else if (std::memcmp(type, "IHDR", 4) == 0 || (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0)) {
+                // A second header, or a critical chunk this format does not have.
+                error = "damaged PNG picture: unexpected chunk \"" + chunkName(type) + "\"";
+                return nullptr;
+            }
+        }
+        pos += 12 + size_t(length);
+    }
+    if (idatChunks == 0) {
+        error = "damaged PNG picture: no image data";
+        return nullptr;
+    }
+
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    const uint64_t rawBytes = bufferBytes(width, height, channels);
+    if (rawBytes > uint64_t(idatBytes) * kMaxInflateRatio) {
+        error = "damaged PNG picture: " + std::to_string(idatBytes) + " bytes of image data cannot hold " +
+                std::to_string(width) + " x " + std::to_string(height);
+        return nullptr;
+    }
+    const uint8_t* idat = data + runStart + 8;
+    std::unique_ptr<uint8_t, FreeDeleter> joined;
+    if (idatChunks > 1) {
+        joined.reset(static_cast<uint8_t*>(std::malloc(idatBytes)));
+        if (!joined) {
+            error = "out of memory";
+            return nullptr;
+        }
+        uint8_t* w = joined.get();
+        for (size_t p = runStart; p < runEnd; p += 12 + size_t(be32(data + p))) {
+            std::memcpy(w, data + p + 8, be32(data + p));
+            w += be32(data + p);
+        }
+        idat = joined.get();
+    }
+
+    std::unique_ptr<uint8_t, FreeDeleter> raw(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rawBytes))));
+    std::unique_ptr<libdeflate_decompressor, FreeDeleter> inflater(libdeflate_alloc_decompressor());
+    if (!raw || !inflater) {
+        error = "out of memory";
+        return nullptr;
+    }
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflater.get(), idat, idatBytes, raw.get(), static_cast<size_t>(rawBytes), nullptr);
+    if (result != LIBDEFLATE_SUCCESS) {
+        error = inflateError(result, inflater.get(), idat, idatBytes, raw.get(), static_cast<size_t>(rawBytes), width,
+                             height);
+        return nullptr;
+    }
+    inflater.reset();
+    joined.reset();
+
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height),
+                                                    channels * 8,
+                                                    channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    const bool ok = channels == 4 ? unfilter<4>(raw.get(), rowBytes, s, error) : unfilter<3>(raw.get(), rowBytes, s, error);
+    if (!ok) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace eng

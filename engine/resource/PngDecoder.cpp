@@ -145,8 +145,12 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
     int channels = 0;
     if (!data || !takes(data, size, channels)) return nullptr;
     handled = true;
-    if (size < kHeaderEnd || be32(data + 8) != 13) {
-        error = "damaged PNG picture: its header chunk is cut short";
+    if (size < kHeaderEnd) {
+        error = "damaged PNG picture: cut short in its header chunk";
+        return nullptr;
+    }
+    if (be32(data + 8) != 13) {
+        error = "damaged PNG picture: its header chunk is not 13 bytes long";
         return nullptr;
     }
     if (libdeflate_crc32(0, data + 12, 17) != be32(data + 29)) {

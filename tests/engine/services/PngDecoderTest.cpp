@@ -256,6 +256,8 @@ TEST(PngDecoder, DamagedFilesFailWithTheirReason) {
          png({head, chunk("IDAT", z.substr(0, 5)), chunk("tEXt", "a"), chunk("IDAT", z.substr(5)), end}), "not one run"},
         {"an unknown critical chunk", png({head, chunk("ABCD", ""), data, end}), "unexpected chunk \"ABCD\""},
         {"a second header", png({head, head, data, end}), "unexpected chunk \"IHDR\""},
+        {"a header of the wrong length", png({head.substr(0, 3) + "\x0e" + head.substr(4) + "x", data, end}),
+         "header chunk is not 13 bytes long"},
         {"a chunk longer than the file", png({head, be32(0xFFFFFFF0u) + "IDAT" + z}), "cut short in chunk \"IDAT\""},
         {"a chunk with no name", png({head, chunk(std::string("ID\0T", 4), z), end}), "a chunk with no name"},
     };

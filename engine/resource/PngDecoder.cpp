@@ -39,9 +39,83 @@ bool isLetter(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Four bytes added lane by lane, without a carry from one into the next.
+uint32_t addBytes(uint32_t x, uint32_t y) {
+    return ((x & 0x7F7F7F7Fu) + (y & 0x7F7F7F7Fu)) ^ ((x ^ y) & 0x80808080u);
+}
+
+// Four bytes' floor averages, lane by lane.
+uint32_t averageBytes(uint32_t x, uint32_t y) {
+    return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1);
+}
+
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// Paeth's prediction of an RGBA pixel, its four channels side by side in 32-bit lanes of GCC's and
+// clang's vector types (SSE2 or NEON where there is one, plain registers where not). The scalar form
+// takes some thirty instructions a byte for the three distances and the choice; this, half or less.
+// A pixel's bytes are spread to the lanes and gathered back by shuffles, as the byte order of every
+// target the game builds for (x86, ARM, wasm) puts a lane's low byte first.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+using Lanes = int32_t __attribute__((vector_size(16)));
+using Halves = int16_t __attribute__((vector_size(16)));
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+Lanes widen(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    const Lanes w = {static_cast<int32_t>(word), 0, 0, 0};
+    const Bytes16 b = reinterpret_cast<Bytes16>(w), zero = {};
+    // Bytes to 16-bit halves, halves to 32-bit lanes: the two interleaves every vector unit has.
+    const Halves h = reinterpret_cast<Halves>(
+        __builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    const Halves zeroHalves = {};
+    return reinterpret_cast<Lanes>(__builtin_shufflevector(h, zeroHalves, 0, 8, 1, 9, 2, 10, 3, 11));
+}
+
+// The lanes' low bytes (each lane holds 0 to 255) back to four bytes: lanes folded onto their
+// neighbours with shifts, which every vector unit does in one step, not byte shuffles, which few do.
+void narrow(uint8_t* p, Lanes v) {
+    const Lanes pairs = v | (__builtin_shufflevector(v, v, 1, 0, 3, 2) << 8);
+    const Lanes all = pairs | (__builtin_shufflevector(pairs, pairs, 2, 3, 0, 1) << 16);
+    const uint32_t word = static_cast<uint32_t>(all[0]);
+    std::memcpy(p, &word, 4);
+}
+
+Lanes absLanes(Lanes x) {
+    const Lanes sign = x >> 31;
+    return (x ^ sign) - sign;
+}
+
+Lanes choose(Lanes mask, Lanes yes, Lanes no) {
+    return (yes & mask) | (no & ~mask);
+}
+
+void paethRgba(const uint8_t* __restrict in, const uint8_t* __restrict up, uint8_t* __restrict out, size_t bytes) {
+    Lanes a = {}, c = {};
+    for (size_t i = 0; i < bytes; i += 4) {
+        const Lanes b = widen(up + i);
+        const Lanes toLeft = absLanes(b - c), toAbove = absLanes(a - c), toAboveLeft = absLanes(a + b - c - c);
+        const Lanes above = toAbove < toLeft;  // ties go to left, then to above
+        const Lanes nearest = choose(above, toAbove, toLeft);
+        a = (widen(in + i) + choose(toAboveLeft < nearest, c, choose(above, b, a))) & 0xFF;
+        c = b;
+        narrow(out + i, a);
+    }
+}
+
 // One row unfiltered from `in` (its filter byte already read) into `out`, with `up` the row above as
-// unfiltered (zeros for the first). N bytes a pixel; the previous pixel is carried in registers, so
-// each filter is one pass over the row with no look-back into memory but `up`.
+// unfiltered (zeros for the first). N bytes a pixel; the pixel to the left is carried in registers, so
+// each filter is one pass over the row. Sub and average, which chain each pixel on the one before, take
+// an RGBA pixel as one 32-bit word.
 template <int N>
 void unfilterRow(uint8_t filter, const uint8_t* __restrict in, const uint8_t* __restrict up,
                  uint8_t* __restrict out, size_t bytes) {
@@ -49,42 +123,58 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict in, const uint8_t* __
         case 0:
             std::memcpy(out, in, bytes);
             return;
-        case 1: {  // sub: plus the pixel to the left
-            uint8_t a[N] = {};
-            for (size_t i = 0; i < bytes; i += N) {
-                for (int k = 0; k < N; ++k) out[i + k] = a[k] = static_cast<uint8_t>(in[i + k] + a[k]);
+        case 1:  // sub: plus the pixel to the left
+            if constexpr (N == 4) {
+                uint32_t a = 0;
+                for (size_t i = 0; i < bytes; i += 4) store32(out + i, a = addBytes(load32(in + i), a));
+            } else {
+                uint8_t a[N] = {};
+                for (size_t i = 0; i < bytes; i += N) {
+                    for (int k = 0; k < N; ++k) out[i + k] = a[k] = static_cast<uint8_t>(in[i + k] + a[k]);
+                }
             }
             return;
-        }
         case 2:  // up: plus the pixel above
             for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
             return;
-        case 3: {  // average of the left and the above
-            uint8_t a[N] = {};
-            for (size_t i = 0; i < bytes; i += N) {
-                for (int k = 0; k < N; ++k) {
-                    out[i + k] = a[k] = static_cast<uint8_t>(in[i + k] + ((a[k] + up[i + k]) >> 1));
+        case 3:  // average of the left and the above
+            if constexpr (N == 4) {
+                uint32_t a = 0;
+                for (size_t i = 0; i < bytes; i += 4) {
+                    store32(out + i, a = addBytes(load32(in + i), averageBytes(a, load32(up + i))));
+                }
+            } else {
+                uint8_t a[N] = {};
+                for (size_t i = 0; i < bytes; i += N) {
+                    for (int k = 0; k < N; ++k) {
+                        out[i + k] = a[k] = static_cast<uint8_t>(in[i + k] + ((a[k] + up[i + k]) >> 1));
+                    }
                 }
             }
             return;
-        }
-        default: {  // 4, Paeth: whichever of left, above and above-left is nearest to left + above - above-left
-            int a[N] = {}, c[N] = {};
-            for (size_t i = 0; i < bytes; i += N) {
-                for (int k = 0; k < N; ++k) {
-                    const int b = up[i + k];
-                    const int pa = std::abs(b - c[k]);
-                    const int pb = std::abs(a[k] - c[k]);
-                    const int pc = std::abs(a[k] + b - 2 * c[k]);
-                    const int predicted = (pa <= pb && pa <= pc) ? a[k] : (pb <= pc ? b : c[k]);
-                    const uint8_t v = static_cast<uint8_t>(in[i + k] + predicted);
-                    out[i + k] = v;
-                    a[k] = v;
-                    c[k] = b;
+        default:  // 4, Paeth: whichever of left, above and above-left is nearest to left + above - above-left
+            if constexpr (N == 4) {
+                paethRgba(in, up, out, bytes);
+            } else {
+                int a[N] = {}, c[N] = {};
+                for (size_t i = 0; i < bytes; i += N) {
+                    for (int k = 0; k < N; ++k) {
+                        const int b = up[i + k];
+                        // The distances from left + above - above-left to left, to above, and to
+                        // above-left; ties go to left, then to above.
+                        const int toLeft = std::abs(b - c[k]);
+                        const int toAbove = std::abs(a[k] - c[k]);
+                        const int toAboveLeft = std::abs(a[k] + b - 2 * c[k]);
+                        int predicted = a[k], nearest = toLeft;
+                        if (toAbove < nearest) predicted = b, nearest = toAbove;
+                        if (toAboveLeft < nearest) predicted = c[k];
+                        a[k] = static_cast<uint8_t>(in[i + k] + predicted);
+                        c[k] = b;
+                        out[i + k] = static_cast<uint8_t>(a[k]);
+                    }
                 }
             }
             return;
-        }
     }
 }
 
@@ -142,11 +232,14 @@ bool PngDecoder::takes(const uint8_t* d, size_t n, int& channels) {
 
 SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& error, bool& handled) {
     handled = false;
-    int channels = 0;
-    if (!data || !takes(data, size, channels)) return nullptr;
+    if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return nullptr;
+    // Every PNG is checked whole here, whatever decodes it: SDL_image's reader ignores a short read and
+    // goes on with stale bytes, so a file cut short can keep it busy for ever. Only a sound file of a
+    // kind this decoder does not take goes on to SDL_image.
     handled = true;
-    if (size < kHeaderEnd) {
-        error = "damaged PNG picture: cut short in its header chunk";
+    if (size < kHeaderEnd || std::memcmp(data + 12, "IHDR", 4) != 0) {
+        error = size < kHeaderEnd ? "damaged PNG picture: cut short in its header chunk"
+                                  : "damaged PNG picture: it does not begin with its header chunk";
         return nullptr;
     }
     if (be32(data + 8) != 13) {
@@ -158,6 +251,7 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
         return nullptr;
     }
     const uint32_t width = be32(data + 16), height = be32(data + 20);
+    const uint8_t depth = data[24], colour = data[25];
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         error = "damaged PNG picture: impossible size " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;
@@ -175,7 +269,7 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
     // of IDAT chunks; a file with a single one (most) is inflated where it lies.
     size_t idatBytes = 0, idatChunks = 0;
     size_t runStart = 0, runEnd = 0;  // where the run of IDAT chunks begins, and the byte after it
-    bool ended = false;
+    bool ended = false, transparentColour = false;
     size_t pos = kHeaderEnd;
     while (!ended) {
         if (size - pos < 12) {
@@ -204,18 +298,14 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
             if (idatChunks++ == 0) runStart = pos;
             idatBytes += length;
             runEnd = pos + 12 + size_t(length);
-        } else {
-            if (std::memcmp(type, "IEND", 4) == 0) {
-                ended = true;
-            } else if (std::memcmp(type, "tRNS", 4) == 0) {
-                // A transparent colour: SDL_image keys it out.
-                handled = false;
-                return nullptr;
-            } else if (std::memcmp(type, "IHDR", 4) == 0 || (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0)) {
-                // A second header, or a critical chunk this format does not have.
-                error = "damaged PNG picture: unexpected chunk \"" + chunkName(type) + "\"";
-                return nullptr;
-            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            transparentColour = true;
+        } else if (std::memcmp(type, "IHDR", 4) == 0 || (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0)) {
+            // A second header, or a critical chunk this format does not have.
+            error = "damaged PNG picture: unexpected chunk \"" + chunkName(type) + "\"";
+            return nullptr;
         }
         pos += 12 + size_t(length);
     }
@@ -223,14 +313,24 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
         error = "damaged PNG picture: no image data";
         return nullptr;
     }
-
-    const size_t rowBytes = size_t(width) * size_t(channels);
-    const uint64_t rawBytes = bufferBytes(width, height, channels);
-    if (rawBytes > uint64_t(idatBytes) * kMaxInflateRatio) {
+    // At least its pixels' bits (interlacing and the filter bytes only add to them), which no deflate
+    // stream yields from less than a 1,032nd of their size.
+    static constexpr uint8_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const uint64_t pixelBits = uint64_t(width) * height * (colour < 7 ? kSamples[colour] : 1) * depth;
+    if ((pixelBits + 7) / 8 > uint64_t(idatBytes) * kMaxInflateRatio) {
         error = "damaged PNG picture: " + std::to_string(idatBytes) + " bytes of image data cannot hold " +
                 std::to_string(width) + " x " + std::to_string(height);
         return nullptr;
     }
+    int channels = 0;
+    if (!takes(data, size, channels) || transparentColour) {
+        // Sound, and of a kind SDL_image reads (a palette, grey, 16 bits, interlaced, a transparent colour).
+        handled = false;
+        return nullptr;
+    }
+
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    const uint64_t rawBytes = bufferBytes(width, height, channels);
     const uint8_t* idat = data + runStart + 8;
     std::unique_ptr<uint8_t, FreeDeleter> joined;
     if (idatChunks > 1) {

@@ -9,14 +9,15 @@ namespace eng {
 
 // The PNG files the asset tools write (8-bit RGB or RGBA, not interlaced), read without SDL_image: the
 // chunks walked and checked, the image data inflated in one call into a buffer of the filtered rows,
-// and the rows unfiltered straight into the surface. Two to three times fewer instructions than libpng
-// and zlib spend on the same files, which is most of the splash's start. Every other kind of PNG (a
-// palette, grey, 16 bits, interlaced, a transparent colour key) is left to SDL_image.
+// and the rows unfiltered straight into the surface. Far fewer instructions than libpng and zlib spend
+// on the same files, which were most of the splash's start. Every other kind of PNG (a palette, grey,
+// 16 bits, interlaced, a transparent colour key) is left to SDL_image once its chunks are found whole.
 class PngDecoder {
 public:
     // The surface, RGBA32 for RGBA and RGB24 for RGB, as SDL_image makes them for these files; or null
-    // with `error` set when the file is damaged. `handled` is false, with nothing decoded and `error`
-    // untouched, for a PNG of a kind this decoder leaves to SDL_image.
+    // with `error` set when the file is damaged, whatever its kind (cut short, a CRC, a size its data
+    // cannot hold, more pixels than kMaxPixels). `handled` is false, with nothing decoded and `error`
+    // untouched, for bytes that are not a PNG and for a sound PNG of a kind left to SDL_image.
     static SDL_Surface* decode(const uint8_t* data, size_t size, std::string& error, bool& handled);
     // Whether decode takes a file, from its first bytes (the signature and the header chunk): 8-bit
     // RGB or RGBA, not interlaced. `channels` is 3 or 4 then.

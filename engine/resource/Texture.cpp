@@ -76,7 +76,7 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         return nullptr;
     }
     if (png) {
-        // The game's own PNGs (8-bit RGB or RGBA); SDL_image reads every other kind.
+        // The game's own PNGs (8-bit RGB or RGBA), and any damaged one; SDL_image reads the other kinds.
         bool handled = false;
         SDL_Surface* s = PngDecoder::decode(data, size, error, handled);
         if (handled) return s;

@@ -85,7 +85,9 @@ void check(const std::string& file) {
             ours->format->format != (channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24)) {
             std::abort();
         }
-        SDL_Surface* theirs = IMG_LoadPNG_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())));
+        SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        SDL_Surface* theirs = IMG_LoadPNG_RW(rw);
+        SDL_RWclose(rw);
         if (theirs) {
             if (theirs->format->format != ours->format->format || theirs->w != ours->w || theirs->h != ours->h) std::abort();
             const size_t rowBytes = size_t(ours->w) * channels;

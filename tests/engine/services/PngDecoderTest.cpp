@@ -83,7 +83,10 @@ std::string picture(uint32_t w, uint32_t h, int channels, const std::vector<uint
 
 SDL_Surface* decodeWithSdlImage(const std::string& bytes) {
     IMG_Init(IMG_INIT_PNG);
-    return IMG_LoadPNG_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    return s;
 }
 
 SDL_Surface* decodeOurs(const std::string& bytes, std::string& error, bool& handled) {
@@ -260,6 +263,12 @@ TEST(PngDecoder, DamagedFilesFailWithTheirReason) {
          "header chunk is not 13 bytes long"},
         {"a chunk longer than the file", png({head, be32(0xFFFFFFF0u) + "IDAT" + z}), "cut short in chunk \"IDAT\""},
         {"a chunk with no name", png({head, chunk(std::string("ID\0T", 4), z), end}), "a chunk with no name"},
+        // Of a kind SDL_image reads, whose reader would go on past the end for ever.
+        {"a picture with a transparent colour, cut short",
+         png({head, chunk("tRNS", std::string(6, '\0'))}) + be32(16) + "IDAT\x08", "cut short (no IEND chunk)"},
+        {"a palette picture, far too little data",
+         png({ihdr({.w = 4000, .h = 4000, .colour = 3}), chunk("PLTE", std::string(3, '\0')), data, end}),
+         "cannot hold 4000 x 4000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,6 +99,27 @@ Lanes choose(Lanes mask, Lanes yes, Lanes no) {
     return (yes & mask) | (no & ~mask);
 }
 
+// Sub on RGBA, four pixels at a time: each pixel is the sum of the bytes to its left in its channel,
+// a running sum made in two steps of shifted adds within the block, plus the block before's last pixel.
+void subRgba(const uint8_t* __restrict in, uint8_t* __restrict out, size_t bytes) {
+    using Words = uint32_t __attribute__((vector_size(16)));
+    const Words zero = {};
+    Words carry = {};
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        Words w;
+        std::memcpy(&w, in + i, 16);
+        w = reinterpret_cast<Words>(reinterpret_cast<Bytes16>(w) +
+                                    reinterpret_cast<Bytes16>(__builtin_shufflevector(w, zero, 4, 0, 1, 2)));
+        w = reinterpret_cast<Words>(reinterpret_cast<Bytes16>(w) +
+                                    reinterpret_cast<Bytes16>(__builtin_shufflevector(w, zero, 4, 4, 0, 1)));
+        w = reinterpret_cast<Words>(reinterpret_cast<Bytes16>(w) + reinterpret_cast<Bytes16>(carry));
+        std::memcpy(out + i, &w, 16);
+        carry = __builtin_shufflevector(w, w, 3, 3, 3, 3);
+    }
+    for (uint32_t a = carry[0]; i < bytes; i += 4) store32(out + i, a = addBytes(load32(in + i), a));
+}
+
 void paethRgba(const uint8_t* __restrict in, const uint8_t* __restrict up, uint8_t* __restrict out, size_t bytes) {
     Lanes a = {}, c = {};
     for (size_t i = 0; i < bytes; i += 4) {
@@ -125,8 +146,7 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict in, const uint8_t* __
             return;
         case 1:  // sub: plus the pixel to the left
             if constexpr (N == 4) {
-                uint32_t a = 0;
-                for (size_t i = 0; i < bytes; i += 4) store32(out + i, a = addBytes(load32(in + i), a));
+                subRgba(in, out, bytes);
             } else {
                 uint8_t a[N] = {};
                 for (size_t i = 0; i < bytes; i += N) {

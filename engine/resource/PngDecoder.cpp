@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,7 +102,7 @@ Lanes choose(Lanes mask, Lanes yes, Lanes no) {
 
 // Sub on RGBA, four pixels at a time: each pixel is the sum of the bytes to its left in its channel,
 // a running sum made in two steps of shifted adds within the block, plus the block before's last pixel.
-void subRgba(const uint8_t* __restrict in, uint8_t* __restrict out, size_t bytes) {
+void subRgba(const uint8_t* in, uint8_t* out, size_t bytes) {
     using Words = uint32_t __attribute__((vector_size(16)));
     const Words zero = {};
     Words carry = {};
@@ -120,7 +121,7 @@ void subRgba(const uint8_t* __restrict in, uint8_t* __restrict out, size_t bytes
     for (uint32_t a = carry[0]; i < bytes; i += 4) store32(out + i, a = addBytes(load32(in + i), a));
 }
 
-void paethRgba(const uint8_t* __restrict in, const uint8_t* __restrict up, uint8_t* __restrict out, size_t bytes) {
+void paethRgba(const uint8_t* in, const uint8_t* __restrict up, uint8_t* out, size_t bytes) {
     Lanes a = {}, c = {};
     for (size_t i = 0; i < bytes; i += 4) {
         const Lanes b = widen(up + i);
@@ -134,15 +135,15 @@ void paethRgba(const uint8_t* __restrict in, const uint8_t* __restrict up, uint8
 }
 
 // One row unfiltered from `in` (its filter byte already read) into `out`, with `up` the row above as
-// unfiltered (zeros for the first). N bytes a pixel; the pixel to the left is carried in registers, so
-// each filter is one pass over the row. Sub and average, which chain each pixel on the one before, take
-// an RGBA pixel as one 32-bit word.
+// unfiltered (zeros for the first). `out` may lie over `in`, never after it: each filter reads a pixel
+// before it writes it, and writes only where it has read. N bytes a pixel; the pixel to the left is
+// carried in registers, so each filter is one pass over the row. Sub and average, which chain each
+// pixel on the one before, take an RGBA pixel as one 32-bit word.
 template <int N>
-void unfilterRow(uint8_t filter, const uint8_t* __restrict in, const uint8_t* __restrict up,
-                 uint8_t* __restrict out, size_t bytes) {
+void unfilterRow(uint8_t filter, const uint8_t* in, const uint8_t* __restrict up, uint8_t* out, size_t bytes) {
     switch (filter) {
         case 0:
-            std::memcpy(out, in, bytes);
+            std::memmove(out, in, bytes);
             return;
         case 1:  // sub: plus the pixel to the left
             if constexpr (N == 4) {
@@ -198,24 +199,54 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict in, const uint8_t* __
     }
 }
 
-// Every row of `filtered` (height rows of a filter byte and `rowBytes`) into the surface's rows.
+// Where the rows go in one buffer: the surface's rows at its pitch from the start, the inflated rows
+// (a filter byte and the row's bytes each) from `inflatedAt`, placed so that unfiltering them in order
+// writes each row only over bytes already read. Row y's pixels start at y * pitch, its filtered bytes
+// at inflatedAt + y * (rowBytes + 1) + 1, which must never be before them.
+struct Layout {
+    size_t rowBytes, pitch, inflatedAt, total;
+    Layout(uint32_t width, uint32_t height, int channels) {
+        rowBytes = size_t(width) * size_t(channels);
+        pitch = (rowBytes + 3) & ~size_t(3);  // SDL's own, four-byte aligned (RGBA's is its row)
+        const size_t gap = pitch > rowBytes + 1 ? pitch - rowBytes - 1 : 0;  // what a row's lead grows by
+        inflatedAt = size_t(height - 1) * gap;
+        total = std::max(size_t(height) * pitch, inflatedAt + size_t(height) * (rowBytes + 1));
+    }
+};
+
+// Every inflated row unfiltered into the surface's rows, in the same buffer (see Layout).
 template <int N>
-bool unfilter(const uint8_t* filtered, size_t rowBytes, SDL_Surface* s, std::string& error) {
-    auto* pixels = static_cast<uint8_t*>(s->pixels);
-    const std::unique_ptr<uint8_t[]> zeros(new uint8_t[rowBytes]());
+bool unfilter(uint8_t* buffer, const Layout& at, uint32_t height, std::string& error) {
+    const std::unique_ptr<uint8_t[]> zeros(new uint8_t[at.rowBytes]());
     const uint8_t* up = zeros.get();
-    for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = filtered + static_cast<size_t>(y) * (rowBytes + 1);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* row = buffer + at.inflatedAt + y * (at.rowBytes + 1);
         if (row[0] > 4) {
             error = "damaged PNG picture: unknown filter type " + std::to_string(row[0]) + " on row " +
                     std::to_string(y);
             return false;
         }
-        uint8_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
-        unfilterRow<N>(row[0], row + 1, up, out, rowBytes);
+        uint8_t* out = buffer + y * at.pitch;
+        unfilterRow<N>(row[0], row + 1, up, out, at.rowBytes);
         up = out;
     }
     return true;
+}
+
+// A surface over pixels from SDL_SIMDAlloc that owns them as SDL's own surfaces own theirs: with the
+// flags SDL_CreateRGBSurfaceWithFormat sets, SDL_FreeSurface releases them with SDL_SIMDFree (and its
+// RLE encoder releases and remakes them the same way). SDL has no call that adopts a buffer; without
+// this the picture would be inflated into a buffer beside a surface as large, then copied.
+SDL_Surface* adoptPixels(void* pixels, uint32_t width, uint32_t height, size_t pitch, int channels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, static_cast<int>(width), static_cast<int>(height), channels * 8, static_cast<int>(pitch),
+        channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (!s) {
+        SDL_SIMDFree(pixels);
+        return nullptr;
+    }
+    s->flags = (s->flags & ~Uint32(SDL_PREALLOC)) | SDL_SIMD_ALIGNED;
+    return s;
 }
 
 // Why the image data did not inflate to exactly its rows, in words.
@@ -349,8 +380,7 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
         return nullptr;
     }
 
-    const size_t rowBytes = size_t(width) * size_t(channels);
-    const uint64_t rawBytes = bufferBytes(width, height, channels);
+    const Layout at(width, height, channels);
     const uint8_t* idat = data + runStart + 8;
     std::unique_ptr<uint8_t, FreeDeleter> joined;
     if (idatChunks > 1) {
@@ -367,35 +397,35 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
         idat = joined.get();
     }
 
-    std::unique_ptr<uint8_t, FreeDeleter> raw(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rawBytes))));
     std::unique_ptr<libdeflate_decompressor, FreeDeleter> inflater(libdeflate_alloc_decompressor());
-    if (!raw || !inflater) {
+    auto* buffer = static_cast<uint8_t*>(SDL_SIMDAlloc(at.total));
+    if (!buffer || !inflater) {
+        SDL_SIMDFree(buffer);
         error = "out of memory";
         return nullptr;
     }
+    uint8_t* inflated = buffer + at.inflatedAt;
+    const size_t inflatedBytes = size_t(height) * (at.rowBytes + 1);
     const libdeflate_result result =
-        libdeflate_zlib_decompress(inflater.get(), idat, idatBytes, raw.get(), static_cast<size_t>(rawBytes), nullptr);
+        libdeflate_zlib_decompress(inflater.get(), idat, idatBytes, inflated, inflatedBytes, nullptr);
     if (result != LIBDEFLATE_SUCCESS) {
-        error = inflateError(result, inflater.get(), idat, idatBytes, raw.get(), static_cast<size_t>(rawBytes), width,
-                             height);
+        error = inflateError(result, inflater.get(), idat, idatBytes, inflated, inflatedBytes, width, height);
+        SDL_SIMDFree(buffer);
         return nullptr;
     }
     inflater.reset();
     joined.reset();
-
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height),
-                                                    channels * 8,
-                                                    channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
-    if (!s) {
-        error = SDL_GetError();
+    if (!(channels == 4 ? unfilter<4>(buffer, at, height, error) : unfilter<3>(buffer, at, height, error))) {
+        SDL_SIMDFree(buffer);
         return nullptr;
     }
-    const bool ok = channels == 4 ? unfilter<4>(raw.get(), rowBytes, s, error) : unfilter<3>(raw.get(), rowBytes, s, error);
-    if (!ok) {
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
+    SDL_Surface* s = adoptPixels(buffer, width, height, at.pitch, channels);
+    if (!s) error = SDL_GetError();
     return s;
+}
+
+uint64_t PngDecoder::bufferBytes(uint32_t width, uint32_t height, int channels) {
+    return Layout(width, height, channels).total;
 }
 
 }  // namespace eng

@@ -8,8 +8,8 @@ struct SDL_Surface;
 namespace eng {
 
 // The PNG files the asset tools write (8-bit RGB or RGBA, not interlaced), read without SDL_image: the
-// chunks walked and checked, the image data inflated in one call into a buffer of the filtered rows,
-// and the rows unfiltered straight into the surface. Far fewer instructions than libpng and zlib spend
+// chunks walked and checked, the image data inflated in one call into the surface's own buffer, and
+// the rows unfiltered there in place. Far fewer instructions than libpng and zlib spend
 // on the same files, which were most of the splash's start. Every other kind of PNG (a palette, grey,
 // 16 bits, interlaced, a transparent colour key) is left to SDL_image once its chunks are found whole.
 class PngDecoder {
@@ -22,10 +22,9 @@ public:
     // Whether decode takes a file, from its first bytes (the signature and the header chunk): 8-bit
     // RGB or RGBA, not interlaced. `channels` is 3 or 4 then.
     static bool takes(const uint8_t* head, size_t size, int& channels);
-    // What decode holds beside the surface while it works: the inflated rows, each with its filter byte.
-    static uint64_t bufferBytes(uint32_t width, uint32_t height, int channels) {
-        return static_cast<uint64_t>(height) * (1 + static_cast<uint64_t>(width) * static_cast<uint64_t>(channels));
-    }
+    // The bytes decode allocates for a picture: its surface's pixels, in which the inflated rows (each
+    // with its filter byte) are unfiltered, so a little more than the pixels. The surface keeps them.
+    static uint64_t bufferBytes(uint32_t width, uint32_t height, int channels);
 
     // Larger pictures are refused before anything is allocated: the side Texture::readPixelSize
     // accepts, and 64 Mi pixels (256 MiB as RGBA, a hundred times the largest of the game's).

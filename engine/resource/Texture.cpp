@@ -140,13 +140,14 @@ Texture::DecodeBytes Texture::readDecodeBytes(const uint8_t* d, size_t n) {
     if (!readPixelSize(d, n, w, h)) return {};
     const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
     if (d[0] == 0x89) {
-        // PNG: 8-bit RGB stays 24-bit and RGBA is RGBA32, beside them the inflated rows the engine's own
-        // decoder unfilters from. The rest go through SDL_image, which reads a row at a time: colour type
-        // 2 (RGB) stays 24-bit and 6 (RGBA) is RGBA32 as decoded; the others (a palette, grey) are decoded
-        // into a surface of their own and converted to RGBA32.
+        // PNG: 8-bit RGB stays 24-bit and RGBA is RGBA32, in a buffer a little larger than the pixels
+        // (the engine's own decoder inflates the rows into it with their filter bytes). The rest go
+        // through SDL_image, which reads a row at a time: colour type 2 (RGB) stays 24-bit and 6 (RGBA)
+        // is RGBA32 as decoded; the others (a palette, grey) are decoded into a surface of their own and
+        // converted to RGBA32.
         if (int channels = 0; PngDecoder::takes(d, n, channels)) {
-            return {pixels * static_cast<uint64_t>(channels),
-                    PngDecoder::bufferBytes(static_cast<uint32_t>(w), static_cast<uint32_t>(h), channels)};
+            const uint64_t held = pixels * static_cast<uint64_t>(channels);
+            return {held, PngDecoder::bufferBytes(static_cast<uint32_t>(w), static_cast<uint32_t>(h), channels) - held};
         }
         const uint8_t colourType = n > 25 ? d[25] : 6;
         if (colourType == 2) return {pixels * 3, 0};

@@ -121,11 +121,11 @@ void expectDecodedAsSdlImageDoes(const std::string& bytes) {
 }
 
 // Every filter type on the first row (whose row above is zeros) and on later rows, RGB and RGBA, at
-// widths of one pixel, odd widths and a row longer than a vector register.
+// widths of one pixel, odd widths (RGB rows padded to four bytes by 0 to 3) and rows longer than a vector.
 TEST(PngDecoder, EveryFilterDecodesToSdlImagesPixels) {
     const struct {
         uint32_t w, h;
-    } sizes[] = {{1, 1}, {1, 7}, {7, 5}, {13, 6}, {67, 10}};
+    } sizes[] = {{1, 1}, {1, 7}, {2, 3}, {7, 5}, {13, 6}, {67, 10}};
     for (int channels : {3, 4}) {
         for (const auto [w, h] : sizes) {
             for (uint8_t first = 0; first < 5; ++first) {

@@ -123,13 +123,13 @@ TEST_F(TextureCacheTest, WithoutThreadsEachHandOverDecodesOnTheMainThread) {
 
 // The decode order comes from the files' headers, without decoding them: the pixel size, and what the
 // decode holds (the 24-bit surface of a picture without alpha, and beside it, for a lossless WebP, the
-// decoder's own 32-bit copy; for a PNG, its inflated rows with a filter byte each).
+// decoder's own 32-bit copy; for a PNG, its rows' filter bytes, inflated into the surface's buffer).
 TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
     const struct {
         const char* name;
         uint64_t held, beside;  // bytes a pixel
         uint64_t besideRow;     // and a row
-    } cases[] = {{"red.png", 3, 3, 1}, {"red.webp", 3, 4, 0}, {"images/pic/4.webp", 3, 4, 0}};
+    } cases[] = {{"red.png", 3, 0, 1}, {"red.webp", 3, 4, 0}, {"images/pic/4.webp", 3, 4, 0}};
     for (const auto& [name, held, beside, besideRow] : cases) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(PICTURO_FIXTURES_DIR) + "/" + name, std::ios::binary);

@@ -26,7 +26,7 @@ target_compile_definitions(picturo_portable_check PRIVATE
   PICTURO_MORE_APPS_HOST="${PICTURO_MORE_APPS_HOST}" PICTURO_APP_ID="${PICTURO_APP_ID}")
 target_compile_definitions(picturo_portable_check PRIVATE PICTURO_DATA_REQUEST_HOST="${PICTURO_DATA_REQUEST_HOST}")
 foreach(_lib PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER
-             PkgConfig::SQLITE3 pugixml::pugixml)
+             PkgConfig::SQLITE3 PkgConfig::LIBDEFLATE pugixml::pugixml)
   target_include_directories(picturo_portable_check PRIVATE
     $<TARGET_PROPERTY:${_lib},INTERFACE_INCLUDE_DIRECTORIES>)
 endforeach()

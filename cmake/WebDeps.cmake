@@ -26,6 +26,8 @@ picturo_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a libfreetype.a)
 picturo_web_library(PkgConfig::SDL2_MIXER libSDL2_mixer.a)
 picturo_web_library(PkgConfig::SQLITE3 libsqlite3.a)
 picturo_web_library(PkgConfig::LIBPNG libpng16.a libz.a)
+# The engine's PNG decoder, as on the desktop.
+picturo_web_library(PkgConfig::LIBDEFLATE libdeflate.a)
 # WebP pictures decoded straight into their RGBA buffer, as on the desktop.
 picturo_web_library(PkgConfig::LIBWEBP libwebp.a)
 picturo_web_library(pugixml::pugixml libpugixml.a)

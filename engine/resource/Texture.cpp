@@ -13,6 +13,7 @@
 #include "engine/platform/Log.h"
 #include "engine/resource/AssetSource.h"
 #include "engine/resource/FileUtils.h"
+#include "engine/resource/PngDecoder.h"
 
 namespace eng {
 
@@ -64,11 +65,6 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
         error = "file too large";
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!rw) {
-        error = SDL_GetError();
-        return nullptr;
-    }
     // Our pictures are PNG or WebP: only those two decoders see a file. Letting SDL_image guess among
     // every format it knows would hand a damaged or foreign file to parsers the game never needs (its
     // SVG reader leaks on a malformed file).
@@ -76,16 +72,23 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
     const bool png = size >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0;
     const bool webp = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
     if (!png && !webp) {
-        SDL_RWclose(rw);
         error = "not a PNG or WebP picture";
         return nullptr;
     }
-#ifdef PICTURO_HAVE_LIBWEBP
-    if (webp) {
-        SDL_RWclose(rw);
-        return decodeWebp(data, size, error);
+    if (png) {
+        // The game's own PNGs (8-bit RGB or RGBA), and any damaged one; SDL_image reads the other kinds.
+        bool handled = false;
+        SDL_Surface* s = PngDecoder::decode(data, size, error, handled);
+        if (handled) return s;
     }
+#ifdef PICTURO_HAVE_LIBWEBP
+    if (webp) return decodeWebp(data, size, error);
 #endif
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) {
+        error = SDL_GetError();
+        return nullptr;
+    }
     SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadWEBP_RW(rw);
     SDL_RWclose(rw);
     if (!loaded) {
@@ -137,8 +140,15 @@ Texture::DecodeBytes Texture::readDecodeBytes(const uint8_t* d, size_t n) {
     if (!readPixelSize(d, n, w, h)) return {};
     const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
     if (d[0] == 0x89) {
-        // PNG: colour type 2 (RGB) stays 24-bit and 6 (RGBA) is RGBA32 as decoded; the others (a palette,
-        // grey) are decoded into a surface of their own and converted to RGBA32.
+        // PNG: 8-bit RGB stays 24-bit and RGBA is RGBA32, in a buffer a little larger than the pixels
+        // (the engine's own decoder inflates the rows into it with their filter bytes). The rest go
+        // through SDL_image, which reads a row at a time: colour type 2 (RGB) stays 24-bit and 6 (RGBA)
+        // is RGBA32 as decoded; the others (a palette, grey) are decoded into a surface of their own and
+        // converted to RGBA32.
+        if (int channels = 0; PngDecoder::takes(d, n, channels)) {
+            const uint64_t held = pixels * static_cast<uint64_t>(channels);
+            return {held, PngDecoder::bufferBytes(static_cast<uint32_t>(w), static_cast<uint32_t>(h), channels) - held};
+        }
         const uint8_t colourType = n > 25 ? d[25] : 6;
         if (colourType == 2) return {pixels * 3, 0};
         return {pixels * 4, colourType == 6 ? 0 : pixels * 2};

@@ -31,7 +31,9 @@ public:
     static bool readPixelSize(const uint8_t* head, size_t size, int& width, int& height);
     // From the same bytes, what decoding the file holds: the surface decode() returns (`held`), and what
     // its decoder keeps beside it until it is done (`beside`: a lossless WebP picture is decoded whole
-    // into a 32-bit buffer of the decoder's own, then copied out); zeros when they do not say.
+    // into a 32-bit buffer of the decoder's own, then copied out; a PNG's surface has a little more than
+    // its pixels, its rows having been inflated into it with their filter bytes); zeros when they do not
+    // say.
     struct DecodeBytes {
         uint64_t held = 0;
         uint64_t beside = 0;

@@ -123,13 +123,14 @@ TEST_F(TextureCacheTest, WithoutThreadsEachHandOverDecodesOnTheMainThread) {
 
 // The decode order comes from the files' headers, without decoding them: the pixel size, and what the
 // decode holds (the 24-bit surface of a picture without alpha, and beside it, for a lossless WebP, the
-// decoder's own 32-bit copy).
+// decoder's own 32-bit copy; for a PNG, its rows' filter bytes, inflated into the surface's buffer).
 TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
     const struct {
         const char* name;
         uint64_t held, beside;  // bytes a pixel
-    } cases[] = {{"red.png", 3, 0}, {"red.webp", 3, 4}, {"images/pic/4.webp", 3, 4}};
-    for (const auto& [name, held, beside] : cases) {
+        uint64_t besideRow;     // and a row
+    } cases[] = {{"red.png", 3, 0, 1}, {"red.webp", 3, 4, 0}, {"images/pic/4.webp", 3, 4, 0}};
+    for (const auto& [name, held, beside, besideRow] : cases) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(PICTURO_FIXTURES_DIR) + "/" + name, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -143,7 +144,7 @@ TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
         const Texture::DecodeBytes cost =
             Texture::readDecodeBytes(bytes.data(), std::min(bytes.size(), Texture::kHeaderBytes));
         EXPECT_EQ(cost.held, static_cast<uint64_t>(w * h) * held);
-        EXPECT_EQ(cost.beside, static_cast<uint64_t>(w * h) * beside);
+        EXPECT_EQ(cost.beside, static_cast<uint64_t>(w * h) * beside + static_cast<uint64_t>(h) * besideRow);
         SDL_FreeSurface(s);
     }
     const uint8_t junk[Texture::kHeaderBytes] = {'R', 'I', 'F', 'F'};

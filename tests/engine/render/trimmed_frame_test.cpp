@@ -6,6 +6,7 @@
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/resource/SpriteFrame.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 
 using namespace eng;
@@ -108,6 +109,19 @@ TEST_F(TrimmedFrameTest, DrawsTheSamePixelsAsTheWholePicture) {
             ++i;
         }
     }
+}
+
+TEST_F(TrimmedFrameTest, ANineSliceOfATrimmedFrameIsReportedOnce) {
+    Texture* sheet = sheetWith(45, 40, 11, 9, kTrimX, kTrimY, kTrimW, kTrimH, 2);
+    SpriteFrame* trimmed =
+        SpriteFrame::create(sheet, Rect(11, 9, kTrimW, kTrimH), false, Vec2(-1.5f, 1), Size(kW, kH), "t.png");
+    SpriteFrame* whole = SpriteFrame::create(sheet, Rect(11, 9, kTrimW, kTrimH), false, Vec2::ZERO,
+                                             Size(kTrimW, kTrimH), "w.png");
+    NineSliceSprite::createWithSpriteFrame(whole);
+    EXPECT_EQ(warningsAbout("trimmed frame"), 0);
+    NineSliceSprite::createWithSpriteFrame(trimmed);
+    NineSliceSprite::createWithSpriteFrame(trimmed);
+    EXPECT_EQ(warningsAbout("\"t.png\" is a trimmed frame"), 1);
 }
 
 }  // namespace

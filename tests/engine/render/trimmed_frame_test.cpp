@@ -19,7 +19,7 @@ namespace {
 constexpr int kW = 41, kH = 30;
 Color4B pictureAt(int x, int y) {
     if (x < 7 || x > 30 || y < 4 || y > 23) return Color4B(0, 0, 0, 0);
-    const uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+    const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
     const bool edge = x == 7 || x == 30 || y == 4 || y == 23;
     return Color4B(static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h >> 16),
                    edge ? 128 : 255);

@@ -168,4 +168,9 @@ test('packing fills more of the texture than rows of frames did', () => {
   const fill = list.reduce((s, f) => s + f.w * f.h, 0) / (l.width * l.height);
   assert.ok(fill > 0.75, `${l.width}x${l.height} fills ${fill.toFixed(2)}`);
   assert.ok(l.width <= 2048 && l.height <= 2048);
+  // A layout to be doubled keeps within half the side, even when a wider one would be smaller.
+  const wide = [{ name: 'a.png', w: 600, h: 100 }, { name: 'b.png', w: 600, h: 100 }, { name: 'c.png', w: 300, h: 90 }];
+  assert.ok(pack(wide, 2).width > 1024);
+  const half = pack(wide, 2, 1024);
+  assert.ok(half.width <= 1024 && half.height <= 1024, `${half.width}x${half.height}`);
 });

@@ -32,9 +32,9 @@ public:
     // picture outside the region is fully transparent). `part` are the stored region's four corners,
     // `whole` the whole picture's (texture coordinates reaching past the region); both in the order of
     // the two triangles {0, 1, 2} and {0, 2, 3}. Where filtering follows the quad (a GPU) the region alone
-    // draws the same pixels, up to the rounding of interpolation, so by default the region alone is
-    // drawn; a renderer whose scaled copies depend on the copied rectangle's size draws the picture as if
-    // it were whole.
+    // maps texels to pixels as the whole picture did (but for how the rasteriser rounds the corners), so by
+    // default the region alone is drawn; a renderer whose scaled copies depend on the copied rectangle's
+    // size draws the picture as if it were whole.
     virtual void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part, const Rect& regionPx) {
         (void)whole;
         (void)regionPx;

@@ -10,6 +10,7 @@ const os = require('os');
 const { Runner, run, Progress } = require('./lib/runner');
 const png = require('./lib/png');
 const { pack } = require('./lib/packer');
+const trim = require('./lib/trim');
 const { writeSheetPlist } = require('./lib/plist');
 const catalogue = require('./lib/catalogue');
 const { reportHtml } = require('./lib/catalogue-report');
@@ -172,29 +173,58 @@ class Build {
     });
   }
 
+  // Each sheet at both definitions at once: every frame is trimmed to the same rectangle (in points) at
+  // 1x and 2x and packed once, so the 2x sheet is the 1x one at twice the size, frame for frame.
   async sheets() {
-    const jobs = [];
-    for (const v of VARIANTS) for (const [sheet, def] of Object.entries(this.atlas.sheets)) jobs.push([v, sheet, def]);
-    await this.each('sheets', jobs, ([v, sheet, def]) => {
-      const inputs = def.frames.map((f) => this.r.fileHash(this.frameFile(v, f)));
-      const plistOut = path.join(this.out, v.name, `${sheet}.plist`);
-      const texOut = path.join(this.out, v.name, def.texture);
-      const key = Runner.hash(def, inputs, v.scale, this.versions.cwebp, 'sheet-v1');
-      return this.r.make([plistOut, texOut], key, async () => {
-        const images = def.frames.map((f) => ({ name: f, img: png.decode(fs.readFileSync(this.frameFile(v, f))) }));
-        const layout = pack(images.map(({ name, img }) => ({ name, w: img.width, h: img.height })), 2 * v.scale);
-        const canvas = png.create(layout.width, layout.height);
-        for (const { name, img } of images) {
-          const at = layout.rects[name];
-          png.blit(canvas, img, at.x, at.y);
-        }
-        fs.writeFileSync(plistOut, writeSheetPlist(def.texture, layout));
-        if (def.texture.endsWith('.webp')) {
-          const tmp = path.join(this.work, v.name, `${sheet}.sheet.png`);
-          fs.writeFileSync(tmp, png.encode(canvas));
-          await run('cwebp', ['-quiet', '-lossless', '-z', '6', '-exact', tmp, '-o', texOut]);
-        } else {
-          fs.writeFileSync(texOut, png.encode(canvas));
+    const [small, large] = VARIANTS;
+    if (large.scale !== 2 * small.scale) throw new Error('the sheets assume a 2x definition beside the 1x one');
+    const untrimmed = new Set(this.atlas.untrimmed || []);
+    const jobs = Object.entries(this.atlas.sheets);
+    await this.each('sheets', jobs, ([sheet, def]) => {
+      const inputs = VARIANTS.map((v) => def.frames.map((f) => this.r.fileHash(this.frameFile(v, f))));
+      const outs = VARIANTS.flatMap((v) => [path.join(this.out, v.name, `${sheet}.plist`), path.join(this.out, v.name, def.texture)]);
+      // The layout follows the packing and trimming code too: a change there rebuilds every sheet.
+      const code = ['packer.js', 'trim.js', 'plist.js'].map((f) => this.r.fileHash(path.join(__dirname, 'lib', f)));
+      const key = Runner.hash(def, inputs, [...untrimmed].sort(), code, this.versions.cwebp, 'sheet-v2');
+      return this.r.make(outs, key, async () => {
+        const frames = def.frames.map((name) => {
+          const img = VARIANTS.map((v) => png.decode(fs.readFileSync(this.frameFile(v, name))));
+          const whole = (i) => ({ x: 0, y: 0, w: img[i].width, h: img[i].height });
+          const pair = untrimmed.has(name) ? null : trim.trimPair(img[0], img[1]);
+          if (!pair && !untrimmed.has(name)) {
+            throw new Error(`${name}: its 2x picture is not twice its 1x picture, so it cannot share a sheet layout`);
+          }
+          return { name, img, rects: pair ? [pair.small, pair.large] : [whole(0), whole(1)] };
+        });
+        // Laid out at 1x; the 2x sheet must stay within 2048 pixels too.
+        const scaleUp = large.scale / small.scale;
+        const layout = pack(frames.map((f) => ({ name: f.name, w: f.rects[0].w, h: f.rects[0].h })), 2 * small.scale, 2048 / scaleUp);
+        for (const [i, v] of VARIANTS.entries()) {
+          const k = v.scale / small.scale;
+          const canvas = png.create(layout.width * k, layout.height * k);
+          const rects = {};
+          for (const f of frames) {
+            const at = layout.rects[f.name];
+            const rect = f.rects[i];
+            const part = trim.crop(f.img[i], rect);
+            png.blit(canvas, part, at.x * k, at.y * k);
+            rects[f.name] = {
+              x: at.x * k, y: at.y * k, w: rect.w, h: rect.h,
+              offset: trim.trimOffset(rect, f.img[i].width, f.img[i].height),
+              source: { w: f.img[i].width, h: f.img[i].height },
+            };
+          }
+          const plistOut = path.join(this.out, v.name, `${sheet}.plist`);
+          const texOut = path.join(this.out, v.name, def.texture);
+          fs.mkdirSync(path.dirname(plistOut), { recursive: true });
+          fs.writeFileSync(plistOut, writeSheetPlist(def.texture, { rects, width: canvas.width, height: canvas.height }));
+          if (def.texture.endsWith('.webp')) {
+            const tmp = path.join(this.work, v.name, `${sheet}.sheet.png`);
+            fs.writeFileSync(tmp, png.encode(canvas));
+            await run('cwebp', ['-quiet', '-lossless', '-z', '6', '-exact', tmp, '-o', texOut]);
+          } else {
+            fs.writeFileSync(texOut, png.encode(canvas));
+          }
         }
       });
     });

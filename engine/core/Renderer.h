@@ -30,6 +30,19 @@ public:
     // `tex` may be null for plain coloured triangles; `indices` index into `vertices`.
     virtual void drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) = 0;
+    // A picture of which the texture stores only `regionPx` (a trimmed sheet frame: everything of the
+    // picture outside the region is fully transparent). `part` are the stored region's four corners,
+    // `whole` the whole picture's (texture coordinates reaching past the region); both in the order of
+    // the two triangles {0, 1, 2} and {0, 2, 3}. Where filtering follows the quad (a GPU) the region alone
+    // maps texels to pixels as the whole picture did (but for how the rasteriser rounds the corners), so by
+    // default the region alone is drawn; a renderer whose scaled copies depend on the copied rectangle's
+    // size draws the picture as if it were whole.
+    virtual void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part, const Rect& regionPx) {
+        (void)whole;
+        (void)regionPx;
+        static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        drawTriangles(tex, part, 4, kQuad, 6);
+    }
     // Applies to the triangles submitted after it; a node that changes it sets Alpha back when done.
     virtual void setBlendMode(BlendMode) {}
     // Every pixel drawn costs CPU time (a software rasteriser): something that draws much and seldom

@@ -5,6 +5,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Renderer.h"
+#include "engine/platform/Log.h"
+#include "engine/resource/SpriteFrame.h"
 
 namespace eng {
 
@@ -38,6 +40,13 @@ void NineSliceSprite::setContentSize(const Size& size) { setPreferredSize(size);
 
 void NineSliceSprite::pictureChanged() {
     Node::setContentSize(m_preferred.width > 0 || m_preferred.height > 0 ? m_preferred : getPictureSize());
+    // The grid is cut from the stored rectangle: a frame trimmed of its transparent border would come out
+    // stretched over the whole picture's size.
+    const SpriteFrame* f = getSpriteFrame();
+    if (f && !(f->getRectInPixels().size == f->getOriginalSizeInPixels())) {
+        logOnce(LogLevel::Warn, "NineSliceSprite", "trimmed:" + f->getName(),
+                "\"%s\" is a trimmed frame: a nine-slice source must be stored untrimmed", f->getName().c_str());
+    }
 }
 
 Rect NineSliceSprite::getCapInsets() const {

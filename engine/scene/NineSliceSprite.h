@@ -11,6 +11,9 @@ namespace eng {
 // Cap insets are the centre cell in points of the picture (origin top-left, like the picture's pixels);
 // by default the picture is cut in thirds. When the preferred size is smaller than two corners, the
 // corners shrink in proportion so nothing overlaps. Tint it with setColor.
+//
+// The picture is cut from its stored pixels: a sheet frame trimmed of its transparent border cannot be a
+// nine-slice source (it logs a warning once); the asset tools keep such frames untrimmed.
 class NineSliceSprite : public Sprite {
 public:
     static NineSliceSprite* create(const std::string& imageFile);

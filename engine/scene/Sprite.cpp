@@ -174,8 +174,20 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t disp
                          {world.apply({x1, y0}), col, texCoordAt(w, h)},
                          {world.apply({x1, y1}), col, texCoordAt(w, 0)},
                          {world.apply({x0, y1}), col, texCoordAt(0, 0)}};
-    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    renderer.drawTriangles(m_texture.get(), v, 4, kQuad, 6);
+    if (w == m_originalPx.width && h == m_originalPx.height) {
+        static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        renderer.drawTriangles(m_texture.get(), v, 4, kQuad, 6);
+        return;
+    }
+    // A trimmed frame: the renderer also gets the whole picture's corners, the region's top-left corner
+    // lying `left` pixels in from the picture's left edge and `top` down from its top.
+    const float top = m_originalPx.height - bottom - h;
+    const float W = m_originalPx.width, H = m_originalPx.height;
+    const Vertex whole[4] = {{world.apply({0, 0}), col, texCoordAt(-left, H - top)},
+                             {world.apply({W * sx, 0}), col, texCoordAt(W - left, H - top)},
+                             {world.apply({W * sx, H * sy}), col, texCoordAt(W - left, -top)},
+                             {world.apply({0, H * sy}), col, texCoordAt(-left, -top)}};
+    renderer.drawTrimmedQuad(m_texture.get(), whole, v, m_rectPx);
 }
 
 }  // namespace eng

@@ -75,6 +75,9 @@ std::optional<Sheet> loadSheet(const std::filesystem::path& path) {
             return std::nullopt;
         }
         if (!parsePair(valueOf(d, "sourceSize").text().get(), r.sourceW, r.sourceH)) return std::nullopt;
+        if (std::sscanf(valueOf(d, "offset").text().get(), "{%lf,%lf}", &r.offsetX, &r.offsetY) != 2) {
+            return std::nullopt;
+        }
         r.rotated = std::string_view(valueOf(d, "rotated").name()) == "true";
         sheet.frames[k.text().get()] = r;
     }

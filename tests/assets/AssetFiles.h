@@ -34,10 +34,13 @@ struct Image {
 // Decodes with SDL2_image, as the engine does; nullopt when the file is missing or unreadable.
 std::optional<Image> loadImage(const std::filesystem::path& path);
 
+// A frame as its sheet stores it: the (possibly trimmed) rectangle in the texture, the untrimmed picture's
+// size, and the offset of the rectangle's centre from the picture's centre (pixels, y up).
 struct FrameRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool rotated = false;
     int sourceW = 0, sourceH = 0;
+    double offsetX = 0, offsetY = 0;
 };
 
 struct Sheet {

@@ -1,6 +1,7 @@
 // Every file the game asks for by name exists where the engine looks for it and decodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "tests/assets/AssetFiles.h"
@@ -50,8 +51,15 @@ TEST_F(BuiltAssets, SheetsDescribeTheirTexturesInBothVariants) {
                 EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + storedW <= texture->width &&
                             r.y + storedH <= texture->height)
                     << name << " lies outside the texture";
-                EXPECT_EQ(r.w, r.sourceW) << name;
-                EXPECT_EQ(r.h, r.sourceH) << name;
+                // A trimmed rectangle lies on whole pixels inside its picture, where the sprite puts it
+                // (left edge at (W - w) / 2 + offset x, bottom edge at (H - h) / 2 + offset y, y up).
+                EXPECT_FALSE(r.rotated) << name;
+                const double left = (r.sourceW - r.w) / 2.0 + r.offsetX;
+                const double bottom = (r.sourceH - r.h) / 2.0 + r.offsetY;
+                EXPECT_TRUE(left == std::floor(left) && bottom == std::floor(bottom) && left >= 0 && bottom >= 0 &&
+                            left + r.w <= r.sourceW && bottom + r.h <= r.sourceH)
+                    << name << " is not placed on whole pixels of its " << r.sourceW << " x " << r.sourceH
+                    << " picture";
                 int opaque = 0;
                 for (int y = r.y; y < r.y + storedH; ++y) {
                     for (int x = r.x; x < r.x + storedW; ++x) opaque += texture->alpha(x, y) > 0;
@@ -86,8 +94,8 @@ TEST_F(BuiltAssets, EveryFrameTheGameUsesIsInExactlyOneSheetPerVariant) {
     // The same design-point size at both definitions.
     for (const auto& [name, small] : byVariant[0]) {
         ASSERT_TRUE(byVariant[1].count(name)) << name;
-        EXPECT_EQ(byVariant[1][name].w, small.w * 2) << name;
-        EXPECT_EQ(byVariant[1][name].h, small.h * 2) << name;
+        EXPECT_EQ(byVariant[1][name].sourceW, small.sourceW * 2) << name;
+        EXPECT_EQ(byVariant[1][name].sourceH, small.sourceH * 2) << name;
     }
 }
 

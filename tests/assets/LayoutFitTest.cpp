@@ -20,7 +20,8 @@ protected:
         for (const SheetName& s : kSheets) {
             auto sheet = loadSheet(assetRoot() / "w800" / s.plist);
             if (!sheet) continue;
-            for (const auto& [name, r] : sheet->frames) s_frames[name] = {r.w, r.h};
+            // The picture's own size: a trimmed frame stores less, but is drawn as the whole picture.
+            for (const auto& [name, r] : sheet->frames) s_frames[name] = {r.sourceW, r.sourceH};
         }
     }
 

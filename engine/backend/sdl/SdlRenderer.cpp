@@ -68,6 +68,20 @@ constexpr std::size_t kLargePicture = 1u << 20;
 // Rows of a picture handed to SDL at once: a band's buffer stays small (400 KB for the background).
 constexpr int kBandRows = 64;
 
+// SDL's software renderer takes a vertex's texel as (int)(u * texture size), in float: a coordinate meant
+// for a texel's edge (a sheet frame's corner, x / width) can come out a hair below it and take the texel
+// before, so a sprite's pixels would depend on where its frame lies in the sheet. Such a coordinate is
+// moved up to the nearest float that gives the whole texel.
+float onWholeTexel(float u, int size) {
+    const double texel = static_cast<double>(u) * size;
+    const double whole = std::round(texel);
+    // SDL refuses coordinates past the texture's edge: 1 stays 1 (and gives the whole size).
+    if (std::fabs(texel - whole) > 1.0 / 256 || whole >= size) return u;
+    for (int i = 0; i < 8 && static_cast<double>(static_cast<int>(u * static_cast<float>(size))) < whole; ++i)
+        u = std::nextafter(u, 2.0f);
+    return u;
+}
+
 // Large enough that a screen of sprites sharing a sheet goes out in one call, small enough to stay in cache.
 constexpr std::size_t kMaxBatchVertices = 16384;
 
@@ -85,6 +99,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 SdlRenderer::~SdlRenderer() {
     for (auto& [tex, r] : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
+    }
+    for (Trimmed& t : m_trimmed) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
     }
     // The SDL renderer may outlive us, so give back every texture made on it and unhook the Textures.
     for (const Texture* tex : m_bound) {
@@ -166,6 +183,7 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
 void SdlRenderer::forget(const Texture* tex) {
     dropResampled(tex);
     if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
+    dropTrimmed(tex);
     m_bound.erase(tex);
     if (m_modEngineTexture == tex) {
         // Its SDL texture is gone already: nothing to give back.
@@ -339,6 +357,19 @@ void SdlRenderer::beginFrame() {
     }
     m_scaleX = designSize.width > 0 ? m_output.width / designSize.width : 1.0f;
     m_scaleY = designSize.height > 0 ? m_output.height / designSize.height : 1.0f;
+    // Trimmed frames not drawn in the last frame give their resampled pictures back.
+    for (auto it = m_trimmed.begin(); it != m_trimmed.end();) {
+        if (it->used) {
+            it->used = false;
+            ++it;
+            continue;
+        }
+        if (it->texture) {
+            if (m_modTexture == it->texture) restoreModulatedTexture();
+            SDL_DestroyTexture(it->texture);
+        }
+        it = m_trimmed.erase(it);
+    }
     m_drawCalls = 0;
     m_triangles = 0;
     m_copies = 0;
@@ -434,14 +465,16 @@ void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Ver
     }
     const int base = static_cast<int>(m_vertices.size());
     const float outH = m_output.height;
+    int texW = 0, texH = 0;
+    if (m_software && sdlTex) SDL_QueryTexture(sdlTex, nullptr, nullptr, &texW, &texH);
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
         SDL_Vertex s;
         s.position.x = v.position.x * m_scaleX;
         s.position.y = outH - v.position.y * m_scaleY;
         s.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
-        s.tex_coord.x = v.texCoord.x;
-        s.tex_coord.y = v.texCoord.y;
+        s.tex_coord.x = texW > 0 ? onWholeTexel(v.texCoord.x, texW) : v.texCoord.x;
+        s.tex_coord.y = texH > 0 ? onWholeTexel(v.texCoord.y, texH) : v.texCoord.y;
         m_vertices.push_back(s);
     }
     const int usable = indexCount - indexCount % 3;
@@ -459,7 +492,7 @@ void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Ver
     }
     if (m_software) {
         const std::size_t first = m_indices.size() - static_cast<std::size_t>(usable);
-        if (tex) splitWideForSoftware(first, tex);
+        if (sdlTex) splitWideForSoftware(first, sdlTex);
         unTransposeForSoftware(first);
     }
 }
@@ -469,9 +502,11 @@ void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Ver
 // roll's 1520-texel rectangle, the background) overflows it, and the part of the picture beyond the
 // quad's diagonal is drawn shifted. Such triangles are cut into quarters at their edges' midpoints until
 // each is safe; the mapping is affine, so the pieces draw exactly the same picture.
-void SdlRenderer::splitWideForSoftware(std::size_t firstIndex, const Texture* tex) {
+void SdlRenderer::splitWideForSoftware(std::size_t firstIndex, SDL_Texture* sdlTex) {
     constexpr double kSafe = 1 << 29;  // well below 2^31
-    const double tw = tex->getPixelsWide(), th = tex->getPixelsHigh();
+    int texW = 0, texH = 0;
+    SDL_QueryTexture(sdlTex, nullptr, nullptr, &texW, &texH);
+    const double tw = texW, th = texH;
     auto risky = [&](int a, int b, int c) {
         const SDL_Vertex &p = m_vertices[static_cast<std::size_t>(a)],
                          &q = m_vertices[static_cast<std::size_t>(b)],
@@ -640,7 +675,12 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
         sdlTex = resampled;
         from = SDL_Rect{0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
     }
-    const Color4B& c = v[0].color;
+    copyRect(tex, sdlTex, from, dst, flip, v[0].color);
+    return true;
+}
+
+void SdlRenderer::copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& from, const SDL_FRect& dst,
+                           int flip, const Color4B& c) {
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
     const SDL_BlendMode blend = replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend);
@@ -665,7 +705,175 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
     ++m_drawCalls;
     ++m_copies;
     m_triangles += 2;
-    return true;
+}
+
+void SdlRenderer::drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part,
+                                  const Rect& regionPx) {
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Texture* sdlTex = tex && m_software ? textureFor(tex) : nullptr;
+    if (!sdlTex) {
+        drawTriangles(tex, part, 4, kQuad, 6);
+        return;
+    }
+    const float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
+    const SDL_Rect region{static_cast<int>(regionPx.origin.x), static_cast<int>(regionPx.origin.y),
+                          static_cast<int>(regionPx.size.width), static_cast<int>(regionPx.size.height)};
+    float px[4], py[4], x0, y0, x1, y1;
+    if (!m_quadCopies || !plainQuad(whole, kQuad, px, py, x0, y0, x1, y1)) {
+        // Turned or skewed: SDL's triangle rasteriser picks each pixel's texel from the triangle's
+        // corners, so the whole picture's corners must be the ones it interpolates between.
+        drawTrimmedGeometry(tex, sdlTex, whole, part, region);
+        return;
+    }
+    // The whole picture's rectangle in the texture: its texture coordinates must follow x and y alone
+    // (not a turned frame) and be whole texels around the whole-texel region. A flip is the copy's.
+    float uAtX0 = 0, uAtX1 = 0, vAtY0 = 0, vAtY1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool left = std::fabs(px[i] - x0) <= kCornerEps, top = std::fabs(py[i] - y0) <= kCornerEps;
+        (left ? uAtX0 : uAtX1) = whole[i].texCoord.x * tw;
+        (top ? vAtY0 : vAtY1) = whole[i].texCoord.y * th;
+    }
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        const bool left = std::fabs(px[i] - x0) <= kCornerEps, top = std::fabs(py[i] - y0) <= kCornerEps;
+        ok = ok && std::fabs(whole[i].texCoord.x * tw - (left ? uAtX0 : uAtX1)) <= 0.01f &&
+             std::fabs(whole[i].texCoord.y * th - (top ? vAtY0 : vAtY1)) <= 0.01f;
+    }
+    const float su0 = std::min(uAtX0, uAtX1), su1 = std::max(uAtX0, uAtX1);
+    const float sv0 = std::min(vAtY0, vAtY1), sv1 = std::max(vAtY0, vAtY1);
+    const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
+    ok = ok && su0 < su1 && sv0 < sv1;
+    for (float s : {su0, su1, sv0, sv1}) ok = ok && std::fabs(s - std::round(s)) <= 0.01f;
+    const SDL_Rect all{static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
+                       static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
+    ok = ok && region.x >= all.x && region.y >= all.y && region.x + region.w <= all.x + all.w &&
+         region.y + region.h <= all.y + all.h;
+    if (!ok) {
+        // A turned frame or sprite (90° steps): SDL draws it as triangles.
+        drawTrimmedGeometry(tex, sdlTex, whole, part, region);
+        return;
+    }
+    // SDL copies onto the destination truncated to whole pixels. Unflipped, the whole picture is kept
+    // resampled to that size and copied 1:1; a flipped copy is SDL's own scaled flip of the whole picture.
+    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+    SDL_Texture* picture =
+        w > 0 && h > 0 ? trimmedFor(tex, sdlTex, region, all, flip ? 0 : w, flip ? 0 : h) : nullptr;
+    if (!picture) {
+        drawTriangles(tex, part, 4, kQuad, 6);
+        return;
+    }
+    flush();  // what came before is drawn first
+    const SDL_Rect from = flip ? SDL_Rect{0, 0, all.w, all.h} : SDL_Rect{0, 0, w, h};
+    copyRect(tex, picture, from, SDL_FRect{x0, y0, x1 - x0, y1 - y0}, flip, whole[0].color);
+}
+
+void SdlRenderer::drawTrimmedGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* whole,
+                                      const Vertex* part, const SDL_Rect& region) {
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    // The whole picture's rectangle in the texture, from two opposite corners (any turn of the frame).
+    const double tw = tex->getPixelsWide(), th = tex->getPixelsHigh();
+    double ux[4], vy[4];
+    // Texel corners, as the whole texels they stand for.
+    auto snap = [](double t) { return std::fabs(t - std::round(t)) <= 1.0 / 256 ? std::round(t) : t; };
+    for (int i = 0; i < 4; ++i) ux[i] = snap(whole[i].texCoord.x * tw), vy[i] = snap(whole[i].texCoord.y * th);
+    const double left = std::round(std::min({ux[0], ux[1], ux[2], ux[3]}));
+    const double top = std::round(std::min({vy[0], vy[1], vy[2], vy[3]}));
+    const double right = std::round(std::max({ux[0], ux[1], ux[2], ux[3]}));
+    const double bottom = std::round(std::max({vy[0], vy[1], vy[2], vy[3]}));
+    const SDL_Rect all{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                       static_cast<int>(bottom - top)};
+    const bool inside = all.w > 0 && all.h > 0 && region.x >= all.x && region.y >= all.y &&
+                        region.x + region.w <= all.x + all.w && region.y + region.h <= all.y + all.h;
+    SDL_Texture* picture = inside ? trimmedFor(tex, sdlTex, region, all, 0, 0) : nullptr;
+    if (!picture) {
+        addGeometry(tex, sdlTex, part, 4, kQuad, 6);
+        return;
+    }
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = whole[i];
+        v[i].texCoord =
+            Vec2(static_cast<float>((ux[i] - left) / all.w), static_cast<float>((vy[i] - top) / all.h));
+    }
+    addGeometry(tex, picture, v, 4, kQuad, 6);
+}
+
+SDL_Texture* SdlRenderer::trimmedFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& region,
+                                     const SDL_Rect& whole, int w, int h) {
+    auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    for (Trimmed& t : m_trimmed) {
+        if (t.tex == tex && t.w == w && t.h == h && same(t.region, region) && same(t.whole, whole)) {
+            t.used = true;
+            return t.texture;
+        }
+    }
+    if (m_modTexture == sdlTex) restoreModulatedTexture();
+    // In the frame's own pixel format, so the copy to the screen blends exactly as the untrimmed
+    // frame's scaled copy did (SDL resamples into that format before blending).
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_QueryTexture(sdlTex, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    // The whole picture: transparent, with the region's texels copied 1:1 where they belong. Then that,
+    // filtered onto the destination's size as a copy of the untrimmed frame would be. No blending, no
+    // tint: those come with the copy to the screen.
+    SDL_Texture* picture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, whole.w, whole.h);
+    // w × h zero: the whole picture itself is what is kept (for geometry).
+    const bool resample = w > 0 && h > 0;
+    SDL_Texture* out = resample ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h) : nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    SDL_RenderGetClipRect(m_renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
+    bool drawn = picture && (out || !resample);
+    if (drawn) {
+        const SDL_Rect at{region.x - whole.x, region.y - whole.y, region.w, region.h};
+        drawn = SDL_SetRenderTarget(m_renderer, picture) == 0 &&
+                SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE) == 0 &&
+                SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0) == 0 && SDL_RenderClear(m_renderer) == 0;
+        SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
+        drawn = drawn && SDL_RenderCopy(m_renderer, sdlTex, &region, &at) == 0;
+        SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
+        if (out) {
+            SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(picture, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            drawn = drawn && SDL_SetRenderTarget(m_renderer, out) == 0 &&
+                    SDL_RenderCopy(m_renderer, picture, nullptr, nullptr) == 0;
+        }
+    }
+    SDL_SetRenderTarget(m_renderer, target);
+    SDL_RenderSetViewport(m_renderer, &viewport);
+    SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
+    if (!resample && drawn) {
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(picture, m_smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        m_trimmed.push_back(Trimmed{tex, region, whole, 0, 0, picture, true});
+        return picture;
+    }
+    if (picture) SDL_DestroyTexture(picture);
+    if (!drawn) {
+        if (out) SDL_DestroyTexture(out);
+        logOnce(LogLevel::Warn, kTag, "trimmed", "cannot resample a trimmed frame: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    m_trimmed.push_back(Trimmed{tex, region, whole, w, h, out, true});
+    return out;
+}
+
+void SdlRenderer::dropTrimmed(const Texture* tex) {
+    for (auto it = m_trimmed.begin(); it != m_trimmed.end();) {
+        if (tex && it->tex != tex) {
+            ++it;
+            continue;
+        }
+        if (it->texture) {
+            if (m_modTexture == it->texture) restoreModulatedTexture();
+            SDL_DestroyTexture(it->texture);
+        }
+        it = m_trimmed.erase(it);
+    }
 }
 
 // Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.

@@ -41,6 +41,7 @@ public:
 
     void drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
+    void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part, const Rect& regionPx) override;
     void setBlendMode(BlendMode mode) override;
     bool rasterisesInSoftware() const override { return m_software; }
     // Uploads a band of rows at a time, converting a format the renderer does not take on the way; the
@@ -117,7 +118,7 @@ private:
     // Appends the triangles to the batch (flushing it first when the texture or blend mode changes).
     void addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
                      const int* indices, int indexCount);
-    void splitWideForSoftware(std::size_t firstIndex, const Texture* tex);
+    void splitWideForSoftware(std::size_t firstIndex, SDL_Texture* sdlTex);
 
     // On the software renderer a whole picture copied scaled (the background at the frame's size) costs
     // a filtered resampling of every pixel each frame. Drawn at the same whole-pixel size two frames
@@ -130,6 +131,32 @@ private:
     SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
     std::unordered_map<const Texture*, Resampled> m_resampled;
+
+    // SDL's software copy stretches the copied rectangle onto the whole-pixel size of the destination,
+    // so the filter's sampling grid follows the rectangle: a trimmed frame copied by its stored region
+    // would land a fraction of a pixel off the whole picture's grid. Such a frame is drawn from the
+    // whole picture (its region on transparent pixels) resampled to the destination's size, which is
+    // what copying the untrimmed frame did; kept while it is drawn at that size, dropped after a frame
+    // without it.
+    struct Trimmed {
+        const Texture* tex = nullptr;
+        SDL_Rect region{};  // the stored texels
+        SDL_Rect whole{};   // the whole picture in the texture's pixels (reaching past the region)
+        int w = 0, h = 0;   // the destination size it is resampled to; 0 × 0: the whole picture unscaled
+        SDL_Texture* texture = nullptr;
+        bool used = false;  // drawn in the current frame
+    };
+    SDL_Texture* trimmedFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& region, const SDL_Rect& whole,
+                            int w, int h);
+    void dropTrimmed(const Texture* tex);
+    // A turned or skewed trimmed frame, drawn as geometry over its whole picture.
+    void drawTrimmedGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* whole, const Vertex* part,
+                             const SDL_Rect& region);
+    std::vector<Trimmed> m_trimmed;
+    // Copies `from` of sdlTex onto dst with the vertex colour and the blend mode (what copyQuad does once
+    // it has its rectangles).
+    void copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& from, const SDL_FRect& dst, int flip,
+                  const Color4B& c);
 
     SDL_Renderer* m_renderer;
     bool m_software = false;

@@ -2,6 +2,7 @@
 // screens at 1080 × 1920 (the window without a GPU, a virtual display, every screenshot), a screenshot
 // end to end, the update of the busiest frame, and headless play speed.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -167,8 +168,12 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchIterations(5));
 
-// The baseline: the same pictures decoded one after another on one thread, nothing else.
+// The baseline: the same pictures decoded one after another on one thread, nothing else. Arg 0: the
+// engine's decode; arg 1: SDL_image's loaders (libpng and libwebp as SDL_image drives them), the decode
+// the start was first measured against, kept as the fixed amount of work the start is compared with.
 void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
+    const bool stock = state.range(0) == 1;
+    if (stock) IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP);
     const std::string root = BenchGame::assetsDir() + "/";
     std::vector<std::string> bytes;
     for (const std::string f : kStartPictures) {
@@ -182,12 +187,13 @@ void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& b : bytes) {
             std::string error;
-            SDL_FreeSurface(eng::Texture::decode(reinterpret_cast<const uint8_t*>(b.data()), b.size(), error));
+            SDL_FreeSurface(stock ? IMG_Load_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1)
+                                  : eng::Texture::decode(reinterpret_cast<const uint8_t*>(b.data()), b.size(), error));
         }
     }
     state.counters["pictures"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
+BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
 
 // Resident memory over the whole game played headless: after the first 100 puzzles (caches warm) and
 // after the last, and the process's peak.

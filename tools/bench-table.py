@@ -100,16 +100,21 @@ if b:
                  f"after 100 puzzles {b['rss_after_100_MiB']:.1f} MiB, after {b['puzzles']:.0f} {b['rss_at_end_MiB']:.1f} MiB"))
 for n in ("1", "4"):
     t = runs(f"start{n}.json")
-    s, bare = find(t, "BM_StartUp"), find(t, "BM_BareDecodeOfTheStartUpPictures")
+    s = find(t, "BM_StartUp")
     seq, pool = find(t, "BM_PreloadPictures/1/"), find(t, "BM_PreloadPictures/0/")
-    if s and bare:
-        b = ms(bare)
+    own, stock = find(t, "BM_BareDecodeOfTheStartUpPictures/0/"), find(t, "BM_BareDecodeOfTheStartUpPictures/1/")
+    if s and own and stock:
+        # The ratios are against SDL_image's decode of the same pictures: the fixed amount of work the
+        # start was first measured against (the engine's own decode, now faster, follows in brackets).
+        b, o = ms(stock), ms(own)
         rows.append((f"start to the first frame, {n} core(s)", f"{ms(s):.0f} ms",
-                     f"bare single-threaded decode of the same pictures {b:.0f} ms ({ms(s) / b:.2f}x)"))
+                     f"{ms(s) / b:.2f}x SDL_image's bare decode of the same pictures ({b:.0f} ms); "
+                     f"{ms(s) / o:.2f}x the engine's ({o:.0f} ms)"))
         rows.append((f"start to every picture cached (60 Hz frames), {n} core(s)", f"{s['cached_ms']:.0f} ms",
-                     f"{s['cached_ms'] / b:.2f}x the bare decode"))
+                     f"{s['cached_ms'] / b:.2f}x SDL_image's bare decode; {s['cached_ms'] / o:.2f}x the engine's"))
+        bc, oc = ms(stock, 'cpu_time'), ms(own, 'cpu_time')
         rows.append((f"CPU of the whole start, {n} core(s)", f"{s['start_cpu_ms']:.0f} ms",
-                     f"{s['start_cpu_ms'] / ms(bare, 'cpu_time'):.2f}x the bare decode's CPU"))
+                     f"{s['start_cpu_ms'] / bc:.2f}x SDL_image's bare decode's CPU; {s['start_cpu_ms'] / oc:.2f}x the engine's"))
     if seq and pool:
         rows.append((f"preload of the shared pictures, {n} core(s)", f"{ms(pool):.0f} ms",
                      f"one by one {ms(seq):.0f} ms ({ms(pool) / ms(seq):.2f}x)"))

@@ -173,6 +173,12 @@ void SplashScene::prepareRendererCopies() {
     std::size_t budget = kRendererBytesPerFrame;
     while (renderer && preparedPictures < order.size() && budget > 0) {
         eng::Texture* texture = cache->getTextureForKey(order[preparedPictures]);
+        // A picture larger than what is left of the frame's share starts on a frame of its own: making its
+        // texture alone (SDL clears it) is most of a frame's share for the background.
+        const std::size_t bytes = texture ? static_cast<std::size_t>(texture->getPixelsWide()) *
+                                                static_cast<std::size_t>(texture->getPixelsHigh()) * 4
+                                          : 0;
+        if (budget < kRendererBytesPerFrame && bytes > budget) return;
         if (texture && !renderer->prepareTexture(texture, budget)) return;
         ++preparedPictures;
     }

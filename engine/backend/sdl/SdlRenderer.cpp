@@ -324,7 +324,8 @@ bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
     // The SDL texture holds the pixels now; a picture that can be read from its file again gives its own
     // copy up.
     const std::size_t held = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-    if (m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && held >= kLargePicture) returnFreedMemory();
+    if (m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && m_returnFreedMemory && held >= kLargePicture)
+        returnFreedMemory();
     u = Upload{};
     if (!m_upload.tex) {
         m_band.clear();

@@ -61,6 +61,10 @@ public:
     // freed (read from the file again should another renderer need them): a window's renderer and the
     // screenshots' keep the only copy. Off by default. Applies to the SDL textures made after the call.
     void setReleasesPixels(bool release) { m_releasePixels = release; }
+    // With setReleasesPixels, a freed picture of a megabyte or more hands its pages back to the system at
+    // once (a window's renderer, which lives as long as the game). Off for the screenshots' renderers,
+    // whose next screenshot would only take the pages again. Off by default.
+    void setReturnsFreedMemory(bool giveBack) { m_returnFreedMemory = giveBack; }
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     Size outputSize() const { return m_output; }
@@ -187,6 +191,7 @@ private:
     void restoreModulatedTexture();
     bool m_smooth = true;
     bool m_releasePixels = false;
+    bool m_returnFreedMemory = false;
 };
 
 }  // namespace eng

@@ -108,6 +108,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     w->m_renderer->setLetterbox(frameSize);
     // The window's textures are the pictures' one copy.
     w->m_renderer->setReleasesPixels(true);
+    w->m_renderer->setReturnsFreedMemory(true);
     return w;
 }
 

@@ -48,6 +48,16 @@ constexpr Sheet kSheets[] = {{"rgba4_pack1.plist", "rgba4_pack1.webp"},
                              {"rgba8_pack2.plist", "rgba8_pack2.png"},
                              {"consent.plist", "consent.png"}};
 
+// Every picture, then every sheet's texture: what the splash decodes and caches, in that order.
+const std::vector<std::string>& loadOrder() {
+    static const std::vector<std::string> order = [] {
+        std::vector<std::string> o(std::begin(kPictures), std::end(kPictures));
+        for (const Sheet& sheet : kSheets) o.push_back(sheet.texture);
+        return o;
+    }();
+    return order;
+}
+
 // Every sound effect of the puzzle loop and its screens, in preload order.
 // clang-format off
 constexpr const char* kPreloadedSounds[] = {
@@ -140,11 +150,9 @@ void SplashScene::preloadPicturesAndSheets() {
     // Every picture and every sheet's texture is decoded while the splash animates (on the cores at once,
     // or a few a frame where there are no threads) and cached in this order; the sheets then find their
     // textures cached. Missing files are logged by the caches and simply do not show later.
-    std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
-    for (const Sheet& sheet : kSheets) pictures.push_back(sheet.texture);
     // Kept alive by the request until it is done, whatever replaced it in the meantime.
     eng::RefPtr<SplashScene> self(this);
-    eng::TextureCache::getInstance()->addImagesAsync(pictures, [self] { self->onPicturesCached(); });
+    eng::TextureCache::getInstance()->addImagesAsync(loadOrder(), [self] { self->onPicturesCached(); });
 }
 
 void SplashScene::onPicturesCached() {
@@ -168,8 +176,7 @@ void SplashScene::onPicturesCached() {
 void SplashScene::prepareRendererCopies() {
     eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
     eng::TextureCache* cache = eng::TextureCache::getInstance();
-    std::vector<std::string> order(std::begin(kPictures), std::end(kPictures));
-    for (const Sheet& sheet : kSheets) order.push_back(sheet.texture);
+    const std::vector<std::string>& order = loadOrder();
     std::size_t budget = kRendererBytesPerFrame;
     while (renderer && preparedPictures < order.size() && budget > 0) {
         eng::Texture* texture = cache->getTextureForKey(order[preparedPictures]);

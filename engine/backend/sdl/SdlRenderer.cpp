@@ -359,18 +359,8 @@ void SdlRenderer::beginFrame() {
     m_scaleX = designSize.width > 0 ? m_output.width / designSize.width : 1.0f;
     m_scaleY = designSize.height > 0 ? m_output.height / designSize.height : 1.0f;
     // Trimmed frames not drawn in the last frame give their resampled pictures back.
-    for (auto it = m_trimmed.begin(); it != m_trimmed.end();) {
-        if (it->used) {
-            it->used = false;
-            ++it;
-            continue;
-        }
-        if (it->texture) {
-            if (m_modTexture == it->texture) restoreModulatedTexture();
-            SDL_DestroyTexture(it->texture);
-        }
-        it = m_trimmed.erase(it);
-    }
+    dropTrimmedWhere([](const Trimmed& t) { return !t.used; });
+    for (Trimmed& t : m_trimmed) t.used = false;
     m_drawCalls = 0;
     m_triangles = 0;
     m_copies = 0;
@@ -864,17 +854,18 @@ SDL_Texture* SdlRenderer::trimmedFor(const Texture* tex, SDL_Texture* sdlTex, co
 }
 
 void SdlRenderer::dropTrimmed(const Texture* tex) {
-    for (auto it = m_trimmed.begin(); it != m_trimmed.end();) {
-        if (tex && it->tex != tex) {
-            ++it;
-            continue;
+    dropTrimmedWhere([tex](const Trimmed& t) { return t.tex == tex; });
+}
+
+void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& drop) {
+    std::erase_if(m_trimmed, [&](const Trimmed& t) {
+        if (!drop(t)) return false;
+        if (t.texture) {
+            if (m_modTexture == t.texture) restoreModulatedTexture();
+            SDL_DestroyTexture(t.texture);
         }
-        if (it->texture) {
-            if (m_modTexture == it->texture) restoreModulatedTexture();
-            SDL_DestroyTexture(it->texture);
-        }
-        it = m_trimmed.erase(it);
-    }
+        return true;
+    });
 }
 
 // Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -153,6 +154,8 @@ private:
     SDL_Texture* trimmedFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& region, const SDL_Rect& whole,
                             int w, int h);
     void dropTrimmed(const Texture* tex);
+    // Destroys and forgets the rebuilt pictures `drop` picks.
+    void dropTrimmedWhere(const std::function<bool(const Trimmed&)>& drop);
     // A turned or skewed trimmed frame, drawn as geometry over its whole picture.
     void drawTrimmedGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* whole, const Vertex* part,
                              const SDL_Rect& region);

@@ -436,21 +436,36 @@ TEST_F(SdlRendererTest, APicturePreparedALittleAtATimeDrawsAsOneUploadedWhole) {
                 << what << ", row " << y;
         }
     };
-    for (uint32_t format : {static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24), static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)}) {
-        RefPtr<Texture> tex(gradient(format));
-        ASSERT_TRUE(tex);
-        OffscreenRenderer off(kW, kH);
+    constexpr std::size_t kBand = kW * 4 * 64;
+    // Band after band until the picture is whole; the calls it took.
+    auto prepareInBands = [](OffscreenRenderer& off, Texture* tex) {
         int calls = 0;
         for (bool done = false; !done && calls < 100; ++calls) {
-            std::size_t budget = kW * 4 * 64;  // a band a call
+            std::size_t budget = kBand;
             done = off.renderer().prepareTexture(tex, budget);
         }
-        EXPECT_GT(calls, 2) << "the picture went up in more than one call";
-        EXPECT_LT(calls, 100);
+        return calls;
+    };
+    // The texture made and its first band handed over, the rest left.
+    auto leaveHalfWay = [](OffscreenRenderer& off, Texture* tex) {
+        std::size_t some = kBand + kW * kH * 4;
+        return !off.renderer().prepareTexture(tex, some);
+    };
+    auto drawAlone = [this](OffscreenRenderer& off, Texture* tex) {
         Sprite* s = Sprite::createWithTexture(tex);
         s->setAnchorPoint(Vec2(0, 0));
         root()->addChild(s);
         render(off, Size(kW, kH));
+        root()->removeAllChildren();
+    };
+    for (uint32_t format : {static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24), static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)}) {
+        RefPtr<Texture> tex(gradient(format));
+        ASSERT_TRUE(tex);
+        OffscreenRenderer off(kW, kH);
+        const int calls = prepareInBands(off, tex);
+        EXPECT_GT(calls, 2) << "the picture went up in more than one call";
+        EXPECT_LT(calls, 100);
+        drawAlone(off, tex);
         expectGradient(off, SDL_GetPixelFormatName(format));
         std::size_t again = 1;
         EXPECT_TRUE(off.renderer().prepareTexture(tex, again)) << "held already";
@@ -458,47 +473,31 @@ TEST_F(SdlRendererTest, APicturePreparedALittleAtATimeDrawsAsOneUploadedWhole) {
 
         // Left half way: the first draw finishes it.
         OffscreenRenderer drawn(kW, kH);
-        std::size_t some = kW * 4 * 64 + kW * kH * 4;
-        EXPECT_FALSE(drawn.renderer().prepareTexture(tex, some));
-        render(drawn, Size(kW, kH));
+        EXPECT_TRUE(leaveHalfWay(drawn, tex));
+        drawAlone(drawn, tex);
         expectGradient(drawn, "finished by the draw");
-        root()->removeAllChildren();
 
         // Left half way: another picture's turn finishes it.
         RefPtr<Texture> other(solidTexture(4, 4, kGreen));
         OffscreenRenderer turns(kW, kH);
-        some = kW * 4 * 64 + kW * kH * 4;
-        EXPECT_FALSE(turns.renderer().prepareTexture(tex, some));
+        EXPECT_TRUE(leaveHalfWay(turns, tex));
         std::size_t plenty = 1 << 20;
         EXPECT_TRUE(turns.renderer().prepareTexture(other, plenty));
         EXPECT_EQ(turns.renderer().cachedTextureCount(), 2u);
-        root()->addChild(Sprite::createWithTexture(tex));
-        root()->getChildren()[0]->setAnchorPoint(Vec2(0, 0));
-        render(turns, Size(kW, kH));
+        drawAlone(turns, tex);
         expectGradient(turns, "finished by the next picture's turn");
-        root()->removeAllChildren();
 
         // Left half way while another picture is drawn for the first time: it goes on where it stopped.
         OffscreenRenderer between(kW, kH);
-        some = kW * 4 * 64 + kW * kH * 4;
-        EXPECT_FALSE(between.renderer().prepareTexture(tex, some));
-        root()->addChild(Sprite::createWithTexture(other));
-        render(between, Size(kW, kH));
-        root()->removeAllChildren();
-        for (int call = 0; call < 100; ++call) {
-            std::size_t band = kW * 4 * 64;
-            if (between.renderer().prepareTexture(tex, band)) break;
-        }
-        root()->addChild(Sprite::createWithTexture(tex));
-        root()->getChildren()[0]->setAnchorPoint(Vec2(0, 0));
-        render(between, Size(kW, kH));
+        EXPECT_TRUE(leaveHalfWay(between, tex));
+        drawAlone(between, other);
+        prepareInBands(between, tex);
+        drawAlone(between, tex);
         expectGradient(between, "went on after another picture's first draw");
-        root()->removeAllChildren();
 
         // Dies half way.
         OffscreenRenderer dies(kW, kH);
-        some = kW * 4 * 64 + kW * kH * 4;
-        EXPECT_FALSE(dies.renderer().prepareTexture(tex, some));
+        EXPECT_TRUE(leaveHalfWay(dies, tex));
         tex.reset();
         AutoreleasePool::current().drain();
         EXPECT_EQ(dies.renderer().cachedTextureCount(), 0u);

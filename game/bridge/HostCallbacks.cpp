@@ -59,6 +59,8 @@ void handleIAPComplete(int product) {
     // Saturates at the largest balance rather than wrapping negative.
     game->addCoins(found->coins, true);
     if (found->noAds) game->setNoAd();
+    // A paid purchase is saved before anything else can happen.
+    game->commitStore();
     if (found->achievement >= 0) PCCompleteAchievement(found->achievement);
     if (product == SPECIAL_PRODUCT) PCTrackEvent("Special IAP", "");
 }

@@ -228,6 +228,7 @@ void GameScene::populateQuestion() {
 
     Key::setNoOfLetters(static_cast<int>(answer.size()));
     populateKeys();
+    restorePaidHints();
     requestPictures();
     questionReady = true;
 }

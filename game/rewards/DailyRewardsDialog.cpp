@@ -213,7 +213,8 @@ void DailyRewardsDialog::handleClaim() {
     PCTrackEvent("Daily Rewards Claimed", game->valueMapToJSONString(params).c_str());
 
     store->setIntegerForKey(kDayKey, day >= kDays ? 1 : day + 1);
-    game->scheduleStoreFlush();
+    // The coins and the step of the ladder they were paid for are saved together, at once.
+    game->commitStore();
     PCScheduleDailyRewardsNotification(kNextNotification);
     // At once rather than on the next tick: until then the button would still read "Claim", and a
     // second tap within the same second would pay the reward twice.

@@ -14,6 +14,7 @@
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
+#include "game/play/PaidHints.h"
 #include "game/play/Key.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,8 @@ GameScene* HintsFixture::openPuzzle(int index, int balance) {
     // The screen before goes first: what it credits or advances on leaving must not land on this one.
     runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
+    // A puzzle opened afresh: hints paid for in an earlier case are not this one's.
+    PaidHints::clear();
     ZGame::getInstance()->setCoins(balance, false);
     runScene(GameScene::createScene());
     clearCalls();

@@ -15,6 +15,7 @@
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
+#include "game/play/PaidHints.h"
 #include "game/play/Key.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,8 @@ GameScene* PlayFixture::openPuzzle(int index) {
     // The screen before goes first: what it credits or advances on leaving must not land on this one.
     runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
+    // A puzzle opened afresh: hints paid for in an earlier case are not this one's.
+    PaidHints::clear();
     runScene(GameScene::createScene());
     return screen();
 }

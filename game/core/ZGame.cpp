@@ -15,6 +15,7 @@
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 
 namespace {
@@ -140,7 +141,7 @@ void ZGame::writeCoins() {
 void ZGame::setCoins(int value, bool withSound) {
     coins = value;
     writeCoins();
-    sendCustomEvent("EVENT_COINS_UPDATED");
+    sendCustomEvent(events::kCoinsUpdated);
     if (withSound) playSound("sounds/BuyItem.mp3");
 }
 
@@ -181,7 +182,7 @@ void ZGame::landCoins(int amount) {
     coinsOwed -= landed;
     coins += landed;
     // The stored balance held them already; only the balance shown changes.
-    sendCustomEvent("EVENT_COINS_UPDATED");
+    sendCustomEvent(events::kCoinsUpdated);
 }
 
 void ZGame::setIndex(int value) {

@@ -153,7 +153,7 @@ private:
     void flyCoins(const CoinStream& stream, int count, eng::Vec2 start, eng::Vec2 target);
     void requestPictures();
     void cancelPictureLoads();
-    void openDialog(const char* what, const PlayLinks::DialogFactory& factory);
+    void openDialog(const PlayLinks::DialogFactory& factory);
     // Covered or left: the solved puzzle's advance and every coin it earned, once.
     void settle();
 

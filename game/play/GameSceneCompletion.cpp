@@ -201,7 +201,7 @@ void GameScene::prepareContinue() {
     }
     // Not on a screen that is being torn down (the advance made on leaving).
     if (i + 1 == kRateAppIndex && isRunning() && !settling)
-        openDialog("rate-app", PlayLinks::get().rateAppDialog);
+        openDialog(PlayLinks::get().rateAppDialog);
 }
 
 void GameScene::launchFlyingCoins() {

@@ -7,6 +7,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
@@ -34,11 +35,11 @@ struct HintEvent {
     void (*apply)(GameScene*);
 };
 constexpr HintEvent kHintEvents[] = {
-    {"EVENT_EXPOSE_COINS", "expose-hint", [](GameScene* s) { s->expose(true); }},
-    {"EVENT_EXPOSE_VIDEO", "expose-hint", [](GameScene* s) { s->expose(false); }},
-    {"EVENT_REMOVE_COINS", "remove-hint", [](GameScene* s) { s->removeLetters(true); }},
-    {"EVENT_REMOVE_VIDEO", "remove-hint", [](GameScene* s) { s->removeLetters(false); }},
-    {"EVENT_SOLVE_COINS", "solve-hint", [](GameScene* s) { s->solveIt(); }},
+    {events::kExposeCoins, "expose-hint", [](GameScene* s) { s->expose(true); }},
+    {events::kExposeVideo, "expose-hint", [](GameScene* s) { s->expose(false); }},
+    {events::kRemoveCoins, "remove-hint", [](GameScene* s) { s->removeLetters(true); }},
+    {events::kRemoveVideo, "remove-hint", [](GameScene* s) { s->removeLetters(false); }},
+    {events::kSolveCoins, "solve-hint", [](GameScene* s) { s->solveIt(); }},
 };
 
 std::size_t drawIndex(std::size_t n) {
@@ -73,7 +74,7 @@ bool GameScene::readyToApply(int price) {
     if (game->getCoins() >= price) return true;
     ENG_LOGI(kTag, "a hint costs %d coins, the balance is %d: the coin store opens", price, game->getCoins());
     // The base layer opens the store on this screen's dialog host.
-    const std::string event = ZLayer::eventNameFor(HostedDialog::Store);
+    const std::string event = events::kShowStoreDialog;
     game->sendCustomEvent(event);
     return false;
 }

@@ -1,4 +1,5 @@
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 
 #include <cstdio>
@@ -220,14 +221,14 @@ void DailyRewardsDialog::handleClaim() {
     // second tap within the same second would pay the reward twice.
     updateDailyRewards(0);
 
-    const std::string event = kStatusEvent;
+    const std::string event = events::kDailyRewardStatusChanged;
     game->sendCustomEvent(event);
 }
 
 void DailyRewardsDialog::onExit() {
     unschedule(kRefreshKey);
     // The home screen's badge follows the schedule the player leaves behind.
-    const std::string event = kStatusEvent;
+    const std::string event = events::kDailyRewardStatusChanged;
     game->sendCustomEvent(event);
     ZDialog::onExit();
 }

@@ -9,6 +9,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
@@ -43,14 +44,14 @@ void HintsFixture::SetUp() {
     });
     GameFixture::SetUp();
     // A stand-in coin store: its own dialog is built elsewhere; what matters here is when it is asked for.
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [this](eng::LayerColor*) -> ZDialog* {
+    FrameworkLinks::get().storeDialog = [this](eng::LayerColor*) -> ZDialog* {
         ++storeOpened;
         return nullptr;
-    });
+    };
 }
 
 void HintsFixture::TearDown() {
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+    FrameworkLinks::get().storeDialog = nullptr;
     GameFixture::TearDown();
     eng::setLogSink(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -41,13 +42,13 @@ protected:
         links.exposeDialog = recording("expose");
         links.removeDialog = recording("remove");
         links.solveDialog = recording("solve");
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, recording("store"));
+        FrameworkLinks::get().storeDialog = recording("store");
         s = openPuzzle(0);
         ASSERT_TRUE(s);
     }
     void TearDown() override {
         PlayLinks::get() = PlayLinks();
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+        FrameworkLinks::get().storeDialog = nullptr;
         PlayFixture::TearDown();
     }
     eng::Node* barButton(int tag) const { return s->getRootLayer()->getChildByTag(tag); }

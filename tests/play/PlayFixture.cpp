@@ -12,6 +12,7 @@
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
@@ -101,5 +102,5 @@ void PlayFixture::finishPictureLoads() {
 }
 
 int PlayFixture::checks() const {
-    return static_cast<int>(std::count(events.begin(), events.end(), Key::kCheckEvent));
+    return static_cast<int>(std::count(events.begin(), events.end(), events::kCheckKeyStatus));
 }

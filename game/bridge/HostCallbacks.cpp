@@ -8,10 +8,12 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/bridge/Achievements.h"
 #include "game/bridge/BridgeLinks.h"
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/PersistedKeys.h"
 
 namespace {
 
@@ -64,8 +66,8 @@ void handleIAPComplete(int product) {
 
 void handleShowConsent() {
     auto* store = eng::KeyValueStore::getInstance();
-    store->setBoolForKey("show_terms", true);
-    store->setBoolForKey("consent_dialog_shown", true);
+    store->setBoolForKey(keys::kShowTerms.name, true);
+    store->setBoolForKey(keys::kConsentDialogShown.name, true);
     store->flush();
 
     ZGame* game = ZGame::getInstance();
@@ -83,7 +85,7 @@ void handleShowConsent() {
 }
 
 void handleVideoCompleted() {
-    const std::string placement = eng::KeyValueStore::getInstance()->getStringForKey("video_placement", "");
+    const std::string placement = eng::KeyValueStore::getInstance()->getStringForKey(keys::kVideoPlacement.name, "");
     ZGame* game = ZGame::getInstance();
     if (placement == "ROLL_AGAIN") {
         game->sendCustomEvent(events::kRollAgain);

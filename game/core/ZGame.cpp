@@ -17,6 +17,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
+#include "game/host/PersistedKeys.h"
 
 namespace {
 constexpr const char* TAG = "ZGame";
@@ -66,21 +67,21 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     sched();
     hd = hd_;
 
-    values->setIntegerForKey("session_count", values->getIntegerForKey("session_count", 0) + 1);
+    values->setIntegerForKey(keys::kSessionCount.name, values->getIntegerForKey(keys::kSessionCount.name, 0) + 1);
 
     // A balance no credit can produce (a store damaged, or written by a build that let it wrap) would
     // let the player buy nothing, or wrap again at the next credit: it is clamped into 0 .. INT_MAX.
-    const int64_t storedCoins = values->getInteger64ForKey("coins", 50);
+    const int64_t storedCoins = values->getInteger64ForKey(keys::kCoins.name, 50);
     coins = static_cast<int>(std::clamp<int64_t>(storedCoins, 0, std::numeric_limits<int>::max()));
     if (coins != storedCoins) {
         ENG_LOGW(TAG, "stored balance %lld is out of range: %d coins", static_cast<long long>(storedCoins),
                  coins);
-        values->setIntegerForKey("coins", coins);
+        values->setIntegerForKey(keys::kCoins.name, coins);
     }
     // No puzzle comes before the first: a negative index (a damaged store) would set up a board with
     // no slots that can never be solved. An index past the end opens the closing screen as it should;
     // one past 32 bits is kept there too rather than wrapping onto an early puzzle.
-    const int64_t storedIndex = values->getInteger64ForKey("pos", 0);
+    const int64_t storedIndex = values->getInteger64ForKey(keys::kPos.name, 0);
     index = static_cast<int>(std::clamp<int64_t>(storedIndex, 0, std::numeric_limits<int>::max()));
     if (storedIndex < 0) {
         ENG_LOGW(TAG, "stored puzzle index %lld is below 0: playing from the first puzzle",
@@ -89,13 +90,13 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
         ENG_LOGW(TAG, "stored puzzle index %lld is out of range: puzzle index %d",
                  static_cast<long long>(storedIndex), index);
     }
-    if (index != storedIndex) values->setIntegerForKey("pos", index);
+    if (index != storedIndex) values->setIntegerForKey(keys::kPos.name, index);
 
-    adsEnabled = values->getBoolForKey("ad", true);
-    fbShared = values->getBoolForKey("fb_shared", false);
-    puzzleShared = values->getBoolForKey("puzzle_shared", false);
-    tweeted = values->getBoolForKey("tweeted", false);
-    purchasedUser = values->getBoolForKey("purchased_user", false);
+    adsEnabled = values->getBoolForKey(keys::kAd.name, true);
+    fbShared = values->getBoolForKey(keys::kFbShared.name, false);
+    puzzleShared = values->getBoolForKey(keys::kPuzzleShared.name, false);
+    tweeted = values->getBoolForKey(keys::kTweeted.name, false);
+    purchasedUser = values->getBoolForKey(keys::kPurchasedUser.name, false);
 
     scheduleStoreFlush();
 
@@ -121,7 +122,7 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
 
 void ZGame::setSoundEnabled(bool enabled) {
     soundEnabled = enabled;
-    kv().setBoolForKey("sound", enabled);
+    kv().setBoolForKey(keys::kSound.name, enabled);
     scheduleStoreFlush();
 }
 
@@ -134,7 +135,7 @@ void ZGame::playSound(const std::string& path) {
 
 void ZGame::writeCoins() {
     const int64_t stored = static_cast<int64_t>(coins) + coinsOwed;
-    kv().setIntegerForKey("coins", static_cast<int>(std::min<int64_t>(stored, std::numeric_limits<int>::max())));
+    kv().setIntegerForKey(keys::kCoins.name, static_cast<int>(std::min<int64_t>(stored, std::numeric_limits<int>::max())));
     scheduleStoreFlush();
 }
 
@@ -187,7 +188,7 @@ void ZGame::landCoins(int amount) {
 
 void ZGame::setIndex(int value) {
     index = value;
-    kv().setIntegerForKey("pos", value);
+    kv().setIntegerForKey(keys::kPos.name, value);
     scheduleStoreFlush();
 }
 
@@ -234,63 +235,63 @@ int ZGame::getLevelCount() const {
 
 void ZGame::setNoAd() {
     adsEnabled = false;
-    kv().setBoolForKey("ad", false);
+    kv().setBoolForKey(keys::kAd.name, false);
     scheduleStoreFlush();
     PCHideBannerAd();
 }
 
 void ZGame::setPurchasedUser(bool value) {
     purchasedUser = value;
-    kv().setBoolForKey("purchased_user", value);
+    kv().setBoolForKey(keys::kPurchasedUser.name, value);
     scheduleStoreFlush();
 }
 
 void ZGame::setFBShared(bool value) {
     fbShared = value;
-    kv().setBoolForKey("fb_shared", value);
+    kv().setBoolForKey(keys::kFbShared.name, value);
     scheduleStoreFlush();
 }
 
 void ZGame::setPuzzleShared(bool value) {
     puzzleShared = value;
-    kv().setBoolForKey("puzzle_shared", value);
+    kv().setBoolForKey(keys::kPuzzleShared.name, value);
     scheduleStoreFlush();
 }
 
 void ZGame::setTweeted(bool value) {
     tweeted = value;
-    kv().setBoolForKey("tweeted", value);
+    kv().setBoolForKey(keys::kTweeted.name, value);
     scheduleStoreFlush();
 }
 
 bool ZGame::isFBConnected() {
-    return !kv().getStringForKey("fbId", "").empty();
+    return !kv().getStringForKey(keys::kFbId.name, "").empty();
 }
 
 void ZGame::logoutFB() {
-    kv().setStringForKey("fbId", "");
-    kv().setStringForKey("fbName", "");
-    kv().setBoolForKey("fb_logged_out", true);
+    kv().setStringForKey(keys::kFbId.name, "");
+    kv().setStringForKey(keys::kFbName.name, "");
+    kv().setBoolForKey(keys::kFbLoggedOut.name, true);
     scheduleStoreFlush();
 }
 
 bool ZGame::isFBLoggedOut() {
-    return kv().getBoolForKey("fb_logged_out", false);
+    return kv().getBoolForKey(keys::kFbLoggedOut.name, false);
 }
 
 void ZGame::setFBLoggedOut(bool value) {
-    kv().setBoolForKey("fb_logged_out", value);
+    kv().setBoolForKey(keys::kFbLoggedOut.name, value);
     scheduleStoreFlush();
 }
 
 // ---- other persisted values ----
 
 int ZGame::getAchivementsViewPending() {
-    return kv().getIntegerForKey("ach_views_pending", 0);
+    return kv().getIntegerForKey(keys::kAchievementViewsPending.name, 0);
 }
 
 void ZGame::setAchivementsViewPending(int value) {
-    kv().setIntegerForKey("ach_views_pending", value);
+    kv().setIntegerForKey(keys::kAchievementViewsPending.name, value);
     scheduleStoreFlush();
 }
 
@@ -304,7 +305,7 @@ void ZGame::setUserDataIntForKey(const std::string& key, int value) {
 }
 
 int ZGame::getCurrentSessionCount() {
-    return kv().getIntegerForKey("session_count", 1);
+    return kv().getIntegerForKey(keys::kSessionCount.name, 1);
 }
 
 // ---- shared services ----

@@ -1,4 +1,5 @@
 #include "game/play/GameCompletedScene.h"
+#include "game/bridge/Achievements.h"
 #include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 #include "game/play/TopBar.h"

@@ -1,5 +1,7 @@
 // The puzzle screen's completion: the overlay, its coins flying into the balance, the advance to the
 // next puzzle, and settling a solved puzzle once when the screen is covered or left.
+#include "game/bridge/Achievements.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 
 #include "engine/action/Actions.h"
@@ -286,7 +288,7 @@ void GameScene::onOverlayTouchEnded(eng::Vec2 world) {
         game->playSound(kClickSound);
         video->setTag(kUsedVideoTag);
         video->setOpacity(OverlayLayout::kUsedVideoOpacity);
-        eng::KeyValueStore::getInstance()->setIntegerForKey("reward-video-tag",
+        eng::KeyValueStore::getInstance()->setIntegerForKey(keys::kRewardVideoTag.name,
                                                             OverlayLayout::kRewardVideoTag);
         PCShowRewardVideo(kVideoPlacement);
     }

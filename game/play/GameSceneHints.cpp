@@ -7,6 +7,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
+#include "game/bridge/Achievements.h"
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/host/PersistedKeys.h"
 
 namespace {
 const char* const kTag = "PaidHints";
@@ -14,10 +15,10 @@ constexpr int kNoPuzzle = -1;
 PaidHints::Record PaidHints::current(int index) {
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     Record record;
-    if (store->getIntegerForKey(PUZZLE_KEY, kNoPuzzle) != index) return record;
-    record.removed = store->getBoolForKey(REMOVED_KEY, false);
+    if (store->getIntegerForKey(keys::kHintsPuzzle.name, kNoPuzzle) != index) return record;
+    record.removed = store->getBoolForKey(keys::kHintsRemoved.name, false);
     // "0,3,5": the exposed slots. Anything else in the text is skipped, with one line in the log.
-    const std::string text = store->getStringForKey(EXPOSED_KEY, "");
+    const std::string text = store->getStringForKey(keys::kHintsExposed.name, "");
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
@@ -53,9 +54,9 @@ void PaidHints::save(int index, const Record& record) {
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     std::string text;
     for (std::size_t slot : record.exposed) text += (text.empty() ? "" : ",") + std::to_string(slot);
-    store->setIntegerForKey(PUZZLE_KEY, index);
-    store->setStringForKey(EXPOSED_KEY, text);
-    store->setBoolForKey(REMOVED_KEY, record.removed);
+    store->setIntegerForKey(keys::kHintsPuzzle.name, index);
+    store->setStringForKey(keys::kHintsExposed.name, text);
+    store->setBoolForKey(keys::kHintsRemoved.name, record.removed);
 }
 
 void PaidHints::addExposed(int index, std::size_t slot) {
@@ -72,6 +73,6 @@ void PaidHints::setRemoved(int index) {
 
 void PaidHints::clear() {
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    if (store->getIntegerForKey(PUZZLE_KEY, kNoPuzzle) == kNoPuzzle) return;
+    if (store->getIntegerForKey(keys::kHintsPuzzle.name, kNoPuzzle) == kNoPuzzle) return;
     save(kNoPuzzle, {});
 }

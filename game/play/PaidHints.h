@@ -23,9 +23,6 @@ public:
     // The puzzle is solved: its record goes with it.
     static void clear();
 
-    static constexpr const char* PUZZLE_KEY = "hints_puzzle";
-    static constexpr const char* EXPOSED_KEY = "hints_exposed";
-    static constexpr const char* REMOVED_KEY = "hints_removed";
 
 private:
     // The record as stored, started afresh when it belongs to another puzzle.

@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "engine/store/KeyValueStore.h"
+#include "game/host/PersistedKeys.h"
 #include "tests/play/automation/AutomationPlay.h"
 
 namespace fs = std::filesystem;
@@ -592,6 +593,24 @@ TEST_F(Playthrough, TheWholeGameFromFirstLaunchToTheLastPuzzle) {
     endRun();
     ASSERT_NO_FATAL_FAILURE(relaunchAtTheEnd());
     endRun();
+
+    // Every key the whole game wrote is in the list of persisted keys, with its type there: the list is
+    // the interface the host's side of the app reads.
+    {
+        eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+        ASSERT_TRUE(store->open((data / "store.sqlite").string()));
+        std::size_t seen = 0;
+        for (const auto& entry : store->allEntries()) {
+            const PersistedKey* key = keys::find(entry.key);
+            EXPECT_TRUE(key) << "\"" << entry.key << "\" is not in the list of persisted keys";
+            if (key) {
+                EXPECT_EQ(key->type, entry.type) << entry.key;
+            }
+            ++seen;
+        }
+        EXPECT_GE(seen, 20u);
+        eng::KeyValueStore::destroyInstance();
+    }
 
     // Every achievement the play earned, each reported once.
     const std::set<int> reported(achievements.begin(), achievements.end());

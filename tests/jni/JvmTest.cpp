@@ -23,6 +23,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/bridge/Achievements.h"
+#include "game/host/HostMethods.h"
 #include "game/bridge/BridgeLinks.h"
 #include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
@@ -368,6 +370,20 @@ TEST_F(JvmTest, EveryHostCallArrivesWithItsArgumentsAndResult) {
     PCScheduleDailyRewardsNotification(86400);
     EXPECT_TRUE(takeJavaCalls().empty());
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+}
+
+// The list of host methods the game calls is what the host bridge class offers: a method renamed or
+// retyped on either side fails here, not on a phone.
+TEST_F(JvmTest, TheHostBridgeClassHasEveryListedMethodWithItsSignature) {
+    jclass bridge = env()->FindClass(PICTURO_HOST_CLASS);
+    ASSERT_TRUE(bridge);
+    for (const HostMethodEntry& m : host_methods::kAll) {
+        const std::string signature = m.signature();
+        SCOPED_TRACE(std::string(m.name) + signature);
+        EXPECT_TRUE(env()->GetStaticMethodID(bridge, m.name, signature.c_str()));
+        env()->ExceptionClear();
+    }
+    env()->DeleteLocalRef(bridge);
 }
 
 TEST_F(JvmTest, MalformedUtf8ArrivesAsReplacementCharacters) {

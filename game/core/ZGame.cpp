@@ -4,16 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include <sstream>
-
-#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
-#include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
-#include "engine/resource/FileUtils.h"
-#include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
@@ -100,35 +93,16 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
 
     scheduleStoreFlush();
 
-    // The catalogue is read from the asset root: the resolution sub-directory is not set yet.
-    const std::string text = eng::FileUtils::getInstance()->getStringFromFile("levels.json");
-    levels.SetNull();
-    if (text.empty()) {
-        ENG_LOGE(TAG, "catalogue \"levels.json\" is missing or empty: no puzzles");
-    } else {
-        std::string error;
-        if (!eng::parseJson(text, levels, error)) {
-            ENG_LOGE(TAG, "catalogue \"levels.json\" is damaged (%s): no puzzles", error.c_str());
-        } else if (!levels.IsArray()) {
-            ENG_LOGE(TAG, "catalogue \"levels.json\" is not a JSON array: no puzzles");
-        } else {
-            ENG_LOGI(TAG, "catalogue: %u puzzles", levels.Size());
-        }
-    }
+    catalogue.load();
     return true;
 }
 
 // ---- sound ----
 
 void ZGame::setSoundEnabled(bool enabled) {
-    soundEnabled = enabled;
+    GameServices::get().setSoundSwitch(enabled);
     kv().setBoolForKey(keys::kSound.name, enabled);
     scheduleStoreFlush();
-}
-
-void ZGame::playSound(const std::string& path) {
-    if (!soundEnabled) return;
-    if (eng::AudioEngine* audio = eng::AudioEngine::get()) audio->play2d(path, false, 1.0f);
 }
 
 // ---- coins and progress ----
@@ -195,28 +169,7 @@ void ZGame::setIndex(int value) {
 // ---- the catalogue ----
 
 std::string ZGame::memberOf(int puzzle, const char* member) const {
-    const int position = puzzle == -1 ? index : puzzle;
-    // The position is taken as unsigned, so a negative one is simply outside the catalogue.
-    const auto at = static_cast<rapidjson::SizeType>(position);
-    const std::string onceKey = std::string("catalogue:") + std::to_string(position) + ":" + member;
-    if (!levels.IsArray() || at >= levels.Size()) {
-        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d is not in the catalogue (%u puzzles)",
-                     position, levels.IsArray() ? levels.Size() : 0u);
-        return {};
-    }
-    const rapidjson::Value& element = levels[at];
-    if (!element.IsObject()) {
-        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue is not an object",
-                     position);
-        return {};
-    }
-    auto it = element.FindMember(member);
-    if (it == element.MemberEnd() || !it->value.IsString()) {
-        eng::logOnce(eng::LogLevel::Warn, TAG, onceKey, "puzzle %d of the catalogue has no text \"%s\"",
-                     position, member);
-        return {};
-    }
-    return std::string(it->value.GetString(), it->value.GetStringLength());
+    return catalogue.member(puzzle == -1 ? index : puzzle, member);
 }
 
 std::string ZGame::getWord(int puzzle) const {
@@ -225,10 +178,6 @@ std::string ZGame::getWord(int puzzle) const {
 
 std::string ZGame::getImage(int puzzle) const {
     return memberOf(puzzle, "i");
-}
-
-int ZGame::getLevelCount() const {
-    return levels.IsArray() ? static_cast<int>(levels.Size()) : 0;
 }
 
 // ---- flags ----
@@ -308,7 +257,7 @@ int ZGame::getCurrentSessionCount() {
     return kv().getIntegerForKey(keys::kSessionCount.name, 1);
 }
 
-// ---- shared services ----
+// ---- the store's flush ----
 
 void ZGame::scheduleStoreFlush() {
     eng::Scheduler& timers = sched();
@@ -330,56 +279,4 @@ void ZGame::commitStore() {
 void ZGame::flushNow() {
     kv().flush();
     flushPending = false;
-}
-
-void ZGame::sendCustomEvent(const std::string& name) {
-    // Listeners copy the name out during the dispatch; nothing keeps the pointer afterwards.
-    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(CUSTOM_EVENT_CHANNEL,
-                                                                            const_cast<std::string*>(&name));
-}
-
-void ZGame::showFullScreenAd(const std::string& placement) {
-    if (fullScreenAdToggle) {
-        fullScreenAdToggle = false;
-        PCShowFullscreenAd(placement);
-    } else {
-        fullScreenAdToggle = true;
-    }
-}
-
-std::string ZGame::valueMapToJSONString(const eng::ValueMap& params) const {
-    std::ostringstream out;
-    out << "{";
-    bool first = true;
-    for (const auto& [key, value] : params) {
-        if (!first) out << ",";
-        first = false;
-        out << "\"" << key << "\": ";
-        switch (value.getType()) {
-            case eng::Value::Type::Int:
-                out << value.asInt();
-                break;
-            case eng::Value::Type::Float:
-                out << value.asFloat();
-                break;
-            case eng::Value::Type::Double:
-                out << value.asDouble();
-                break;
-            case eng::Value::Type::Bool:
-                out << (value.asBool() ? "\"TRUE\"" : "\"FALSE\"");
-                break;
-            case eng::Value::Type::String:
-                out << "\"" << value.asString() << "\"";
-                break;
-            case eng::Value::Type::None:
-                out << "null";
-                break;
-        }
-    }
-    out << "}";
-    return out.str();
-}
-
-int ZGame::getTimeInSec() const {
-    return eng::Clock::nowSeconds();
 }

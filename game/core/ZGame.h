@@ -1,19 +1,20 @@
 #pragma once
-#include <rapidjson/document.h>
-
 #include <string>
 
 #include "engine/base/Value.h"
+#include "game/core/Catalogue.h"
+#include "game/core/GameServices.h"
 
 namespace eng {
 class KeyValueStore;
 class Scheduler;
 }  // namespace eng
 
-// The game's state for the whole run: coins, puzzle index, sound and advert switches, sharing and
-// purchase flags, the launch classification and the puzzle catalogue; plus the services many screens
-// share (sounds under the sound switch, the custom event channel, analytics parameter text, rationed
-// full-screen adverts, the wall clock).
+// The game's state for the whole run: coins, puzzle index, the advert switch, sharing and purchase
+// flags, the launch classification and the puzzle catalogue (Catalogue), with the store's flush. The
+// services many screens share (GameServices: sounds under the sound switch, the custom event channel,
+// analytics parameter text, rationed full-screen adverts, the wall clock) are offered here under their
+// own names too.
 //
 // Persisted values are read once in init; afterwards the fields are the truth, and every setter writes
 // through to the key-value store and asks for one deferred flush (at most 2 s after the first unflushed
@@ -25,8 +26,7 @@ public:
     static constexpr const char* RANDOM_LETTERS[26] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
                                                        "J", "K", "L", "M", "N", "O", "P", "Q", "R",
                                                        "S", "T", "U", "V", "W", "X", "Y", "Z"};
-    // The name of the one custom event channel; the event's user datum is the std::string* of the name.
-    static constexpr const char* CUSTOM_EVENT_CHANNEL = "ZAK_CUSTOM_EVENT";
+    static constexpr const char* CUSTOM_EVENT_CHANNEL = GameServices::CUSTOM_EVENT_CHANNEL;
     static constexpr int LAST_PUZZLE_INDEX = 1599;
 
     static ZGame* getInstance();
@@ -36,10 +36,10 @@ public:
     bool init(int os, int screenType, float scale, bool hd);
 
     // --- sound ---
-    bool isSoundEnabled() const { return soundEnabled; }
+    bool isSoundEnabled() const { return GameServices::get().isSoundEnabled(); }
+    // Switches sound effects on or off and stores the switch.
     void setSoundEnabled(bool enabled);
-    // Plays the file once at full volume while the sound switch is on.
-    void playSound(const std::string& path);
+    void playSound(const std::string& path) { GameServices::get().playSound(path); }
 
     // --- coins and progress ---
     int getCoins() const { return coins; }
@@ -67,7 +67,7 @@ public:
     std::string getWord(int puzzle) const;
     std::string getImage(int puzzle) const;
     // Number of puzzles in the parsed catalogue (0 when it is missing or malformed).
-    int getLevelCount() const;
+    int getLevelCount() const { return catalogue.size(); }
 
     // --- flags ---
     bool isAd() const { return adsEnabled; }
@@ -111,14 +111,12 @@ public:
     // or paid for, written together with what it bought, and when the game goes to the background.
     void commitStore();
     bool isStoreFlushPending() const { return flushPending; }
-    // Dispatches `name` synchronously on the custom event channel; `name` must live until it returns.
-    void sendCustomEvent(const std::string& name);
-    // Asks the host for a full-screen advert on every second call of the run, starting with the second.
-    void showFullScreenAd(const std::string& placement);
-    // {"key": value, ...} in the map's iteration order; keys and texts are not escaped.
-    std::string valueMapToJSONString(const eng::ValueMap& params) const;
-    // Seconds since 1970 on the engine's wall clock, truncated to 32 bits.
-    int getTimeInSec() const;
+    void sendCustomEvent(const std::string& name) { GameServices::get().sendCustomEvent(name); }
+    void showFullScreenAd(const std::string& placement) { GameServices::get().showFullScreenAd(placement); }
+    std::string valueMapToJSONString(const eng::ValueMap& params) const {
+        return GameServices::get().valueMapToJSONString(params);
+    }
+    int getTimeInSec() const { return GameServices::get().getTimeInSec(); }
 
     // Set by the consent callback before the home screen is reached; read and cleared by the splash.
     int consentPending = 0;
@@ -126,11 +124,13 @@ public:
     int gameStarted = 0;
 
 protected:
-    ZGame() = default;
+    // A new run: the services start as at launch too.
+    ZGame() { GameServices::get().reset(); }
 
 private:
     eng::KeyValueStore& kv();
     eng::Scheduler& sched();
+    // The member of puzzle `puzzle` (-1: the current one).
     std::string memberOf(int puzzle, const char* member) const;
     void flushNow();
     // The balance as stored: the coins shown and those still flying in.
@@ -138,12 +138,10 @@ private:
 
     static ZGame* s_ZGame;
 
-    bool soundEnabled = true;
     bool adsEnabled = true;
     bool flushPending = false;
     bool hd = true;
     bool purchasedUser = false;
-    bool fullScreenAdToggle = false;
     bool fbShared = false;
     bool tweeted = false;
     bool puzzleShared = false;
@@ -154,7 +152,7 @@ private:
     // The engine services last used (re-fetched on every use).
     eng::KeyValueStore* store = nullptr;
     eng::Scheduler* scheduler = nullptr;
-    rapidjson::Document levels;
+    Catalogue catalogue;
     float scale = 1.0f;
     int screenType = 0;
     int os = 0;

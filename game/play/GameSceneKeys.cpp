@@ -6,7 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Layer.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 
@@ -39,7 +39,7 @@ void GameScene::onKeyPressed(eng::KeyCode code) {
             eng::Node* cont = completionOverlay->getChildByTag(kContinueTag);
             // As a tap: only once the button has faded in.
             if (cont && cont->getOpacity() == 255) {
-                game->playSound(kClickSound);
+                GameServices::get().playSound(kClickSound);
                 next();
             }
         } else if (levelUpLayer) {

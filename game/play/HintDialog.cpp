@@ -5,7 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/host/HostCalls.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/framework/ZLabel.h"
 #include "game/host/PersistedKeys.h"
 
@@ -68,7 +68,7 @@ void HintDialog::onClick(eng::Node* node) {
             // The puzzle screen applies the hint 0.5 s later, or opens the coin store when the balance
             // is short; the dialog closes either way.
             const std::string event = c.coinsEvent;
-            game->sendCustomEvent(event);
+            GameServices::get().sendCustomEvent(event);
             hide();
             break;
         }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "game/host/HostCalls.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/privacy/PrivacyScene.h"
 
 namespace {
@@ -40,12 +40,12 @@ void DataSettingsDialog::onClick(eng::Node* node) {
     switch (node->getTag()) {
         case kMyDataTag:
             // One request per tap; what the host does with it is its own affair.
-            game->playSound(kClickSound);
+            GameServices::get().playSound(kClickSound);
             PCRequestData();
             break;
         case kChangeConsentTag:
             // The dialog goes with the screen it was opened on.
-            game->playSound(kClickSound);
+            GameServices::get().playSound(kClickSound);
             eng::Director::getInstance()->replaceScene(PrivacyScene::createScene(true));
             break;
         default:

@@ -4,7 +4,7 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/host/HostCalls.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/framework/ZLabel.h"
 
 namespace {
@@ -67,7 +67,7 @@ void RateAppDialog::onClick(eng::Node* node) {
 }
 
 void RateAppDialog::onStar(eng::Node* star) {
-    game->playSound(kClickSound);
+    GameServices::get().playSound(kClickSound);
     const std::string& name = star->getName();
     const int n = name.size() == 1 && name[0] >= '1' && name[0] <= '5' ? name[0] - '0' : 0;
     if (n == 0) {

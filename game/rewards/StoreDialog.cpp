@@ -8,7 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/framework/ZLabel.h"
 
 namespace {
@@ -113,7 +113,7 @@ void StoreDialog::onPictureTouchEnded(eng::Vec2 world) {
     if (!invertible(storePicture)) return;
     const int product = productAt(storePicture->convertToNodeSpace(world));
     if (product == 0) return;
-    game->playSound(kClickSound);
+    GameServices::get().playSound(kClickSound);
     PCStartPurchase(product);
 }
 

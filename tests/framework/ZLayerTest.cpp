@@ -5,7 +5,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/framework/FrameworkLinks.h"
 #include "tests/framework/Probes.h"
 #include "tests/support/GameFixture.h"
@@ -220,15 +220,15 @@ TEST_F(ZLayerTest, TheHostsBannerCallbackTogglesTheBarOfTheRunningScreen) {
 }
 
 TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {
-    ZGame::getInstance()->sendCustomEvent("EVENT_CHECK_KEY_STATUS");
+    GameServices::get().sendCustomEvent("EVENT_CHECK_KEY_STATUS");
     std::string name = "EVENT_COINS_UPDATED";
-    ZGame::getInstance()->sendCustomEvent(name);
+    GameServices::get().sendCustomEvent(name);
     name = "changed after the dispatch";
     EXPECT_EQ(screen->events, (std::vector<std::string>{"EVENT_CHECK_KEY_STATUS", "EVENT_COINS_UPDATED"}));
 
     // An event on the channel without a name is dropped by the screen and by an open dialog alike.
     eng::RefPtr<ProbeDialog> dialog = ProbeDialog::createDialog(screen->getDialogHost());
-    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ZGame::CUSTOM_EVENT_CHANNEL,
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(GameServices::CUSTOM_EVENT_CHANNEL,
                                                                             nullptr);
     EXPECT_EQ(screen->events.size(), 2u);
     EXPECT_TRUE(dialog->events.empty());
@@ -239,7 +239,7 @@ TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     // Every hosted dialog uninstalled: a fresh set of links.
     FrameworkLinks::get() = FrameworkLinks();
     for (const char* name : {"EVENT_SHOW_DAILY_REWARDS", "EVENT_SHOW_STORE_DIALOG", "EVENT_DATA_SETTINGS"}) {
-        ZGame::getInstance()->sendCustomEvent(name);
+        GameServices::get().sendCustomEvent(name);
     }
     EXPECT_TRUE(screen->events.empty());
     EXPECT_EQ(screen->getDialogHost()->getChildrenCount(), 0u);
@@ -247,7 +247,7 @@ TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     FrameworkLinks::get().storeDialog = [](eng::LayerColor* host) -> ZDialog* {
         return ProbeDialog::createDialog(host);
     };
-    ZGame::getInstance()->sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
+    GameServices::get().sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
     ASSERT_EQ(screen->getDialogHost()->getChildrenCount(), 1u);
     eng::RefPtr<ProbeDialog> first =
         dynamic_cast<ProbeDialog*>(screen->getDialogHost()->getChildren().back());
@@ -256,7 +256,7 @@ TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     advance(0.5);
 
     // Asked again while open: a new one replaces it at once.
-    ZGame::getInstance()->sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
+    GameServices::get().sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
     ASSERT_EQ(screen->getDialogHost()->getChildrenCount(), 1u);
     EXPECT_NE(screen->getDialogHost()->getChildren().back(), first.get());
     EXPECT_EQ(first->getParent(), nullptr);
@@ -264,7 +264,7 @@ TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     EXPECT_TRUE(screen->events.empty());
     // The open dialog hears the events that follow its opening.
     auto* second = dynamic_cast<ProbeDialog*>(screen->getDialogHost()->getChildren().back());
-    ZGame::getInstance()->sendCustomEvent("EVENT_HIDE_STORE_DIALOG");
+    GameServices::get().sendCustomEvent("EVENT_HIDE_STORE_DIALOG");
     EXPECT_EQ(second->events, std::vector<std::string>{"EVENT_HIDE_STORE_DIALOG"});
 }
 
@@ -276,7 +276,7 @@ TEST_F(ZLayerTest, AReplacedScreenHearsNothing) {
     next->addButton(2, {400, 600}, {200, 200});
     advance(0.1);
 
-    ZGame::getInstance()->sendCustomEvent("EVENT_COINS_UPDATED");
+    GameServices::get().sendCustomEvent("EVENT_COINS_UPDATED");
     pressBack();
     tap({400, 600});
     EXPECT_TRUE(old->events.empty());

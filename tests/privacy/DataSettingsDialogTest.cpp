@@ -6,7 +6,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/host/RecordingHost.h"
-#include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 #include "game/privacy/DataSettingsDialog.h"
 #include "game/privacy/PrivacyScene.h"

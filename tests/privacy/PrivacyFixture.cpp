@@ -5,7 +5,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/framework/ZLayer.h"
 #include "game/privacy/DataSettingsDialog.h"
 #include "game/privacy/PrivacyScene.h"
@@ -57,7 +57,7 @@ DataSettingsDialog* PrivacyFixture::dataSettings() const {
 }
 
 DataSettingsDialog* PrivacyFixture::openDataSettings() {
-    ZGame::getInstance()->sendCustomEvent("EVENT_DATA_SETTINGS");
+    GameServices::get().sendCustomEvent("EVENT_DATA_SETTINGS");
     advance(0.3);
     return dataSettings();
 }

@@ -3,7 +3,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/scene/Node.h"
 #include "game/host/RecordingHost.h"
-#include "game/core/ZGame.h"
+#include "game/core/GameServices.h"
 #include "game/framework/ZDialog.h"
 #include "game/play/GameScene.h"
 
@@ -23,7 +23,7 @@ void RewardsFixture::openScreen() {
 }
 
 void RewardsFixture::send(const std::string& event) {
-    ZGame::getInstance()->sendCustomEvent(event);
+    GameServices::get().sendCustomEvent(event);
     advance(0.3);
 }
 

@@ -27,7 +27,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/core/ZGame.h"
 #include "game/host/Host.h"
 #include "game/host/RecordingHost.h"
 

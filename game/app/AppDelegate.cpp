@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double FRAME_INTERVAL = 1.0 / 60.0;
+constexpr double kFrameInterval = 1.0 / 60.0;
 
 }  // namespace
 
@@ -36,9 +36,9 @@ void AppDelegate::initContextAttributes() {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     eng::View* view = getView();
-    if (!view) view = createView(WINDOW_NAME);
+    if (!view) view = createView(kWindowName);
 
-    director->setAnimationInterval(FRAME_INTERVAL);
+    director->setAnimationInterval(kFrameInterval);
 
     const eng::Size frame = view->getFrameSize();
     m_classification = classifyScreen(frame.width, frame.height);

@@ -19,7 +19,7 @@ public:
     const ScreenClassification& getClassification() const { return m_classification; }
     int getPlatform() const { return m_platform; }
 
-    static constexpr const char* WINDOW_NAME = "Picturo";
+    static constexpr const char* kWindowName = "Picturo";
 
 private:
     ScreenClassification m_classification;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* TAG = "callback";
+constexpr const char* kTag = "callback";
 
 
 struct Product {
@@ -27,12 +27,12 @@ struct Product {
     int achievement;  // -1: none
 };
 
-constexpr Product PRODUCTS[] = {
+constexpr Product kProducts[] = {
     {1, 100, false, -1}, {2, 250, true, -1},  {3, 750, true, -1},
     {4, 3000, true, 7},  {5, 15000, true, 8}, {6, 500, true, -1},
 };
-constexpr int ANY_PURCHASE_ACHIEVEMENT = 6;
-constexpr int SPECIAL_PRODUCT = 6;
+constexpr int kAnyPurchaseAchievement = 6;
+constexpr int kSpecialProduct = 6;
 
 }  // namespace
 
@@ -45,14 +45,14 @@ void handleIAPComplete(int product) {
     ZGame* game = ZGame::getInstance();
     game->setPurchasedUser(true);
     game->sendCustomEvent(events::kHideStoreDialog);
-    PCCompleteAchievement(ANY_PURCHASE_ACHIEVEMENT);
+    PCCompleteAchievement(kAnyPurchaseAchievement);
 
     const Product* found = nullptr;
-    for (const auto& p : PRODUCTS) {
+    for (const auto& p : kProducts) {
         if (p.number == product) found = &p;
     }
     if (!found) {
-        ENG_LOGW(TAG, "purchase of unknown product %d: no coins credited", product);
+        ENG_LOGW(kTag, "purchase of unknown product %d: no coins credited", product);
         return;
     }
     // Saturates at the largest balance rather than wrapping negative.
@@ -61,7 +61,7 @@ void handleIAPComplete(int product) {
     // A paid purchase is saved before anything else can happen.
     game->commitStore();
     if (found->achievement >= 0) PCCompleteAchievement(found->achievement);
-    if (product == SPECIAL_PRODUCT) PCTrackEvent("Special IAP", "");
+    if (product == kSpecialProduct) PCTrackEvent("Special IAP", "");
 }
 
 void handleShowConsent() {
@@ -80,7 +80,7 @@ void handleShowConsent() {
         termsScreen();
     } else {
         // Recorded above: the terms screen opens at the next start.
-        ENG_LOGW(TAG, "consent prompt: no terms screen is installed; it waits for the next launch");
+        ENG_LOGW(kTag, "consent prompt: no terms screen is installed; it waits for the next launch");
     }
 }
 
@@ -98,7 +98,7 @@ void handleVideoCompleted() {
         game->sendCustomEvent(events::kExposeVideo);
         PCTrackEvent("Video Viewed EXPOSE", "");
     } else {
-        ENG_LOGW(TAG, "video completed for placement \"%s\": no reward", placement.c_str());
+        ENG_LOGW(kTag, "video completed for placement \"%s\": no reward", placement.c_str());
     }
 }
 
@@ -127,13 +127,13 @@ void handleBannerAdLoaded(int passThrough, int bannerHeight) {
     const auto& bannerBar = BridgeLinks::get().bannerBar;
     if (!layer || !bannerBar) return;
     if (!(frameHeight > 0.0f)) {
-        ENG_LOGW(TAG, "banner of %d px with no frame height yet: no bar", bannerHeight);
+        ENG_LOGW(kTag, "banner of %d px with no frame height yet: no bar", bannerHeight);
         return;
     }
     const float bar = static_cast<float>(bannerHeight) / frameHeight * visibleHeight + 6.0f;
     int barHeight = 0;
     if (!truncateToInt(bar, barHeight)) {
-        ENG_LOGW(TAG, "banner of %d px on a %g px frame gives no usable bar; ignored", bannerHeight,
+        ENG_LOGW(kTag, "banner of %d px on a %g px frame gives no usable bar; ignored", bannerHeight,
                  static_cast<double>(frameHeight));
         return;
     }
@@ -143,7 +143,7 @@ void handleBannerAdLoaded(int passThrough, int bannerHeight) {
 void handleBannerAdLoadedFromHost(float passThrough, float bannerHeight) {
     int first = 0, height = 0;
     if (!truncateToInt(passThrough, first) || !truncateToInt(bannerHeight, height)) {
-        ENG_LOGW(TAG, "banner callback with (%g, %g): not a pixel height; ignored",
+        ENG_LOGW(kTag, "banner callback with (%g, %g): not a pixel height; ignored",
                  static_cast<double>(passThrough), static_cast<double>(bannerHeight));
         return;
     }

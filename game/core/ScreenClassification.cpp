@@ -4,16 +4,16 @@
 
 namespace {
 
-constexpr float DESIGN_WIDTH = 800.0f;
+constexpr float kDesignWidth = 800.0f;
 // Frames wider than this many pixels use the high-definition assets.
-constexpr float HD_MIN_WIDTH_EXCLUSIVE = 800.0f;
+constexpr float kHdMinWidthExclusive = 800.0f;
 
 struct Band {
     float designHeight;  // 0 = follows the device
     ScreenTypeScales scales;
 };
 
-constexpr Band BANDS[5] = {
+constexpr Band kBands[5] = {
     {0.0f, {1.0f, 1.0f, 1.0f, 1.0f}},          // type 0
     {1416.0f, {1.0f, 1.0f, 1.0f, 1.0f}},       // type 1
     {1308.0f, {1.0f, 0.975f, 0.95f, 0.95f}},   // type 2
@@ -39,20 +39,20 @@ ScreenClassification classifyScreen(float frameWidth, float frameHeight) {
                  static_cast<double>(frameWidth), static_cast<double>(frameHeight));
         return c;
     }
-    if (frameWidth > HD_MIN_WIDTH_EXCLUSIVE) {
+    if (frameWidth > kHdMinWidthExclusive) {
         c.variant = "w1600";
         c.contentScale = 2.0f;
         c.hd = true;
     }
     const float r = frameHeight / frameWidth;
     c.screenType = typeForRatio(r);
-    const Band& band = BANDS[c.screenType];
-    c.designSize = eng::Size(DESIGN_WIDTH, c.screenType == 0 ? r * DESIGN_WIDTH : band.designHeight);
+    const Band& band = kBands[c.screenType];
+    c.designSize = eng::Size(kDesignWidth, c.screenType == 0 ? r * kDesignWidth : band.designHeight);
     c.globalScale = band.scales.global;
     return c;
 }
 
 const ScreenTypeScales& screenTypeScales(int screenType) {
     if (screenType < 0 || screenType > 4) screenType = 4;
-    return BANDS[screenType].scales;
+    return kBands[screenType].scales;
 }

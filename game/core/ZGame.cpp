@@ -13,9 +13,9 @@
 #include "game/host/PersistedKeys.h"
 
 namespace {
-constexpr const char* TAG = "ZGame";
-constexpr const char* FLUSH_KEY = "flushCallback";
-constexpr float FLUSH_DELAY = 2.0f;
+constexpr const char* kTag = "ZGame";
+constexpr const char* kFlushKey = "flushCallback";
+constexpr float kFlushDelay = 2.0f;
 }  // namespace
 
 ZGame* ZGame::s_ZGame = nullptr;
@@ -34,7 +34,7 @@ ZGame::~ZGame() {
     // A pending flush must not call into a destroyed object. The Director may already be gone.
     if (flushPending) {
         if (eng::Director* director = eng::Director::peekInstance()) {
-            director->getScheduler()->unschedule(FLUSH_KEY, this);
+            director->getScheduler()->unschedule(kFlushKey, this);
         }
     }
 }
@@ -67,7 +67,7 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     const int64_t storedCoins = values->getInteger64ForKey(keys::kCoins.name, 50);
     coins = static_cast<int>(std::clamp<int64_t>(storedCoins, 0, std::numeric_limits<int>::max()));
     if (coins != storedCoins) {
-        ENG_LOGW(TAG, "stored balance %lld is out of range: %d coins", static_cast<long long>(storedCoins),
+        ENG_LOGW(kTag, "stored balance %lld is out of range: %d coins", static_cast<long long>(storedCoins),
                  coins);
         values->setIntegerForKey(keys::kCoins.name, coins);
     }
@@ -77,10 +77,10 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     const int64_t storedIndex = values->getInteger64ForKey(keys::kPos.name, 0);
     index = static_cast<int>(std::clamp<int64_t>(storedIndex, 0, std::numeric_limits<int>::max()));
     if (storedIndex < 0) {
-        ENG_LOGW(TAG, "stored puzzle index %lld is below 0: playing from the first puzzle",
+        ENG_LOGW(kTag, "stored puzzle index %lld is below 0: playing from the first puzzle",
                  static_cast<long long>(storedIndex));
     } else if (index != storedIndex) {
-        ENG_LOGW(TAG, "stored puzzle index %lld is out of range: puzzle index %d",
+        ENG_LOGW(kTag, "stored puzzle index %lld is out of range: puzzle index %d",
                  static_cast<long long>(storedIndex), index);
     }
     if (index != storedIndex) values->setIntegerForKey(keys::kPos.name, index);
@@ -122,12 +122,12 @@ void ZGame::setCoins(int value, bool withSound) {
 
 void ZGame::addCoins(int amount, bool withSound) {
     if (amount < 0) {
-        ENG_LOGW(TAG, "a credit of %d coins ignored", amount);
+        ENG_LOGW(kTag, "a credit of %d coins ignored", amount);
         return;
     }
     int balance = coins;
     if (balance > std::numeric_limits<int>::max() - amount) {
-        if (!balanceCapLogged) ENG_LOGW(TAG, "the balance stops at %d coins", std::numeric_limits<int>::max());
+        if (!balanceCapLogged) ENG_LOGW(kTag, "the balance stops at %d coins", std::numeric_limits<int>::max());
         balanceCapLogged = true;
         balance = std::numeric_limits<int>::max();
     } else {
@@ -138,13 +138,13 @@ void ZGame::addCoins(int amount, bool withSound) {
 
 void ZGame::awardCoins(int amount) {
     if (amount <= 0) {
-        if (amount < 0) ENG_LOGW(TAG, "an award of %d coins ignored", amount);
+        if (amount < 0) ENG_LOGW(kTag, "an award of %d coins ignored", amount);
         return;
     }
     // Saturates with the balance: what is shown and owed together never passes the largest int.
     const int room = std::numeric_limits<int>::max() - std::max(coins, 0) - coinsOwed;
     if (amount > room && !balanceCapLogged) {
-        ENG_LOGW(TAG, "the balance stops at %d coins", std::numeric_limits<int>::max());
+        ENG_LOGW(kTag, "the balance stops at %d coins", std::numeric_limits<int>::max());
         balanceCapLogged = true;
     }
     coinsOwed += std::min(amount, room);
@@ -263,15 +263,15 @@ void ZGame::scheduleStoreFlush() {
     eng::Scheduler& timers = sched();
     // Writes made while a flush is on its way are covered by it. A flush that was pending on a
     // Director that has since been replaced will never run, so it does not count.
-    if (flushPending && timers.isScheduled(FLUSH_KEY, this)) return;
+    if (flushPending && timers.isScheduled(kFlushKey, this)) return;
     flushPending = true;
-    timers.schedule([this](float) { flushNow(); }, this, FLUSH_KEY, FLUSH_DELAY, 0, 0.0f, false);
+    timers.schedule([this](float) { flushNow(); }, this, kFlushKey, kFlushDelay, 0, 0.0f, false);
 }
 
 void ZGame::commitStore() {
     if (flushPending) {
         if (eng::Director* director = eng::Director::peekInstance())
-            director->getScheduler()->unschedule(FLUSH_KEY, this);
+            director->getScheduler()->unschedule(kFlushKey, this);
     }
     flushNow();
 }

@@ -12,7 +12,7 @@
 #endif
 
 namespace {
-constexpr const char* TAG = "host";
+constexpr const char* kTag = "host";
 }
 
 #ifdef PICTURO_HAVE_JNI
@@ -113,18 +113,18 @@ int JniHost::call(const HostCall& call) {
     const char* sig = call.signature.c_str();
     JNIEnv* env = m_env ? m_env() : nullptr;
     if (!env) {
-        ENG_LOGE(TAG, "%s.%s%s: no JNI environment on this thread, call skipped", cls, method, sig);
+        ENG_LOGE(kTag, "%s.%s%s: no JNI environment on this thread, call skipped", cls, method, sig);
         return 0;
     }
     std::string codes;
     if (!argCodes(call.signature, codes) || codes.size() != call.args.size()) {
-        ENG_LOGE(TAG, "%s.%s%s: the signature does not fit the %zu arguments, call skipped", cls, method, sig,
+        ENG_LOGE(kTag, "%s.%s%s: the signature does not fit the %zu arguments, call skipped", cls, method, sig,
                  call.args.size());
         return 0;
     }
     // A call must never start with an exception pending from someone else's JNI work.
     if (env->ExceptionCheck()) {
-        ENG_LOGE(TAG, "%s.%s%s: clearing an earlier pending exception: %s", cls, method, sig,
+        ENG_LOGE(kTag, "%s.%s%s: clearing an earlier pending exception: %s", cls, method, sig,
                  takeException(env).c_str());
     }
 
@@ -132,13 +132,13 @@ int JniHost::call(const HostCall& call) {
     jclass klass = refs.add(env->FindClass(cls));
     if (!klass) {
         std::string ex = takeException(env);
-        ENG_LOGE(TAG, "host bridge class %s not found (calling %s%s): %s", cls, method, sig, ex.c_str());
+        ENG_LOGE(kTag, "host bridge class %s not found (calling %s%s): %s", cls, method, sig, ex.c_str());
         return 0;
     }
     jmethodID id = env->GetStaticMethodID(klass, method, sig);
     if (!id) {
         std::string ex = takeException(env);
-        ENG_LOGE(TAG, "static method %s.%s%s not found, call skipped: %s", cls, method, sig, ex.c_str());
+        ENG_LOGE(kTag, "static method %s.%s%s not found, call skipped: %s", cls, method, sig, ex.c_str());
         return 0;
     }
 
@@ -146,7 +146,7 @@ int JniHost::call(const HostCall& call) {
     for (std::size_t i = 0; i < call.args.size(); ++i) {
         const bool isInt = std::holds_alternative<int>(call.args[i]);
         if ((codes[i] == 'I') != isInt) {
-            ENG_LOGE(TAG, "%s.%s%s: argument %zu has the wrong kind, call skipped", cls, method, sig, i + 1);
+            ENG_LOGE(kTag, "%s.%s%s: argument %zu has the wrong kind, call skipped", cls, method, sig, i + 1);
             return 0;
         }
         if (isInt) {
@@ -160,7 +160,7 @@ int JniHost::call(const HostCall& call) {
             env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size())));
         if (!str) {
             std::string ex = takeException(env);
-            ENG_LOGE(TAG, "%s.%s%s: cannot make argument %zu: %s", cls, method, sig, i + 1, ex.c_str());
+            ENG_LOGE(kTag, "%s.%s%s: cannot make argument %zu: %s", cls, method, sig, i + 1, ex.c_str());
             return 0;
         }
         values[i].l = str;
@@ -180,7 +180,7 @@ int JniHost::call(const HostCall& call) {
     }
     if (env->ExceptionCheck()) {
         std::string ex = takeException(env);
-        ENG_LOGE(TAG, "%s.%s%s threw, ignored: %s", cls, method, sig, ex.c_str());
+        ENG_LOGE(kTag, "%s.%s%s threw, ignored: %s", cls, method, sig, ex.c_str());
         return 0;
     }
     return result;
@@ -194,7 +194,7 @@ JniHost::JniHost(EnvProvider env, std::string className)
     : m_env(std::move(env)), m_className(std::move(className)) {}
 
 int JniHost::call(const HostCall& call) {
-    ENG_LOGE(TAG, "%s.%s%s: built without JNI, call skipped", m_className.c_str(), call.method.c_str(),
+    ENG_LOGE(kTag, "%s.%s%s: built without JNI, call skipped", m_className.c_str(), call.method.c_str(),
              call.signature.c_str());
     return 0;
 }

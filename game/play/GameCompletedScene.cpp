@@ -316,7 +316,7 @@ void GameCompletedScene::onNewCustomEvent(std::string name) {
 }
 
 void GameCompletedScene::onBackButtonPressed() {
-    if (eng::Node* menu = contentLayer->getChildByTag(kSideMenuTag)) {
+    if (eng::Node* menu = contentLayer->getChildByTag(PlayLinks::kSideMenuTag)) {
         PlayLinks::get().hideSideMenu(menu);
         return;
     }

@@ -21,7 +21,6 @@ class GameCompletedScene : public ZLayer {
 public:
     enum Tag { kBackTag = 1, kMenuTag = 2, kCoinsTag = 3, kRateTag = 4, kFacebookTag = 5, kTwitterTag = 6,
                kMoreAppsTag = 7 };
-    static constexpr int kSideMenuTag = 888;
     // Ahead of the base layer's listener, so the panel buttons are taken first.
     static constexpr int kTouchPriority = 19;
     static constexpr int kCompletedAchievement = 14;

@@ -341,7 +341,7 @@ void GameScene::goToHomeScene() {
 void GameScene::onBackButtonPressed() {
     if (imagePreview) {
         showOrHideImagePreview(false, nullptr);
-    } else if (eng::Node* menu = rootLayer->getChildByTag(kSideMenuTag)) {
+    } else if (eng::Node* menu = rootLayer->getChildByTag(PlayLinks::kSideMenuTag)) {
         PlayLinks::get().hideSideMenu(menu);
     } else {
         goToHomeScene();

@@ -46,7 +46,6 @@ public:
     };
     // Tags of the completion overlay's buttons; a used video button is re-tagged so it is never hit again.
     enum OverlayTag { kContinueTag = 1, kVideoTag = 3, kUsedVideoTag = -1 };
-    static constexpr int kSideMenuTag = 888;
     // The name of every coin flying into the balance (the overlay's and the roll's award).
     static constexpr const char* kFlyingCoinName = "flying_coin";
 

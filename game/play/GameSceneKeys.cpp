@@ -9,6 +9,7 @@
 #include "game/core/GameServices.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/play/PlayLinks.h"
 
 namespace {
 constexpr const char* kClickSound = "sounds/Click.mp3";
@@ -33,7 +34,7 @@ Key* GameScene::lastPlacedKey() const {
 void GameScene::onKeyPressed(eng::KeyCode code) {
     // A dialog (or the picture preview, which the dialog host shows) or the side menu takes the screen:
     // nothing under it can be tapped, so no key reaches it either.
-    if (!dialogHost->getChildren().empty() || rootLayer->getChildByTag(kSideMenuTag)) return;
+    if (!dialogHost->getChildren().empty() || rootLayer->getChildByTag(PlayLinks::kSideMenuTag)) return;
     if (code == eng::KeyCode::Enter) {
         if (completionOverlay) {
             eng::Node* cont = completionOverlay->getChildByTag(kContinueTag);

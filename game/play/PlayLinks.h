@@ -13,13 +13,16 @@ class ZDialog;
 // elsewhere (several live in floors above this one, installed by their owners at start-up; the hint
 // dialogs and the closing screen are this floor's own, installed here so that tests can replace them).
 struct PlayLinks {
+    // The side menu's tag, by which the screens find it among their content layer's children.
+    static constexpr int kSideMenuTag = 888;
+
     using SceneFactory = Link<eng::Scene*()>;
     using DialogFactory = Link<ZDialog*(eng::LayerColor* host)>;
 
     SceneFactory homeScene{"home screen"};
     SceneFactory gameCompletedScene;
     SceneFactory moreAppsScene{"more-apps screen"};
-    // Creates the side menu beside the root layer and shows it / hides the one shown (tag 888).
+    // Creates the side menu beside the root layer and shows it / hides the one shown (kSideMenuTag).
     Link<void(eng::Layer* rootLayer)> openSideMenu{"side menu"};
     Link<void(eng::Node* sideMenu)> hideSideMenu{"side menu"};
     DialogFactory exposeDialog;

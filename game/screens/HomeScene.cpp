@@ -230,30 +230,16 @@ void HomeScene::play() {
 }
 
 void HomeScene::onClick(eng::Node* node) {
-    switch (node->getTag()) {
-        case kPlayTag:
-            play();
-            break;
-        case kStoreTag:
-            game->sendCustomEvent(events::kShowStoreDialog);
-            break;
-        case kMoreAppsTag:
-            game->playSound(MenuRows::kClickSound);
-            eng::Director::getInstance()->pushScene(MoreAppsScene::createScene());
-            break;
-        case kSoundTag:
-            MenuRows::toggleSound(*game, soundIcon, soundLabel);
-            break;
-        case kDailyRewardsTag:
-            game->sendCustomEvent(events::kShowDailyRewards);
-            break;
-        case kRateTag:
-            game->playSound(MenuRows::kClickSound);
-            PCRateApp();
-            break;
-        default:
-            break;
+    using A = MenuRows::Action;
+    static constexpr MenuRows::TaggedAction kRows[] = {
+        {kStoreTag, A::Store}, {kMoreAppsTag, A::MoreApps},         {kSoundTag, A::Sound},
+        {kDailyRewardsTag, A::DailyRewards}, {kRateTag, A::Rate},
+    };
+    if (node->getTag() == kPlayTag) {
+        play();
+        return;
     }
+    MenuRows::runTagged(node->getTag(), kRows, *game, soundIcon, soundLabel);
 }
 
 void HomeScene::onNewCustomEvent(std::string name) {

@@ -14,7 +14,7 @@ void installScreens() {
     links.openSideMenu = [](eng::Layer* rootLayer) {
         // The menu's own listener takes every touch while it exists, so the menu button cannot be
         // tapped twice; a second menu would only come from a caller that forgot the first.
-        if (rootLayer->getChildByTag(SideMenu::kMenuTag)) {
+        if (rootLayer->getChildByTag(PlayLinks::kSideMenuTag)) {
             ENG_LOGW("SideMenu", "a side menu is already there; not opening another");
             return;
         }

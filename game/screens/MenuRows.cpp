@@ -1,13 +1,15 @@
 #include "game/screens/MenuRows.h"
 #include "game/framework/Art.h"
 
+#include "engine/core/Director.h"
 #include "engine/scene/Sprite.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
+#include "game/screens/MoreAppsScene.h"
 
 namespace MenuRows {
-
-namespace {}  // namespace
 
 Row add(eng::Node* parent, const Geometry& g, const char* iconFrame, const std::string& text, float y,
         int tag, const char* name) {
@@ -50,6 +52,31 @@ void toggleSound(ZGame& game, eng::Sprite* icon, ZLabel* label) {
     showSoundSetting(on, icon, label);
     game.setSoundEnabled(on);
     game.playSound(kClickSound);
+}
+
+void run(Action action, ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel) {
+    switch (action) {
+        case Action::Store:
+            game.sendCustomEvent(events::kShowStoreDialog);
+            break;
+        case Action::DailyRewards:
+            game.sendCustomEvent(events::kShowDailyRewards);
+            break;
+        case Action::DataSettings:
+            game.sendCustomEvent(events::kDataSettings);
+            break;
+        case Action::Rate:
+            game.playSound(kClickSound);
+            PCRateApp();
+            break;
+        case Action::MoreApps:
+            game.playSound(kClickSound);
+            eng::Director::getInstance()->pushScene(MoreAppsScene::createScene());
+            break;
+        case Action::Sound:
+            toggleSound(game, soundIcon, soundLabel);
+            break;
+    }
 }
 
 }  // namespace MenuRows

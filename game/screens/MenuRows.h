@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -46,5 +47,28 @@ const char* soundText(bool soundOn);
 void showSoundSetting(bool soundOn, eng::Sprite* icon, ZLabel* label);
 // Switches sound over, shows the row for the new setting, then clicks (heard only when sound is now on).
 void toggleSound(ZGame& game, eng::Sprite* icon, ZLabel* label);
+
+// What the rows that both the home screen and the side menu show do when tapped.
+enum class Action { Store, DailyRewards, DataSettings, Rate, MoreApps, Sound };
+// A screen's row tag and the action it runs.
+struct TaggedAction {
+    int tag;
+    Action action;
+};
+// Runs the action of `tag` among `actions` (the sound row shows its new setting on `soundIcon` and
+// `soundLabel`); false when `tag` is none of them.
+template <std::size_t N>
+bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel);
+void run(Action action, ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel);
+
+template <std::size_t N>
+bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel) {
+    for (const TaggedAction& a : actions) {
+        if (a.tag != tag) continue;
+        run(a.action, game, soundIcon, soundLabel);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace MenuRows

@@ -14,12 +14,14 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
+#include "game/core/ScreenClassification.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/framework/ZLayer.h"
 #include "game/host/PersistedKeys.h"
 #include "game/screens/MenuRows.h"
 #include "game/screens/MoreAppsScene.h"
+#include "game/play/PlayLinks.h"
 
 namespace {
 
@@ -72,16 +74,9 @@ SideMenu* SideMenu::createSideMenu(eng::Layer* parent) {
 }
 
 float SideMenu::scaleForScreenType(int screenType) {
-    switch (screenType) {
-        case 2:
-            return 0.95f;
-        case 3:
-            return 0.92f;
-        case 4:
-            return 0.8f;
-        default:
-            return 1.0f;
-    }
+    // A type set by hand outside 0..4 gets the full-size menu.
+    if (screenType < 0 || screenType > 4) return 1.0f;
+    return screenTypeScales(screenType).sideMenu;
 }
 
 SideMenu::SideMenu() : game(ZGame::getInstance()) {
@@ -92,7 +87,7 @@ SideMenu::~SideMenu() = default;
 
 bool SideMenu::init(eng::Layer* parent) {
     if (!parent || !eng::Layer::init()) return false;
-    setTag(kMenuTag);
+    setTag(PlayLinks::kSideMenuTag);
     menuHeight = parent->getContentSize().height;
     setContentSize({menuWidth, menuHeight});
     parentLayer = parent;
@@ -221,31 +216,14 @@ bool SideMenu::hide() {
 }
 
 void SideMenu::handleClick(int tag) {
-    switch (tag) {
-        case kCloseTag:
-            hide();
-            break;
-        case kBuyCoinsTag:
-            game->sendCustomEvent(events::kShowStoreDialog);
-            break;
-        case kDailyRewardsTag:
-            game->sendCustomEvent(events::kShowDailyRewards);
-            break;
-        case kRateTag:
-            game->playSound(MenuRows::kClickSound);
-            PCRateApp();
-            break;
-        case kMoreAppsTag:
-            game->playSound(MenuRows::kClickSound);
-            eng::Director::getInstance()->pushScene(MoreAppsScene::createScene());
-            break;
-        case kSoundTag:
-            MenuRows::toggleSound(*game, soundIcon, soundLabel);
-            break;
-        case kDataSettingsTag:
-            game->sendCustomEvent(events::kDataSettings);
-            break;
-        default:
-            break;
+    using A = MenuRows::Action;
+    static constexpr MenuRows::TaggedAction kRows[] = {
+        {kBuyCoinsTag, A::Store}, {kDailyRewardsTag, A::DailyRewards}, {kRateTag, A::Rate},
+        {kMoreAppsTag, A::MoreApps}, {kSoundTag, A::Sound},          {kDataSettingsTag, A::DataSettings},
+    };
+    if (tag == kCloseTag) {
+        hide();
+        return;
     }
+    MenuRows::runTagged(tag, kRows, *game, soundIcon, soundLabel);
 }

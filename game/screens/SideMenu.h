@@ -29,7 +29,6 @@ public:
         kSoundTag = 9,
         kDataSettingsTag = 12
     };
-    static constexpr int kMenuTag = 888;
     static constexpr int kTouchPriority = -12;
     static constexpr float kMenuWidth = 450;
     static constexpr float kSlideTime = 0.2f;

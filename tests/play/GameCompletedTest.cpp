@@ -45,7 +45,7 @@ protected:
             return moreApps;
         };
         links.openSideMenu = [this](eng::Layer* content) {
-            content->addChild(eng::Layer::create(), 0, G::kSideMenuTag);
+            content->addChild(eng::Layer::create(), 0, PlayLinks::kSideMenuTag);
             opened.push_back("side menu");
         };
         links.hideSideMenu = [this](eng::Node* menu) {
@@ -183,11 +183,11 @@ TEST_F(GameCompleted, BackKeyClosesTheSideMenuFirstThenGoesHome) {
     G* s = openCompleted();
     ASSERT_TRUE(s);
     ASSERT_TRUE(tapNode(barButton(G::kMenuTag)));
-    ASSERT_TRUE(s->getContentLayer()->getChildByTag(G::kSideMenuTag));
+    ASSERT_TRUE(s->getContentLayer()->getChildByTag(PlayLinks::kSideMenuTag));
     takeSounds();
     pressBack();
     EXPECT_EQ(opened.back(), "hide side menu");
-    EXPECT_EQ(s->getContentLayer()->getChildByTag(G::kSideMenuTag), nullptr);
+    EXPECT_EQ(s->getContentLayer()->getChildByTag(PlayLinks::kSideMenuTag), nullptr);
     EXPECT_TRUE(takeSounds().empty());
     advance(0.5);
     EXPECT_EQ(completed(), s);

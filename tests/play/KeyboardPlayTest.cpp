@@ -163,7 +163,7 @@ TEST_F(KeyboardPlay, DigitsOpenTheHintDialogsAndKeysWaitUnderThem) {
 TEST_F(KeyboardPlay, SideMenuStopsTheKeys) {
     PlayLinks::get().openSideMenu = [](eng::Layer* root) {
         eng::Node* menu = eng::Node::create();
-        menu->setTag(GameScene::kSideMenuTag);
+        menu->setTag(PlayLinks::kSideMenuTag);
         root->addChild(menu);
     };
     PlayLinks::get().hideSideMenu = [](eng::Node* menu) { menu->removeFromParent(); };

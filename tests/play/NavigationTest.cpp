@@ -25,7 +25,7 @@ protected:
         };
         links.openSideMenu = [this](eng::Layer* root) {
             auto* menu = eng::Layer::create();
-            root->addChild(menu, 0, GameScene::kSideMenuTag);
+            root->addChild(menu, 0, PlayLinks::kSideMenuTag);
             opened.push_back("side menu");
         };
         links.hideSideMenu = [this](eng::Node* menu) {
@@ -78,7 +78,7 @@ TEST_F(Navigation, ButtonsOpenTheirScreensAndDialogs) {
     // The back key closes the side menu first.
     pressBack();
     EXPECT_EQ(opened.back(), "hide side menu");
-    EXPECT_EQ(s->getRootLayer()->getChildByTag(GameScene::kSideMenuTag), nullptr);
+    EXPECT_EQ(s->getRootLayer()->getChildByTag(PlayLinks::kSideMenuTag), nullptr);
 }
 
 TEST_F(Navigation, BackWaitsForThePreparedHomeScreenThenSlidesToIt) {

@@ -15,6 +15,7 @@
 #include "game/screens/SideMenu.h"
 #include "game/screens/SplashScene.h"
 #include "tests/rewards/RewardsFixture.h"
+#include "game/play/PlayLinks.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(HomeRewardsTest, TheSideMenuRowsOpenTheDialogs) {
         openScreen();
         ASSERT_TRUE(tapNode(screen()->getRootLayer()->getChildByTag(GameScene::kMenuTag)));
         advance(0.3);
-        auto* menu = dynamic_cast<SideMenu*>(screen()->getRootLayer()->getChildByTag(SideMenu::kMenuTag));
+        auto* menu = dynamic_cast<SideMenu*>(screen()->getRootLayer()->getChildByTag(PlayLinks::kSideMenuTag));
         ASSERT_TRUE(menu);
         ASSERT_TRUE(tapNode(button(menu->getItems(), tag)));
         advance(0.3);

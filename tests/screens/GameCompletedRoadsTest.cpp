@@ -7,6 +7,7 @@
 #include "game/screens/MoreAppsScene.h"
 #include "game/screens/SideMenu.h"
 #include "tests/screens/ScreensFixture.h"
+#include "game/play/PlayLinks.h"
 
 class GameCompletedRoads : public ScreensFixture {};
 
@@ -22,12 +23,12 @@ TEST_F(GameCompletedRoads, HomePlaySideMenuMoreAppsAndBack) {
     // The side menu opens beside the content; the back key closes it and stays.
     ASSERT_TRUE(tapNode(completed->getContentLayer()->getChildByTag(GameCompletedScene::kMenuTag)));
     advance(0.5);
-    auto* menu = dynamic_cast<SideMenu*>(completed->getContentLayer()->getChildByTag(SideMenu::kMenuTag));
+    auto* menu = dynamic_cast<SideMenu*>(completed->getContentLayer()->getChildByTag(PlayLinks::kSideMenuTag));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isShown());
     pressBack();
     advance(0.5);
-    EXPECT_EQ(completed->getContentLayer()->getChildByTag(SideMenu::kMenuTag), nullptr);
+    EXPECT_EQ(completed->getContentLayer()->getChildByTag(PlayLinks::kSideMenuTag), nullptr);
     EXPECT_EQ(running<GameCompletedScene>(), completed);
 
     // More apps is pushed over it and pops back to it.

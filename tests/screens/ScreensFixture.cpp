@@ -7,6 +7,7 @@
 #include "game/screens/HomeScene.h"
 #include "game/screens/MoreAppsScene.h"
 #include "game/screens/SideMenu.h"
+#include "game/play/PlayLinks.h"
 
 void ScreensFixture::SetUp() {
     PuzzleFixture::SetUp();
@@ -37,7 +38,7 @@ MoreAppsScene* ScreensFixture::moreApps() const {
 
 SideMenu* ScreensFixture::sideMenu() const {
     GameScene* s = screen();
-    return s ? dynamic_cast<SideMenu*>(s->getRootLayer()->getChildByTag(SideMenu::kMenuTag)) : nullptr;
+    return s ? dynamic_cast<SideMenu*>(s->getRootLayer()->getChildByTag(PlayLinks::kSideMenuTag)) : nullptr;
 }
 
 HomeScene* ScreensFixture::openHome() {

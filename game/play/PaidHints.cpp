@@ -53,7 +53,10 @@ PaidHints::Record PaidHints::load(int index, std::size_t slotCount) {
 void PaidHints::save(int index, const Record& record) {
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     std::string text;
-    for (std::size_t slot : record.exposed) text += (text.empty() ? "" : ",") + std::to_string(slot);
+    for (std::size_t slot : record.exposed) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(slot);
+    }
     store->setIntegerForKey(keys::kHintsPuzzle.name, index);
     store->setStringForKey(keys::kHintsExposed.name, text);
     store->setBoolForKey(keys::kHintsRemoved.name, record.removed);

@@ -15,6 +15,7 @@
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 
 namespace {
@@ -76,13 +77,19 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
                  coins);
         values->setIntegerForKey("coins", coins);
     }
-    index = values->getIntegerForKey("pos", 0);
     // No puzzle comes before the first: a negative index (a damaged store) would set up a board with
-    // no slots that can never be solved. An index past the end opens the closing screen as it should.
-    if (index < 0) {
-        ENG_LOGW(TAG, "stored puzzle index %d is below 0: playing from the first puzzle", index);
-        index = 0;
+    // no slots that can never be solved. An index past the end opens the closing screen as it should;
+    // one past 32 bits is kept there too rather than wrapping onto an early puzzle.
+    const int64_t storedIndex = values->getInteger64ForKey("pos", 0);
+    index = static_cast<int>(std::clamp<int64_t>(storedIndex, 0, std::numeric_limits<int>::max()));
+    if (storedIndex < 0) {
+        ENG_LOGW(TAG, "stored puzzle index %lld is below 0: playing from the first puzzle",
+                 static_cast<long long>(storedIndex));
+    } else if (index != storedIndex) {
+        ENG_LOGW(TAG, "stored puzzle index %lld is out of range: puzzle index %d",
+                 static_cast<long long>(storedIndex), index);
     }
+    if (index != storedIndex) values->setIntegerForKey("pos", index);
 
     adsEnabled = values->getBoolForKey("ad", true);
     fbShared = values->getBoolForKey("fb_shared", false);
@@ -125,11 +132,16 @@ void ZGame::playSound(const std::string& path) {
 
 // ---- coins and progress ----
 
+void ZGame::writeCoins() {
+    const int64_t stored = static_cast<int64_t>(coins) + coinsOwed;
+    kv().setIntegerForKey("coins", static_cast<int>(std::min<int64_t>(stored, std::numeric_limits<int>::max())));
+    scheduleStoreFlush();
+}
+
 void ZGame::setCoins(int value, bool withSound) {
     coins = value;
-    kv().setIntegerForKey("coins", value);
-    scheduleStoreFlush();
-    sendCustomEvent("EVENT_COINS_UPDATED");
+    writeCoins();
+    sendCustomEvent(events::kCoinsUpdated);
     if (withSound) playSound("sounds/BuyItem.mp3");
 }
 
@@ -147,6 +159,30 @@ void ZGame::addCoins(int amount, bool withSound) {
         balance += amount;
     }
     setCoins(balance, withSound);
+}
+
+void ZGame::awardCoins(int amount) {
+    if (amount <= 0) {
+        if (amount < 0) ENG_LOGW(TAG, "an award of %d coins ignored", amount);
+        return;
+    }
+    // Saturates with the balance: what is shown and owed together never passes the largest int.
+    const int room = std::numeric_limits<int>::max() - std::max(coins, 0) - coinsOwed;
+    if (amount > room && !balanceCapLogged) {
+        ENG_LOGW(TAG, "the balance stops at %d coins", std::numeric_limits<int>::max());
+        balanceCapLogged = true;
+    }
+    coinsOwed += std::min(amount, room);
+    writeCoins();
+}
+
+void ZGame::landCoins(int amount) {
+    const int landed = std::clamp(amount, 0, coinsOwed);
+    if (landed == 0) return;
+    coinsOwed -= landed;
+    coins += landed;
+    // The stored balance held them already; only the balance shown changes.
+    sendCustomEvent(events::kCoinsUpdated);
 }
 
 void ZGame::setIndex(int value) {
@@ -280,6 +316,14 @@ void ZGame::scheduleStoreFlush() {
     if (flushPending && timers.isScheduled(FLUSH_KEY, this)) return;
     flushPending = true;
     timers.schedule([this](float) { flushNow(); }, this, FLUSH_KEY, FLUSH_DELAY, 0, 0.0f, false);
+}
+
+void ZGame::commitStore() {
+    if (flushPending) {
+        if (eng::Director* director = eng::Director::peekInstance())
+            director->getScheduler()->unschedule(FLUSH_KEY, this);
+    }
+    flushNow();
 }
 
 void ZGame::flushNow() {

@@ -355,7 +355,10 @@ void GameScene::roll() {
     // Fast at first, slow towards the stop.
     selector->runAction(eng::EaseIn::create(eng::Sequence::create(steps), L.easeRate));
 
+    // Saved as soon as it is drawn: the coins fly in once the selector stops.
     rollPrize = rollPrizeFor(n);
+    game->awardCoins(rollPrize);
+    game->commitStore();
     layer->runAction(eng::Sequence::create(
         {eng::DelayTime::create(rollDuration(n)), eng::CallFunc::create([this] { award(); })}));
 }

@@ -1,4 +1,5 @@
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 
 #include <cstdio>
@@ -213,20 +214,21 @@ void DailyRewardsDialog::handleClaim() {
     PCTrackEvent("Daily Rewards Claimed", game->valueMapToJSONString(params).c_str());
 
     store->setIntegerForKey(kDayKey, day >= kDays ? 1 : day + 1);
-    game->scheduleStoreFlush();
+    // The coins and the step of the ladder they were paid for are saved together, at once.
+    game->commitStore();
     PCScheduleDailyRewardsNotification(kNextNotification);
     // At once rather than on the next tick: until then the button would still read "Claim", and a
     // second tap within the same second would pay the reward twice.
     updateDailyRewards(0);
 
-    const std::string event = kStatusEvent;
+    const std::string event = events::kDailyRewardStatusChanged;
     game->sendCustomEvent(event);
 }
 
 void DailyRewardsDialog::onExit() {
     unschedule(kRefreshKey);
     // The home screen's badge follows the schedule the player leaves behind.
-    const std::string event = kStatusEvent;
+    const std::string event = events::kDailyRewardStatusChanged;
     game->sendCustomEvent(event);
     ZDialog::onExit();
 }

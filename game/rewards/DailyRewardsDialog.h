@@ -39,7 +39,6 @@ public:
     static constexpr const char* kTimeKey = "nextRewardScheduledTime";
     static constexpr const char* kDayKey = "nextRewardScheduledDay";
     static constexpr const char* kLastClaimedKey = "lastClaimedForDay";
-    static constexpr const char* kStatusEvent = "EVENT_DAILY_REWARD_STATUS_CHANGED";
     static constexpr const char* kClaimText = "Claim";
     static constexpr const char* kExpiredText = "Expired!";
 

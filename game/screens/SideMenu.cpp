@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -225,10 +226,10 @@ void SideMenu::handleClick(int tag) {
             hide();
             break;
         case kBuyCoinsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::Store));
+            game->sendCustomEvent(events::kShowStoreDialog);
             break;
         case kDailyRewardsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::DailyRewards));
+            game->sendCustomEvent(events::kShowDailyRewards);
             break;
         case kRateTag:
             game->playSound(MenuRows::kClickSound);
@@ -242,7 +243,7 @@ void SideMenu::handleClick(int tag) {
             MenuRows::toggleSound(*game, soundIcon, soundLabel);
             break;
         case kDataSettingsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::DataSettings));
+            game->sendCustomEvent(events::kDataSettings);
             break;
         default:
             break;

@@ -363,6 +363,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(tapName("use_coins"));
             ledger.spend(hint.substr(5) + " hints", price);
         }
+        // The solve's letters land within the second, the puzzle completes, and its award is saved
+        // with the advance while the overlay still shows it.
+        if (hint == "hint_solve") ledger.earn("puzzles", 3);
         advance(1);  // the hint comes 0.5 s after its event, its keys fly
         ASSERT_EQ(count("name=use_coins,visible=true"), 0u) << "the hint dialog stays open";
         ASSERT_NO_FATAL_FAILURE(checkBalance(hint));
@@ -450,7 +453,7 @@ protected:
             } else {
                 ASSERT_NO_FATAL_FAILURE(tapName("continue"));
             }
-            ledger.earn("puzzles", 3);
+            if (way != Way::SolveCoins) ledger.earn("puzzles", 3);
             advance(1);  // the coins land
         }
         ASSERT_NO_FATAL_FAILURE(checkBalance("puzzle " + std::to_string(k)));

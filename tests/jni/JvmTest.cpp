@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/bridge/BridgeLinks.h"
 #include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/host/HostCalls.h"
@@ -475,10 +476,10 @@ TEST_F(JvmTest, HostCallbacksFromJavaReachTheGame) {
     EXPECT_TRUE(eng::KeyValueStore::getInstance()->getBoolForKey("consent_dialog_shown", false));
 
     std::vector<std::vector<int>> bars;
-    setBannerBarHandler([&](eng::Node*, int a, int b) {
+    BridgeLinks::get().bannerBar = [&](eng::Node*, int a, int b) {
         bars.push_back({a, b});
         return true;
-    });
+    };
     auto* director = eng::Director::getInstance();
     director->setFrameSize(eng::Size(1080, 1920));
     director->setDesignResolutionSize(800, 1416);
@@ -505,7 +506,7 @@ TEST_F(JvmTest, HostCallbacksFromJavaReachTheGame) {
     EXPECT_TRUE(bars.empty());
     banner("0", "0");
     EXPECT_EQ(bars, (std::vector<std::vector<int>>{{0, 6}}));
-    setBannerBarHandler(nullptr);
+    BridgeLinks::get().bannerBar = nullptr;
     env()->DeleteLocalRef(side);
 }
 

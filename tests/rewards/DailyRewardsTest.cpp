@@ -171,7 +171,8 @@ TEST_F(DailyRewardsTest, EachLadderDayPaysItsCoinsThenTheLadderStartsAgain) {
                   (std::vector<std::string>{"EVENT_COINS_UPDATED", "EVENT_DAILY_REWARD_STATUS_CHANGED"}));
         EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kLastClaimedKey), day);
         EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kDayKey), day == 5 ? 1 : day + 1);
-        EXPECT_TRUE(ZGame::getInstance()->isStoreFlushPending());
+        // The coins and the ladder's step are committed together at once, not by a later flush.
+        EXPECT_EQ(store().unflushedCount(), 0u);
 
         // At once the next 20-hour wait: a second tap in the same second pays nothing.
         EXPECT_EQ(d->getButtonText(), "20:00:00");

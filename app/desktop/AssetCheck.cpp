@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +111,10 @@ std::string sheetProblem(const fs::path& root, const std::string& variant, const
         const bool turned = rotated && rotated->asBool(false);
         const float w = turned ? rect.size.height : rect.size.width,
                     h = turned ? rect.size.width : rect.size.height;
+        const auto whole = [](float v) { return std::floor(v) == v; };
+        if (!whole(rect.origin.x) || !whole(rect.origin.y) || !whole(w) || !whole(h)) {
+            return plist + " is damaged (frame \"" + name + "\" is not on whole pixels)";
+        }
         if (rect.origin.x < 0 || rect.origin.y < 0 || w <= 0 || h <= 0 || rect.origin.x + w > width ||
             rect.origin.y + h > height) {
             return plist + " is damaged (frame \"" + name + "\" lies outside " + texture + ")";

@@ -187,9 +187,13 @@ std::size_t rawTextEnd(const std::string& s, std::size_t pos, std::string_view n
     return s.size();
 }
 
+// How far down the open elements an end tag looks for its own.
+constexpr std::size_t kMaxLook = 64;
+
 struct Open {
     std::string name;
     bool kept;
+    bool endsImplicitly;
 };
 
 class Bounder {
@@ -286,7 +290,8 @@ private:
             ++m_dropped;
         }
         if (foreignRoot) ++m_foreign;
-        m_open.push_back({std::move(name), kept});
+        const bool implicit = endsImplicitly(name);
+        m_open.push_back({std::move(name), kept, implicit});
         return end;
     }
 
@@ -297,9 +302,12 @@ private:
         if (end == std::string::npos) end = m_s.size();
         // Closed only when the parser surely closes it too: it is the innermost open element, or only
         // elements that end by themselves lie inside it. Otherwise it stays counted as open.
+        // The look is bounded, so a page of end tags over a long run of open items stays linear.
         std::size_t at = m_open.size();
+        const std::size_t lowest = at > kMaxLook ? at - kMaxLook : 0;
+        const bool throughImplicitEnds = closesThroughImplicitEnds(name);
         while (at > 0 && m_open[at - 1].name != name) {
-            if (!closesThroughImplicitEnds(name) || !endsImplicitly(m_open[at - 1].name)) {
+            if (at <= lowest || !throughImplicitEnds || !m_open[at - 1].endsImplicitly) {
                 at = 0;
                 break;
             }

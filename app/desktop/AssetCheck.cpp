@@ -1,11 +1,19 @@
 #include "app/desktop/AssetCheck.h"
 
+#include <SDL.h>
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/resource/JsonReader.h"
+#include "engine/resource/PlistValue.h"
+#include "engine/resource/Texture.h"
 #include "game/core/ScreenClassification.h"
+#include "game/core/ZGame.h"
+#include "game/play/AnswerFit.h"
 
 namespace fs = std::filesystem;
 
@@ -16,18 +24,24 @@ bool isFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// The catalogue must parse and every entry must be a puzzle (an object with a non-empty answer and a
-// picture folder), as the game reads each one when its turn comes; "" when it is so, else what is wrong
-// with it.
-std::string catalogueProblem(const fs::path& file) {
-    if (!isFile(file)) return "is missing";
+bool readFile(const fs::path& file, std::string& bytes) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) return "cannot be read";
+    bytes = text.str();
+    return static_cast<bool>(in);
+}
+
+// The catalogue must parse and every entry must be a puzzle (an object with a non-empty answer and a
+// picture folder), as the game reads each one when its turn comes, and every word played must fit the
+// board; "" when it is so, else what is wrong with it.
+std::string catalogueProblem(const fs::path& file) {
+    if (!isFile(file)) return "is missing";
+    std::string text;
+    if (!readFile(file, text)) return "cannot be read";
     rapidjson::Document doc;
     std::string error;
-    if (!eng::parseJson(text.str(), doc, error)) return "is damaged (" + error + ")";
+    if (!eng::parseJson(text, doc, error)) return "is damaged (" + error + ")";
     if (!doc.IsArray() || doc.Empty()) return "holds no puzzle";
     for (rapidjson::SizeType n = 0; n < doc.Size(); ++n) {
         const rapidjson::Value& entry = doc[n];
@@ -38,6 +52,72 @@ std::string catalogueProblem(const fs::path& file) {
         if (!entry.IsObject() || member("w") == 0 || member("i") == 0) {
             return "holds an entry that is not a puzzle (number " + std::to_string(n + 1) + " of " +
                    std::to_string(doc.Size()) + ")";
+        }
+        if (n > static_cast<rapidjson::SizeType>(ZGame::LAST_PUZZLE_INDEX)) continue;  // never played
+        const std::string word = entry["w"].GetString();
+        if (const std::string misfit = AnswerFit::problem(word); !misfit.empty()) {
+            return "holds puzzle " + std::to_string(n + 1) + " (\"" + word +
+                   "\"), which the board cannot hold: " + misfit;
+        }
+    }
+    return "";
+}
+
+struct SheetFiles {
+    const char* plist;
+    const char* texture;
+};
+// Every sheet the screens take their frames from, over the texture the splash loads it with.
+constexpr SheetFiles kSheets[] = {
+    {"splash-screen.plist", "splash-screen.webp"}, {"rgba4_pack1.plist", "rgba4_pack1.webp"},
+    {"rgba4_pack2.plist", "rgba4_pack2.webp"},     {"rgba8_pack1.plist", "rgba8_pack1.png"},
+    {"rgba8_pack2.plist", "rgba8_pack2.png"},      {"consent.plist", "consent.png"}};
+
+// A sheet's file as the engine finds it: in the frame's definition first, then at the root; "" when in
+// neither.
+std::string findAsset(const fs::path& root, const std::string& variant, const char* file) {
+    if (isFile(root / variant / file)) return variant + "/" + file;
+    if (isFile(root / file)) return file;
+    return "";
+}
+
+// The texture must decode and the sheet must parse, with every frame's rectangle inside the texture: a
+// sheet the engine skips leaves every sprite of its frames out of the screens (a key, a button, a
+// slot). "" when it is whole, else the file and what is wrong with it.
+std::string sheetProblem(const fs::path& root, const std::string& variant, const SheetFiles& sheet) {
+    const std::string plist = findAsset(root, variant, sheet.plist);
+    if (plist.empty()) return variant + "/" + sheet.plist + " is missing";
+    const std::string texture = findAsset(root, variant, sheet.texture);
+    if (texture.empty()) return variant + "/" + sheet.texture + " is missing";
+    std::string bytes, error;
+    if (!readFile(root / texture, bytes)) return texture + " cannot be read";
+    SDL_Surface* surface =
+        eng::Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    if (!surface) return texture + " is damaged (" + error + ")";
+    const float width = static_cast<float>(surface->w), height = static_cast<float>(surface->h);
+    SDL_FreeSurface(surface);
+
+    if (!readFile(root / plist, bytes)) return plist + " cannot be read";
+    eng::PlistValue value;
+    if (!eng::PlistValue::parse(bytes, value, error)) return plist + " is damaged (" + error + ")";
+    const eng::PlistValue* frames = value.find("frames");
+    if (!frames || !frames->isDict() || frames->dict().empty()) return plist + " is damaged (no frames)";
+    for (const auto& [name, frame] : frames->dict()) {
+        eng::Rect rect;
+        const eng::PlistValue* rotated = frame.find("rotated");
+        if (!frame.isDict() || !eng::PlistValue::parseRect(frame.stringFor("frame"), rect)) {
+            return plist + " is damaged (frame \"" + name + "\" has no rectangle)";
+        }
+        const bool turned = rotated && rotated->asBool(false);
+        const float w = turned ? rect.size.height : rect.size.width,
+                    h = turned ? rect.size.width : rect.size.height;
+        const auto whole = [](float v) { return std::floor(v) == v; };
+        if (!whole(rect.origin.x) || !whole(rect.origin.y) || !whole(w) || !whole(h)) {
+            return plist + " is damaged (frame \"" + name + "\" is not on whole pixels)";
+        }
+        if (rect.origin.x < 0 || rect.origin.y < 0 || w <= 0 || h <= 0 || rect.origin.x + w > width ||
+            rect.origin.y + h > height) {
+            return plist + " is damaged (frame \"" + name + "\" lies outside " + texture + ")";
         }
     }
     return "";
@@ -55,12 +135,10 @@ std::string checkGameAssets(const std::string& assetsDir, eng::Size frame) {
     for (const char* font : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf"}) {
         if (!isFile(root / font)) return std::string(font) + " is missing" + where;
     }
-    // Found as the engine finds it: in the frame's definition first, then at the root.
     const std::string variant = classifyScreen(frame.width, frame.height).variant;
-    for (const char* file : {"splash-screen.plist", "splash-screen.webp"}) {
-        if (!isFile(root / variant / file) && !isFile(root / file)) {
-            return variant + "/" + file + " is missing" + where;
-        }
+    for (const SheetFiles& sheet : kSheets) {
+        if (std::string problem = sheetProblem(root, variant, sheet); !problem.empty())
+            return problem + where;
     }
     return "";
 }

@@ -267,16 +267,10 @@ void DesktopSession::removeReplayDirectory() {
 }
 
 bool DesktopSession::loadReplay() {
-    std::ifstream in(m_options.replayFile, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "picturo: cannot read the recording '%s'\n", m_options.replayFile.c_str());
-        return false;
-    }
     Recording rec;
     std::string error;
-    if (!Recording::parse(in, rec, error)) {
-        std::fprintf(stderr, "picturo: refusing the recording '%s': %s\n", m_options.replayFile.c_str(),
-                     error.c_str());
+    if (!Recording::load(m_options.replayFile, rec, error)) {
+        std::fprintf(stderr, "picturo: %s\n", error.c_str());
         return false;
     }
     m_options.frame = rec.frame;

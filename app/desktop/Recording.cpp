@@ -5,9 +5,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "app/desktop/JsonLine.h"
@@ -21,6 +27,16 @@ using Entry = eng::KeyValueStore::Entry;
 using Type = eng::KeyValueStore::Type;
 using eng::InputEvent;
 using eng::TouchPhase;
+
+// What a file that is not a regular file is, in a player's words.
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "something else";
+}
 
 constexpr const char* kPhases[] = {"began", "moved", "ended", "cancelled"};
 constexpr const char* kCallbacks[] = {"video", "iap", "consent", "banner"};
@@ -454,6 +470,58 @@ bool Recording::parse(std::istream& in, Recording& out, std::string& error) {
     if (!ended) {
         error =
             "line " + std::to_string(lineNo + 1) + ": the recording ends without its end line (cut short?)";
+        return false;
+    }
+    return true;
+}
+
+bool Recording::load(const std::string& path, Recording& out, std::string& error) {
+    const std::string refusing = "refusing the recording '" + path + "': ";
+    const std::string cannot = "cannot read the recording '" + path + "': ";
+    const auto notRegular = [&](mode_t mode) {
+        error = refusing + "it is " + fileKind(mode) + ", not a regular file";
+        return false;
+    };
+    // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device may
+    // do something of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = cannot + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+    // Non-blocking, and looked at again once open, in case the name was replaced in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = cannot + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular(st.st_mode);
+    }
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        error = cannot + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    std::istringstream in(std::move(text));
+    if (!parse(in, out, error)) {
+        error = refusing + error;
         return false;
     }
     return true;

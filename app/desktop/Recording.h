@@ -66,6 +66,10 @@ struct Recording {
     // Reads a whole recording; false with "line N: reason" when a line is damaged or missing. Nothing
     // of a refused recording is to be used.
     static bool parse(std::istream& in, Recording& out, std::string& error);
+    // Reads the recording in the file at `path`, which must be a regular file (a link to one is
+    // followed); a FIFO, directory or device is refused for what it is, never opened to wait on. False
+    // with the whole reason ("refusing the recording 'F': …" or "cannot read the recording 'F': …").
+    static bool load(const std::string& path, Recording& out, std::string& error);
 
     // The line texts, without the line end.
     static std::string startLine(uint32_t seed, eng::Size frame, int64_t clock, bool desktopHost,

@@ -11,6 +11,7 @@
 #include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/play/AnswerFit.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "game/play/PaidHints.h"
@@ -64,6 +65,14 @@ bool GameScene::readyToApply(int price) {
     // charge and count as used while nothing can be solved.
     if (answer.empty() || slots.empty() || game->isGameOvered()) {
         ENG_LOGW(kTag, "a hint arrived with no puzzle on the board; nothing applied or charged");
+        return false;
+    }
+    // A word the board cannot hold makes a puzzle that no hint can finish: none is charged for.
+    if (const std::string misfit = AnswerFit::problem(game->getWord(-1)); !misfit.empty()) {
+        ENG_LOGW(kTag,
+                 "a hint arrived on puzzle %d (\"%s\"), which the board cannot hold (%s); nothing applied or "
+                 "charged",
+                 game->getIndex() + 1, game->getWord(-1).c_str(), misfit.c_str());
         return false;
     }
     // A hint that arrives once the puzzle is solved (bought just before the last letter landed) would

@@ -420,15 +420,16 @@ TEST(CommandLineOptions, UnusableAssetDirectoriesExitWithCodeOneAndOneLine) {
     namespace fs = std::filesystem;
     TempDir root;
     const fs::path built(PICTURO_ASSETS_DIR);
-    // A copy of the fonts, the catalogue and the splash sheets of the built assets, with one part spoilt.
+    // A copy of the fonts, the catalogue and the pictures and sheets of the built assets, with one part
+    // spoilt.
     const auto assets = [&](const char* name, const std::function<void(const fs::path&)>& spoil) {
         const fs::path dir = fs::path(root.path()) / name;
         fs::create_directories(dir / "ttf");
         fs::create_directories(dir / "w1600");
         fs::copy_file(built / "levels.json", dir / "levels.json");
-        for (const char* f : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf", "w1600/splash-screen.plist",
-                              "w1600/splash-screen.webp"})
+        for (const char* f : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf"})
             fs::copy_file(built / f, dir / f);
+        fs::copy(built / "w1600", dir / "w1600");
         spoil(dir);
         return dir.string();
     };
@@ -438,7 +439,7 @@ TEST(CommandLineOptions, UnusableAssetDirectoriesExitWithCodeOneAndOneLine) {
     struct Case {
         const char* what;
         std::string dir;
-        const char* named;
+        std::string named;
     };
     const Case cases[] = {
         {"an empty directory", empty, "levels.json is missing"},
@@ -463,6 +464,43 @@ TEST(CommandLineOptions, UnusableAssetDirectoriesExitWithCodeOneAndOneLine) {
          assets("last",
                 [&](const fs::path& d) { write(d / "levels.json", R"([{"w":"GAME","i":"game"}, 7])"); }),
          "levels.json holds an entry that is not a puzzle (number 2 of 2)"},
+        {"a word of 40 letters",
+         assets("long",
+                [&](const fs::path& d) {
+                    write(d / "levels.json",
+                          R"([{"w":"GAME","i":"game"},{"w":")" + std::string(40, 'A') + R"(","i":"a"}])");
+                }),
+         "levels.json holds puzzle 2 (\"" + std::string(40, 'A') +
+             "\"), which the board cannot hold: 40 letters, more than the 20 keys"},
+        {"a row wider than the board",
+         assets("wide",
+                [&](const fs::path& d) { write(d / "levels.json", R"([{"w":"ABCDEFGHIJK","i":"a"}])"); }),
+         "levels.json holds puzzle 1 (\"ABCDEFGHIJK\"), which the board cannot hold: a row of 11 places"},
+        {"a sheet cut short",
+         assets("cutsheet",
+                [&](const fs::path& d) {
+                    const fs::path f = d / "w1600/rgba4_pack2.plist";
+                    fs::resize_file(f, fs::file_size(f) / 2);
+                }),
+         "w1600/rgba4_pack2.plist is damaged"},
+        {"a sheet's frame outside its texture",
+         assets("farframe",
+                [&](const fs::path& d) {
+                    write(d / "w1600/consent.plist",
+                          "<plist version=\"1.0\"><dict><key>frames</key><dict><key>a.png</key><dict>"
+                          "<key>frame</key><string>{{0,0},{99999,10}}</string></dict></dict></dict></plist>");
+                }),
+         "w1600/consent.plist is damaged (frame \"a.png\" lies outside w1600/consent.png)"},
+        {"a sheet's texture cut short",
+         assets("cuttexture",
+                [&](const fs::path& d) {
+                    const fs::path f = d / "w1600/rgba8_pack1.png";
+                    fs::resize_file(f, fs::file_size(f) - 100);
+                }),
+         "w1600/rgba8_pack1.png is damaged"},
+        {"a sheet missing",
+         assets("nosheet", [](const fs::path& d) { fs::remove(d / "w1600/rgba4_pack1.webp"); }),
+         "w1600/rgba4_pack1.webp is missing"},
         {"no fonts", assets("nofonts", [](const fs::path& d) { fs::remove_all(d / "ttf"); }),
          "ttf/Roboto-Light.ttf is missing"},
         {"no splash sheet",

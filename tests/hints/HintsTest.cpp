@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/scene/Sprite.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
-#include "game/play/PlayLinks.h"
 #include "game/play/Key.h"
+#include "game/play/PlayLinks.h"
 #include "tests/hints/HintsFixture.h"
 
 namespace {
@@ -269,8 +269,9 @@ TEST_F(HintsTest, AHintDueAfterThePuzzleIsSolvedChargesNothing) {
     EXPECT_TRUE(logged("after the puzzle was solved"));
 }
 
-// With no puzzle on the board no hint applies, however it is paid: nothing is charged, counted as used,
-// reported or achieved, and the run of puzzles solved without hints goes on.
+// With no puzzle on the board, or one whose word the board cannot hold (it cannot be finished), no
+// hint applies, however it is paid: nothing is charged, counted as used, reported or achieved, and the
+// run of puzzles solved without hints goes on.
 TEST_F(HintsTest, NoPuzzleOnTheBoardTakesNoHint) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(dataDir()).parent_path().parent_path();
@@ -289,6 +290,7 @@ TEST_F(HintsTest, NoPuzzleOnTheBoardTakesNoHint) {
         std::string assets;
         int index;
         bool solveTheLast;  // solve the puzzle and continue, leaving the board after the last puzzle
+        std::string logged;
     };
     // The board is kept after the last puzzle (no closing screen linked) so the hints' own guard is what
     // is tested; with the closing screen the board goes at once.
@@ -298,9 +300,15 @@ TEST_F(HintsTest, NoPuzzleOnTheBoardTakesNoHint) {
         ~KeepBoard() { PlayLinks::get().gameCompletedScene = saved; }
     } keepBoard;
     const Case cases[] = {
-        {"no catalogue", damaged, 0, false},
-        {"every puzzle solved", full, 1600, false},
-        {"after solving the last puzzle", full, 1599, true},
+        {"no catalogue", damaged, 0, false, "no puzzle on the board"},
+        {"every puzzle solved", full, 1600, false, "no puzzle on the board"},
+        {"after solving the last puzzle", full, 1599, true, "no puzzle on the board"},
+        {"a word of 40 letters", catalogue("long", R"([{"w":")" + std::string(40, 'A') + R"(","i":"none"}])"),
+         0, false, "puzzle 1 (\"" + std::string(40, 'A') + "\"), which the board cannot hold (40 letters"},
+        {"more letters than keys", catalogue("keys", R"([{"w":"ABCDEFGHIJ KLMNOPQRSTU","i":"none"}])"), 0,
+         false, "which the board cannot hold (21 letters, more than the 20 keys)"},
+        {"a row wider than the board", catalogue("row", R"([{"w":"ABCDEFGHIJK","i":"none"}])"), 0, false,
+         "which the board cannot hold (a row of 11 places"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +342,7 @@ TEST_F(HintsTest, NoPuzzleOnTheBoardTakesNoHint) {
             EXPECT_EQ(callArgs("hapticFeedback"), Calls{});
             EXPECT_EQ(storeOpened, 0);
         }
-        EXPECT_TRUE(logged("no puzzle on the board"));
+        EXPECT_TRUE(logged(c.logged)) << c.logged;
     }
 }
 

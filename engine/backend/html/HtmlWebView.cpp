@@ -9,6 +9,7 @@
 
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlContainer.h"
+#include "engine/backend/html/HtmlDepthLimit.h"
 #include "engine/backend/html/HtmlDisplayList.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
@@ -141,7 +142,12 @@ void HtmlWebView::loadUrl(const std::string& url) {
 
 void HtmlWebView::loadHtml(const std::string& html, const std::string& url) {
     m_url = url;
-    m_html = html;
+    bool flattened = false;
+    m_html = HtmlDepthLimit::bound(html, flattened);
+    if (flattened) {
+        ENG_LOGW(kTag, "%s nests deeper than %zu elements or %zu tables: shown flattened past that depth",
+                 url.c_str(), HtmlDepthLimit::kMaxDepth, HtmlDepthLimit::kMaxTableDepth);
+    }
     m_available = true;
     m_needDocument = true;
     m_scroll = Vec2::ZERO;
@@ -378,7 +384,8 @@ Texture* HtmlWebView::pagePicture(const Rect& f) {
     if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > 8192 || key.pixelsH > 8192) return nullptr;
     if (m_picture && key == m_pictureKey) return m_picture.get();
     m_picture = nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, key.pixelsW, key.pixelsH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, key.pixelsW, key.pixelsH, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!sdl) {
         ENG_LOGW(kTag, "cannot draw the page into a picture: %s", SDL_GetError());

@@ -411,4 +411,43 @@ TEST_F(HtmlWebViewTest, LoadFinishedIsReportedAtTheNextFrame) {
     EXPECT_EQ(view->title(), "");
 }
 
+// A page nested far deeper than any real page (20,000 elements) is shown flattened past the depth
+// limit, its text kept, with one log line naming it, instead of running the stack out in litehtml
+// (its style look-up recurses through every ancestor). What follows the deep part is whole again.
+TEST_F(HtmlWebViewTest, APageNestedTooDeepIsShownFlattenedWithItsText) {
+    std::string deep = "<html><head><title>Deep</title></head><body><a href='quarvine:top'>top</a>";
+    for (int i = 0; i < 20000; ++i) deep += "<div class='d'>";
+    deep += "<a href='quarvine:bottom'>bottom</a>";
+    for (int i = 0; i < 20000; ++i) deep += "</div>";
+    deep += "<p><a href='quarvine:after'>after</a></p></body></html>";
+    writePage("deep.html", deep);
+    std::vector<std::string> warnings;
+    setLogSink([&](LogLevel level, const std::string&, const std::string& line) {
+        if (level >= LogLevel::Warn) warnings.push_back(line);
+    });
+    auto view = show("deep.html");
+    EXPECT_EQ(view->title(), "Deep");
+    std::vector<std::string> hrefs;
+    for (const auto& link : view->links()) hrefs.push_back(link.href);
+    EXPECT_EQ(hrefs, (std::vector<std::string>{"quarvine:top", "quarvine:after"}));
+    EXPECT_GT(view->pageHeight(), 0);
+    render();
+    setLogSink({});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("https://pages.test/deep.html"), std::string::npos) << warnings[0];
+    // A page within the limit is shown as written, and says nothing.
+    warnings.clear();
+    std::string nested = "<html><body>";
+    for (int i = 0; i < 200; ++i) nested += "<div>";
+    nested += "<a href='quarvine:bottom'>bottom</a>";
+    writePage("nested.html", nested);
+    setLogSink([&](LogLevel level, const std::string&, const std::string& line) {
+        if (level >= LogLevel::Warn) warnings.push_back(line);
+    });
+    view->loadUrl("https://pages.test/nested.html");
+    ASSERT_EQ(view->links().size(), 1u);
+    setLogSink({});
+    EXPECT_TRUE(warnings.empty());
+}
+
 }  // namespace

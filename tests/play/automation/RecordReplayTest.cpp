@@ -2,6 +2,7 @@
 // window session runs on SDL's dummy video driver so the suite needs no display (a run under a virtual X
 // display is the same code path with another driver).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,6 +205,43 @@ TEST_F(RecordReplay, DamagedRecordingsAreRefusedWithTheirLine) {
     Replay into = replay(file, {"--data", (dir / "fresh").string()});
     EXPECT_EQ(into.code, 0) << into.out << into.err;
     EXPECT_TRUE(fs::exists(dir / "fresh" / "store.sqlite"));
+}
+
+// A name that is no regular file is refused for what it is, with the exit of a damaged recording: a
+// FIFO without a writer is never opened to wait on (the run would hang), a directory is no "empty"
+// recording. A link to a recording is followed.
+TEST_F(RecordReplay, NamesThatAreNoRegularFileAreRefusedForWhatTheyAre) {
+    const fs::path fifo = dir / "pipe.jsonl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.jsonl");
+    const struct {
+        fs::path file;
+        const char* expected;
+    } cases[] = {
+        {fifo, "it is a FIFO (named pipe), not a regular file"},
+        {dir / "folder.jsonl", "it is a directory, not a regular file"},
+        {"/dev/null", "it is a character device, not a regular file"},
+        {dir / "missing.jsonl", "cannot read the recording"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        Replay r = replay(c.file);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("'" + c.file.string() + "': "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    const fs::path file = dir / "headless.jsonl";
+    {
+        PicturoProcess p({"--headless", "--assets", PICTURO_ASSETS_DIR, "--data", (dir / "data").string(),
+                          "--seed", "4", "--record", file.string()});
+        p.command("advance 0.5");
+        p.command("quit");
+        ASSERT_EQ(p.wait(), 0);
+    }
+    fs::create_symlink(file, dir / "link.jsonl");
+    Replay linked = replay(dir / "link.jsonl");
+    EXPECT_EQ(linked.code, 0) << linked.out << linked.err;
 }
 
 // A session quit while the completion overlay is open: the recording ends at the last frame played,

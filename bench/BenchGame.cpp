@@ -37,7 +37,7 @@
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/SplashScene.h"
-#include "tests/support/GameTeardown.h"
+#include "game/app/GameTeardown.h"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +92,7 @@ BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
 }
 
 BenchGame::~BenchGame() {
-    endLaunchedGame(s_app);
+    endLaunchedGame([] { s_app.reset(); });
     s_host.reset();
     eng::Clock::setSource({});
     std::error_code ec;

@@ -55,6 +55,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameTeardown.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
@@ -656,27 +657,17 @@ void DesktopSession::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
     eng::OffscreenRenderer::releaseScreenshotRenderer();
-    eng::Director::destroyInstance();
-    m_app.reset();
-    eng::WebView::setFactory({});
-    eng::BundledPages::clearHosts();
-    eng::Application::setView(nullptr);
-    eng::Application::setViewFactory({});
-    ZGame::destroyInstance();
-    // Unflushed writes are dropped here, as a kill would drop them; every normal end flushed before.
-    eng::KeyValueStore::destroyInstance();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::FontCache::destroyInstance();
-    eng::AudioEngine::setBackend(nullptr);
+    endLaunchedGame([this] {
+        m_app.reset();
+        eng::WebView::setFactory({});
+        eng::BundledPages::clearHosts();
+    });
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
     eng::MessageBox::setImplementation(nullptr);
     m_messageBox = nullptr;
-    setHost(nullptr);
     m_replay.reset();
     m_recorder.reset();
     m_recordingHost.reset();
     m_desktopHost.reset();
-    eng::FileUtils::destroyInstance();
 }

@@ -1,5 +1,5 @@
 #include "tests/support/GameFixture.h"
-#include "tests/support/GameTeardown.h"
+#include "game/app/GameTeardown.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,7 +141,7 @@ void GameFixture::launch(const Options& options) {
 void GameFixture::shutdown() {
     if (!m_running) return;
     m_running = false;
-    endLaunchedGame(m_app);
+    endLaunchedGame([this] { m_app.reset(); });
     m_audio = nullptr;
     m_host.reset();
     eng::WebView::setFactory({});

@@ -1,4 +1,4 @@
-#include "tests/support/GameTeardown.h"
+#include "game/app/GameTeardown.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
@@ -9,13 +9,12 @@
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
 #include "game/host/Host.h"
 
-void endLaunchedGame(std::unique_ptr<AppDelegate>& app) {
+void endLaunchedGame(const std::function<void()>& dropApplication) {
     eng::Director::destroyInstance();
-    app.reset();
+    if (dropApplication) dropApplication();
     eng::Application::setView(nullptr);
     eng::Application::setViewFactory({});
     ZGame::destroyInstance();
@@ -23,7 +22,7 @@ void endLaunchedGame(std::unique_ptr<AppDelegate>& app) {
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
     eng::FontCache::destroyInstance();
-    eng::FileUtils::destroyInstance();
     eng::AudioEngine::setBackend(nullptr);
     setHost(nullptr);
+    eng::FileUtils::destroyInstance();
 }

@@ -239,7 +239,7 @@ TEST_F(KeyValueStoreForeignFilesTest, SymbolicLinksAreNeverFollowed) {
     std::ofstream(target, std::ios::binary) << victim;
 
     for (const char* suffix : {"", "-wal", "-journal"}) {
-        SCOPED_TRACE(std::string("store.sqlite") + suffix);
+        SCOPED_TRACE(*suffix ? suffix : "the store itself");
         KeyValueStore::destroyInstance();
         for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
         if (*suffix) saveStore(10);
@@ -249,7 +249,7 @@ TEST_F(KeyValueStoreForeignFilesTest, SymbolicLinksAreNeverFollowed) {
         KeyValueStore* s = reopen();
         EXPECT_EQ(s->getIntegerForKey("coins", 50), *suffix ? 10 : 50);
         EXPECT_EQ(log.countContaining("is a symbolic link"), 1u);
-        for (int i = 0; i < 20; ++i) s->setStringForKey("k" + std::to_string(i), std::string(500, 'z'));
+        for (int i = 0; i < 20; ++i) s->setStringForKey(std::to_string(i).insert(0, 1, 'k'), std::string(500, 'z'));
         s->flush();
         EXPECT_FALSE(fs::is_symlink(path));
         EXPECT_EQ(readAll(target), victim);

@@ -227,7 +227,8 @@ TEST_F(RecordReplay, NamesThatAreNoRegularFileAreRefusedForWhatTheyAre) {
         SCOPED_TRACE(c.file.string());
         Replay r = replay(c.file);
         EXPECT_EQ(r.code, 2) << r.err;
-        EXPECT_NE(r.err.find("'" + c.file.string() + "': "), std::string::npos) << r.err;
+        const std::string named = std::string(1, '\'').append(c.file.string()).append("': ");
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }

@@ -26,6 +26,7 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
     d->setRenderer(&m_window.renderer());
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     double next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+    double lastPresentEnd = -1;
     while (!m_input.quitRequested() && !d->isEnded()) {
         SDL_Event event;
         if (!d->isAnimationRunning()) {
@@ -56,6 +57,15 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
         const double costMs = updateMs + drawMs;
         m_stats.framesOver16_7Ms += costMs > 1000.0 / 60;
         ++m_stats.costTenthsMs[std::min<size_t>(m_stats.costTenthsMs.size() - 1, static_cast<size_t>(costMs * 10))];
+        if (m_observer) {
+            FrameTiming t;
+            t.frame = m_stats.frames;
+            t.updateMs = updateMs;
+            t.renderMs = drawMs;
+            t.intervalMs = lastPresentEnd < 0 ? (frameEnd - frameStart) * 1000 : (frameEnd - lastPresentEnd) * 1000;
+            m_observer(t);
+        }
+        lastPresentEnd = frameEnd;
         if (!m_paced) {
             next = frameEnd;
             continue;

@@ -60,6 +60,29 @@ bool onSomeDisplay(const SdlWindow::Placement& p) {
     return false;
 }
 constexpr int kMinWindowSide = 120;
+
+bool asksForSoftwareRenderer() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return driver && SDL_strcasecmp(driver, "software") == 0;
+}
+
+int softwareDriverIndex() {
+    const int n = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0) return i;
+    }
+    return -1;
+}
+
+// A software renderer draws into the window's surface. Unless told otherwise SDL presents that surface
+// through a GPU renderer where it finds one, and on Linux it first opens an OpenGL context to see whose
+// driver it has: a machine without a GPU then loads a software GL driver (Mesa's llvmpipe: its LLVM,
+// its threads, some 75 MiB) only to copy a picture to the screen. The plain framebuffer (X's shared
+// memory image) is what a surface drawn in software wants. A setting in the environment still wins.
+void useFramebufferSurface() {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_NORMAL);
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frameSize, std::string& error,
@@ -95,10 +118,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     SDL_SetWindowMinimumSize(w->m_window, kMinWindowSide, kMinWindowSide);
     w->placementChanged();
     w->m_windowId = SDL_GetWindowID(w->m_window);
-    w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!asksForSoftwareRenderer()) {
+        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
+        if (!w->m_sdlRenderer) ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
+    }
     if (!w->m_sdlRenderer) {
-        ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
-        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+        useFramebufferSurface();
+        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, softwareDriverIndex(), SDL_RENDERER_SOFTWARE);
     }
     if (!w->m_sdlRenderer) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();

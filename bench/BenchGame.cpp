@@ -297,6 +297,7 @@ int BenchGame::playStep() {
         return m_played;
     }
     if (dynamic_cast<MoreAppsScene*>(runningLayer())) {
+        m_moreAppsSeen = true;
         // About two seconds on the page (the steps come every 15 frames), then the back key.
         if (++m_moreAppsSteps == 8) {
             eng::Director::getInstance()->getEventDispatcher()->dispatchKeyPressed(eng::KeyCode::Back);
@@ -320,8 +321,8 @@ int BenchGame::playStep() {
             ++m_storePresses;
             return press(homeButton(h, HomeScene::kStoreTag)), m_played;
         }
-        if (m_visitEveryScreen && !m_moreAppsOpened) {
-            m_moreAppsOpened = true;
+        if (m_visitEveryScreen && !m_moreAppsSeen && m_moreAppsPresses < 5) {
+            ++m_moreAppsPresses;
             return press(homeButton(h, HomeScene::kMoreAppsTag)), m_played;
         }
         if (h->getPreparedGameScene()) press(homeButton(h, HomeScene::kPlayTag));

@@ -85,7 +85,8 @@ private:
     bool m_visitEveryScreen = false;
     int m_storePresses = 0;
     bool m_storeSeen = false;
-    bool m_moreAppsOpened = false;
+    int m_moreAppsPresses = 0;
+    bool m_moreAppsSeen = false;
     int m_moreAppsSteps = 0;
 };
 

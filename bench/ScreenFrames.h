@@ -16,7 +16,7 @@ public:
     void add(const std::string& shown, const eng::SdlFrameLoop::FrameTiming& timing);
 
     struct Figures {
-        std::vector<double> renderMs, costMs, intervalMs;
+        std::vector<double> renderMs, presentMs, costMs, intervalMs;
         double percentile(const std::vector<double>& values, double fraction) const;
     };
     const std::map<std::string, Figures>& byLabel() const { return m_byLabel; }

@@ -81,7 +81,16 @@ void BM_WindowRoad(benchmark::State& state) {
         eng::SdlFrameLoop loop(*window, input);
         loop.setPaced(!benchSmoke());
         ScreenFrames frames;
-        loop.setFrameObserver([&](const eng::SdlFrameLoop::FrameTiming& t) { frames.add(shownNow(game), t); });
+        const bool trace = std::getenv("BENCH_TRACE") != nullptr;
+        loop.setFrameObserver([&](const eng::SdlFrameLoop::FrameTiming& t) {
+            const std::string shown = shownNow(game);
+            frames.add(shown, t);
+            // BENCH_TRACE=1 names every frame over budget.
+            if (trace && t.updateMs + t.renderMs > 1000.0 / 60)
+                std::fprintf(stderr, "frame %llu (%s): update %.2f ms, render %.2f ms (present %.2f)\n",
+                             static_cast<unsigned long long>(t.frame), shown.c_str(), t.updateMs, t.renderMs,
+                             t.presentMs);
+        });
         uint64_t frame = 0;
         const uint64_t maxFrames = 2'000 * static_cast<uint64_t>(puzzles) + 3'000;
         loop.run([&] {

@@ -62,6 +62,7 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
             t.frame = m_stats.frames;
             t.updateMs = updateMs;
             t.renderMs = drawMs;
+            t.presentMs = (frameEnd - presentStart) * 1000;
             t.intervalMs = lastPresentEnd < 0 ? (frameEnd - frameStart) * 1000 : (frameEnd - lastPresentEnd) * 1000;
             m_observer(t);
         }

@@ -40,6 +40,7 @@ public:
         uint64_t frame = 0;
         double updateMs = 0;
         double renderMs = 0;
+        double presentMs = 0;  // the present alone, part of renderMs
         double intervalMs = 0;
     };
     // Called after every frame's present (benchmarks sort the frames by screen).

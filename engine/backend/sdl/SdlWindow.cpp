@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -135,6 +136,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     // The window's textures are the pictures' one copy.
     w->m_renderer->setReleasesPixels(true);
     w->m_renderer->setReturnsFreedMemory(true);
+    w->m_renderer->setOutputFormat(SDL_GetWindowPixelFormat(w->m_window));
     return w;
 }
 
@@ -223,6 +225,13 @@ void SdlWindow::placementChanged() {
 
 void SdlWindow::present() {
     SDL_RenderPresent(m_sdlRenderer);
+    if (!m_presented) {
+        m_presented = true;
+        // On the steady clock (CLOCK_MONOTONIC), which a launcher can read too: the start benchmark
+        // measures the time from a process's launch to its first picture on the screen with it.
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        ENG_LOGI(kTag, "first frame presented at %.6f s on the steady clock", now);
+    }
 }
 
 }  // namespace eng

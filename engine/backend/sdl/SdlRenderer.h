@@ -72,7 +72,7 @@ public:
 
     // The pixel format of what the software renderer draws into. For an output without alpha of its own
     // (a window's surface) large translucent fills are drawn with TranslucentFill, several times faster
-    // than SDL's fill, their levels within one of it. Unknown (the default): SDL's fill always.
+    // than SDL's fill, their levels within two of it. Unknown (the default): SDL's fill always.
     void setOutputFormat(Uint32 format);
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }

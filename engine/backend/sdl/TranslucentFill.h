@@ -9,8 +9,8 @@ namespace eng {
 // software renderer as 1:1 copies of a small picture of its colour with the fill's opacity as the
 // copy's alpha: SDL blends such a copy (an opaque picture at one alpha onto pixels of the same layout)
 // in its fast blitter, several times faster than its own blended fill, which works a pixel at a time.
-// The levels may differ from SDL's fill by one, through rounding; for a surface without alpha of its
-// own (a window's), where the fill's and the copy's results are otherwise alike.
+// The levels may differ from SDL's fill by up to two, through rounding; for a surface without alpha of
+// its own (a window's), where the fill's and the copy's results are otherwise alike.
 class TranslucentFill {
 public:
     // `format`: the renderer's output format; a layout the fast blitter does not take leaves the fill

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/WindowManagerCheck.h"
@@ -67,6 +69,22 @@ bool asksForSoftwareRenderer() {
     return driver && SDL_strcasecmp(driver, "software") == 0;
 }
 
+// No graphics device the system could draw with: on Linux a GPU shows as a render node under /dev/dri
+// (or NVIDIA's own device). Without one, OpenGL can only rasterise on the CPU, and loading it (its
+// driver, LLVM, its threads) costs the start and some 75 MiB for nothing: the window draws in software
+// from the start. A renderer asked for by name (SDL_RENDER_DRIVER) is still tried.
+bool hasNoGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
+}
+
 int softwareDriverIndex() {
     const int n = SDL_GetNumRenderDrivers();
     for (int i = 0; i < n; ++i) {
@@ -74,6 +92,24 @@ int softwareDriverIndex() {
         if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0) return i;
     }
     return -1;
+}
+
+// The name of the OpenGL driver behind `renderer` when it rasterises on the CPU (Mesa's llvmpipe,
+// softpipe, its swrast; a virtual machine's or a display without a GPU), else "".
+std::string glDrawnOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return {};
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return {};
+    const std::string driver(reinterpret_cast<const char*>(name));
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (driver.find(cpu) != std::string::npos) return driver;
+    return {};
 }
 
 // A software renderer draws into the window's surface. Unless told otherwise SDL presents that surface
@@ -119,9 +155,22 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     SDL_SetWindowMinimumSize(w->m_window, kMinWindowSide, kMinWindowSide);
     w->placementChanged();
     w->m_windowId = SDL_GetWindowID(w->m_window);
-    if (!asksForSoftwareRenderer()) {
+    const bool noGpu = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && hasNoGpuDevice();
+    if (noGpu) ENG_LOGI(kTag, "no graphics device: drawing in software");
+    if (!asksForSoftwareRenderer() && !noGpu) {
         w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
         if (!w->m_sdlRenderer) ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
+        // SDL's choice (no driver asked for) that turns out to be OpenGL drawn on the CPU: SDL's own
+        // software renderer draws this game's frames in a fraction of the time.
+        const std::string cpuDriver = w->m_sdlRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)
+                                          ? glDrawnOnTheCpu(w->m_sdlRenderer)
+                                          : std::string();
+        if (!cpuDriver.empty()) {
+            ENG_LOGI(kTag, "the OpenGL driver draws on the CPU (%s): drawing with the software renderer instead",
+                     cpuDriver.c_str());
+            SDL_DestroyRenderer(w->m_sdlRenderer);
+            w->m_sdlRenderer = nullptr;
+        }
     }
     if (!w->m_sdlRenderer) {
         useFramebufferSurface();

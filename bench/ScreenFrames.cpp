@@ -7,6 +7,7 @@ void ScreenFrames::add(const std::string& shown, const eng::SdlFrameLoop::FrameT
     auto put = [&t](Figures& f) {
         f.renderMs.push_back(t.renderMs);
         f.presentMs.push_back(t.presentMs);
+        f.cpuMs.push_back(t.cpuMs);
         f.costMs.push_back(t.updateMs + t.renderMs);
         f.intervalMs.push_back(t.intervalMs);
     };
@@ -37,15 +38,23 @@ int ScreenFrames::framesOverBudget() const {
 
 double ScreenFrames::percentileCostMs(double fraction) const { return m_all.percentile(m_all.costMs, fraction); }
 
+double ScreenFrames::percentileCpuMs(double fraction) const { return m_all.percentile(m_all.cpuMs, fraction); }
+
+int ScreenFrames::framesOverBudgetInCpu() const {
+    return static_cast<int>(
+        std::count_if(m_all.cpuMs.begin(), m_all.cpuMs.end(), [](double ms) { return ms > 1000.0 / 60; }));
+}
+
 void ScreenFrames::print(std::FILE* out) const {
-    std::fprintf(out, "%-34s %7s %8s %8s %8s %8s %8s %9s %6s\n", "shown", "frames", "render50", "render99",
-                 "render^", "present50", "cost^", "interval^", ">16.7");
+    std::fprintf(out, "%-34s %7s %8s %8s %8s %8s %8s %9s %6s %8s\n", "shown", "frames", "render50", "render99",
+                 "render^", "present50", "cost^", "interval^", ">16.7", "cpu^");
     for (const auto& [label, f] : m_byLabel) {
         const auto over =
             std::count_if(f.costMs.begin(), f.costMs.end(), [](double ms) { return ms > 1000.0 / 60; });
-        std::fprintf(out, "%-34s %7zu %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %6td\n", label.c_str(), f.renderMs.size(),
-                     f.percentile(f.renderMs, 0.5), f.percentile(f.renderMs, 0.99), f.percentile(f.renderMs, 1),
-                     f.percentile(f.presentMs, 0.5), f.percentile(f.costMs, 1), f.percentile(f.intervalMs, 1), over);
+        std::fprintf(out, "%-34s %7zu %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %6td %8.2f\n", label.c_str(),
+                     f.renderMs.size(), f.percentile(f.renderMs, 0.5), f.percentile(f.renderMs, 0.99),
+                     f.percentile(f.renderMs, 1), f.percentile(f.presentMs, 0.5), f.percentile(f.costMs, 1),
+                     f.percentile(f.intervalMs, 1), over, f.percentile(f.cpuMs, 1));
     }
 }
 
@@ -57,11 +66,12 @@ bool ScreenFrames::writeJson(const std::string& path) const {
     for (const auto& [label, v] : m_byLabel) {
         std::fprintf(f,
                      "%s\n \"%s\": {\"frames\": %zu, \"render_p50_ms\": %.3f, \"render_p99_ms\": %.3f, "
-                     "\"render_max_ms\": %.3f, \"present_p50_ms\": %.3f, \"cost_max_ms\": %.3f, \"interval_max_ms\": %.3f}",
+                     "\"render_max_ms\": %.3f, \"present_p50_ms\": %.3f, \"cost_max_ms\": %.3f, \"interval_max_ms\": %.3f, "
+                     "\"cpu_max_ms\": %.3f}",
                      sep, label.c_str(), v.renderMs.size(), v.percentile(v.renderMs, 0.5),
                      v.percentile(v.renderMs, 0.99), v.percentile(v.renderMs, 1), v.percentile(v.presentMs, 0.5),
                      v.percentile(v.costMs, 1),
-                     v.percentile(v.intervalMs, 1));
+                     v.percentile(v.intervalMs, 1), v.percentile(v.cpuMs, 1));
         sep = ",";
     }
     std::fprintf(f, "\n}\n");

@@ -16,15 +16,18 @@ public:
     void add(const std::string& shown, const eng::SdlFrameLoop::FrameTiming& timing);
 
     struct Figures {
-        std::vector<double> renderMs, presentMs, costMs, intervalMs;
+        std::vector<double> renderMs, presentMs, costMs, intervalMs, cpuMs;
         double percentile(const std::vector<double>& values, double fraction) const;
     };
     const std::map<std::string, Figures>& byLabel() const { return m_byLabel; }
     // Frames whose update and rendering took longer than a 60 Hz frame, over all frames.
     int framesOverBudget() const;
     int frames() const { return m_frames; }
-    // The frame cost (update and rendering) that `fraction` of all frames stay within.
+    // The frame cost (update and rendering) that `fraction` of all frames stay within, and the main
+    // thread's CPU time likewise; frames whose CPU time alone is over a 60 Hz frame.
     double percentileCostMs(double fraction) const;
+    double percentileCpuMs(double fraction) const;
+    int framesOverBudgetInCpu() const;
     // A table, one row a label: frames, render time p50 / p99 / longest, frame cost longest, interval
     // longest.
     void print(std::FILE* out) const;

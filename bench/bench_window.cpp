@@ -87,9 +87,9 @@ void BM_WindowRoad(benchmark::State& state) {
             frames.add(shown, t);
             // BENCH_TRACE=1 names every frame over budget.
             if (trace && t.updateMs + t.renderMs > 1000.0 / 60)
-                std::fprintf(stderr, "frame %llu (%s): update %.2f ms, render %.2f ms (present %.2f)\n",
+                std::fprintf(stderr, "frame %llu (%s): update %.2f ms, render %.2f ms (present %.2f), cpu %.2f ms\n",
                              static_cast<unsigned long long>(t.frame), shown.c_str(), t.updateMs, t.renderMs,
-                             t.presentMs);
+                             t.presentMs, t.cpuMs);
         });
         uint64_t frame = 0;
         const uint64_t maxFrames = 2'000 * static_cast<uint64_t>(puzzles) + 3'000;
@@ -115,6 +115,8 @@ void BM_WindowRoad(benchmark::State& state) {
         state.counters["frames_over_16_7ms"] = frames.framesOverBudget();
         state.counters["p99_frame_ms"] = frames.percentileCostMs(0.99);
         state.counters["longest_frame_ms"] = frames.percentileCostMs(1);
+        state.counters["p99_frame_cpu_ms"] = frames.percentileCpuMs(0.99);
+        state.counters["frames_over_16_7ms_in_cpu"] = frames.framesOverBudgetInCpu();
         state.counters["peak_MiB"] = peakResidentKiB() / 1024.0;
         for (const auto& [label, f] : frames.byLabel()) {
             if (label.find(" -> ") != std::string::npos || label.rfind("first frame: ", 0) == 0)

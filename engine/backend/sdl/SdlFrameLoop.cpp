@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "engine/backend/sdl/SdlInput.h"
@@ -10,6 +12,14 @@
 #include "engine/core/Director.h"
 
 namespace eng {
+
+namespace {
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
 
 double SdlFrameLoop::Stats::percentileMs(double fraction) const {
     const double wanted = fraction * static_cast<double>(frames);
@@ -35,6 +45,7 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
             next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
         }
         const double frameStart = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+        const double cpuStart = m_observer ? threadCpuSeconds() : 0;
         while (SDL_PollEvent(&event)) m_input.handle(event);
         if (m_input.quitRequested()) break;
         if (betweenFrames && !betweenFrames()) break;
@@ -63,6 +74,7 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
             t.updateMs = updateMs;
             t.renderMs = drawMs;
             t.presentMs = (frameEnd - presentStart) * 1000;
+            t.cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
             t.intervalMs = lastPresentEnd < 0 ? (frameEnd - frameStart) * 1000 : (frameEnd - lastPresentEnd) * 1000;
             m_observer(t);
         }

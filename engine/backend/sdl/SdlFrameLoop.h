@@ -42,6 +42,9 @@ public:
         double renderMs = 0;
         double presentMs = 0;  // the present alone, part of renderMs
         double intervalMs = 0;
+        // The main thread's CPU time over the update and the rendering: what the frame costs when it
+        // does not wait for a core (a loaded machine) or for the display server.
+        double cpuMs = 0;
     };
     // Called after every frame's present (benchmarks sort the frames by screen).
     void setFrameObserver(std::function<void(const FrameTiming&)> observer) { m_observer = std::move(observer); }

@@ -36,9 +36,13 @@ int ScreenFrames::framesOverBudget() const {
         std::count_if(m_all.costMs.begin(), m_all.costMs.end(), [](double ms) { return ms > 1000.0 / 60; }));
 }
 
-double ScreenFrames::percentileCostMs(double fraction) const { return m_all.percentile(m_all.costMs, fraction); }
+double ScreenFrames::percentileCostMs(double fraction) const {
+    return m_all.percentile(m_all.costMs, fraction);
+}
 
-double ScreenFrames::percentileCpuMs(double fraction) const { return m_all.percentile(m_all.cpuMs, fraction); }
+double ScreenFrames::percentileCpuMs(double fraction) const {
+    return m_all.percentile(m_all.cpuMs, fraction);
+}
 
 int ScreenFrames::framesOverBudgetInCpu() const {
     return static_cast<int>(
@@ -46,8 +50,8 @@ int ScreenFrames::framesOverBudgetInCpu() const {
 }
 
 void ScreenFrames::print(std::FILE* out) const {
-    std::fprintf(out, "%-34s %7s %8s %8s %8s %8s %8s %9s %6s %8s\n", "shown", "frames", "render50", "render99",
-                 "render^", "present50", "cost^", "interval^", ">16.7", "cpu^");
+    std::fprintf(out, "%-34s %7s %8s %8s %8s %8s %8s %9s %6s %8s\n", "shown", "frames", "render50",
+                 "render99", "render^", "present50", "cost^", "interval^", ">16.7", "cpu^");
     for (const auto& [label, f] : m_byLabel) {
         const auto over =
             std::count_if(f.costMs.begin(), f.costMs.end(), [](double ms) { return ms > 1000.0 / 60; });
@@ -66,12 +70,13 @@ bool ScreenFrames::writeJson(const std::string& path) const {
     for (const auto& [label, v] : m_byLabel) {
         std::fprintf(f,
                      "%s\n \"%s\": {\"frames\": %zu, \"render_p50_ms\": %.3f, \"render_p99_ms\": %.3f, "
-                     "\"render_max_ms\": %.3f, \"present_p50_ms\": %.3f, \"cost_max_ms\": %.3f, \"interval_max_ms\": %.3f, "
+                     "\"render_max_ms\": %.3f, \"present_p50_ms\": %.3f, \"cost_max_ms\": %.3f, "
+                     "\"interval_max_ms\": %.3f, "
                      "\"cpu_max_ms\": %.3f}",
                      sep, label.c_str(), v.renderMs.size(), v.percentile(v.renderMs, 0.5),
-                     v.percentile(v.renderMs, 0.99), v.percentile(v.renderMs, 1), v.percentile(v.presentMs, 0.5),
-                     v.percentile(v.costMs, 1),
-                     v.percentile(v.intervalMs, 1), v.percentile(v.cpuMs, 1));
+                     v.percentile(v.renderMs, 0.99), v.percentile(v.renderMs, 1),
+                     v.percentile(v.presentMs, 0.5), v.percentile(v.costMs, 1), v.percentile(v.intervalMs, 1),
+                     v.percentile(v.cpuMs, 1));
         sep = ",";
     }
     std::fprintf(f, "\n}\n");

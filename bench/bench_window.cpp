@@ -58,10 +58,10 @@ std::string shownNow(const BenchGame& game) {
     std::string shown = screenOf(scene);
     if (eng::Node* d = game.openDialog()) {
         const char* name = dynamic_cast<DailyRewardsDialog*>(d) ? "daily rewards"
-                           : dynamic_cast<StoreDialog*>(d)    ? "store"
-                           : dynamic_cast<RateAppDialog*>(d)  ? "rate"
-                           : dynamic_cast<HintDialog*>(d)     ? "hint"
-                                                              : "dialog";
+                           : dynamic_cast<StoreDialog*>(d)      ? "store"
+                           : dynamic_cast<RateAppDialog*>(d)    ? "rate"
+                           : dynamic_cast<HintDialog*>(d)       ? "hint"
+                                                                : "dialog";
         shown += std::string(": ") + name;
     }
     return shown;
@@ -87,7 +87,8 @@ void BM_WindowRoad(benchmark::State& state) {
             frames.add(shown, t);
             // BENCH_TRACE=1 names every frame over budget.
             if (trace && t.updateMs + t.renderMs > 1000.0 / 60)
-                std::fprintf(stderr, "frame %llu (%s): update %.2f ms, render %.2f ms (present %.2f), cpu %.2f ms\n",
+                std::fprintf(stderr,
+                             "frame %llu (%s): update %.2f ms, render %.2f ms (present %.2f), cpu %.2f ms\n",
                              static_cast<unsigned long long>(t.frame), shown.c_str(), t.updateMs, t.renderMs,
                              t.presentMs, t.cpuMs);
         });
@@ -101,7 +102,8 @@ void BM_WindowRoad(benchmark::State& state) {
         });
         if (frame >= maxFrames) {
             const std::string where = "the player is stuck at index " +
-                                      std::to_string(ZGame::getInstance()->getIndex()) + ", " + shownNow(game);
+                                      std::to_string(ZGame::getInstance()->getIndex()) + ", " +
+                                      shownNow(game);
             return state.SkipWithError(where.c_str());
         }
         frames.print(stderr);
@@ -110,7 +112,8 @@ void BM_WindowRoad(benchmark::State& state) {
         }
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(SDL_GetRenderer(window->sdlWindow()), &info);
-        std::fprintf(stderr, "video %s, renderer %s\n", SDL_GetCurrentVideoDriver(), info.name ? info.name : "?");
+        std::fprintf(stderr, "video %s, renderer %s\n", SDL_GetCurrentVideoDriver(),
+                     info.name ? info.name : "?");
         state.counters["frames"] = frames.frames();
         state.counters["frames_over_16_7ms"] = frames.framesOverBudget();
         state.counters["p99_frame_ms"] = frames.percentileCostMs(0.99);

@@ -7,11 +7,13 @@
 namespace eng {
 
 namespace {
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 }  // namespace
 
-SDL_Texture* SdlRenderer::resampledPartFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, int w,
-                                           int h) {
+SDL_Texture* SdlRenderer::resampledPartFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
+                                           int w, int h) {
     // A picture may be drawn in several parts (a panel's nine patches) and the same part at several
     // sizes in one frame (two buttons): one record each.
     for (ResampledPart& p : m_parts) {
@@ -59,8 +61,8 @@ void SdlRenderer::dropPartsWhere(const std::function<bool(const ResampledPart&)>
 }
 
 std::size_t SdlRenderer::resampledPartCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(m_parts.begin(), m_parts.end(), [](const ResampledPart& p) { return p.texture != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(
+        m_parts.begin(), m_parts.end(), [](const ResampledPart& p) { return p.texture != nullptr; }));
 }
 
 }  // namespace eng

@@ -58,7 +58,8 @@ bool TranslucentFill::draw(const SDL_Rect& rect, const Color4B& c) {
     SDL_SetTextureAlphaMod(m_strip, c.a);
     for (int y = rect.y; y < rect.y + rect.h; y += kStripH) {
         for (int x = rect.x; x < rect.x + rect.w; x += kStripW) {
-            const SDL_Rect part{0, 0, std::min(kStripW, rect.x + rect.w - x), std::min(kStripH, rect.y + rect.h - y)};
+            const SDL_Rect part{0, 0, std::min(kStripW, rect.x + rect.w - x),
+                                std::min(kStripH, rect.y + rect.h - y)};
             const SDL_Rect to{x, y, part.w, part.h};
             if (SDL_RenderCopy(m_renderer, m_strip, &part, &to) != 0) return false;
         }

@@ -423,12 +423,13 @@ bool HtmlWebView::isPrepared(Renderer& renderer) {
     const PictureKey key = pictureKeyFor(getFrame());
     if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels || key.pixelsH > kMaxPicturePixels)
         return true;  // drawn as is
-    // A picture of the same page and frame scrolled elsewhere is made again at the draw, as scrolling
-    // does: only a new page waits for its picture.
-    if (!m_picture || m_pictureKey.records != key.records || !(m_pictureKey.frame == key.frame) ||
-        m_pictureKey.pixelsW != key.pixelsW || m_pictureKey.pixelsH != key.pixelsH)
-        return false;
-    return m_pictureUploaded;
+    // Once a page has been shown, its picture scrolled elsewhere is made again at the draw, as scrolling
+    // does: only a new page (or a new frame) waits for its picture.
+    return samePage(m_shownKey, key);
+}
+
+bool HtmlWebView::samePage(const PictureKey& a, const PictureKey& b) {
+    return a.records == b.records && a.frame == b.frame && a.pixelsW == b.pixelsW && a.pixelsH == b.pixelsH;
 }
 
 void HtmlWebView::prepareStep(Renderer& renderer) {
@@ -437,14 +438,13 @@ void HtmlWebView::prepareStep(Renderer& renderer) {
     const Rect& f = getFrame();
     const PictureKey key = pictureKeyFor(f);
     if (!m_picture || !(key == m_pictureKey)) {
-        m_pictureUploaded = false;
-        pagePicture(f);
+        if (!pagePicture(f)) m_shownKey = key;  // no picture can be made: the page is drawn as is
         return;
     }
     // The renderer's own copy of the picture, a share at a time, so the first frame that shows the page
     // only copies it.
     std::size_t budget = kUploadBytesPerFrame;
-    m_pictureUploaded = !m_picture || renderer.prepareTexture(m_picture.get(), budget);
+    if (renderer.prepareTexture(m_picture.get(), budget)) m_shownKey = key;
 }
 
 void HtmlWebView::drawBlank(Renderer& renderer, const Rect& f) {
@@ -463,7 +463,6 @@ Texture* HtmlWebView::pagePicture(const Rect& f) {
         return nullptr;
     if (m_picture && key == m_pictureKey) return m_picture.get();
     m_picture = nullptr;
-    m_pictureUploaded = false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, key.pixelsW, key.pixelsH, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!sdl) {

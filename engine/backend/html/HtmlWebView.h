@@ -166,9 +166,12 @@ private:
         bool operator==(const PictureKey&) const = default;
     };
     PictureKey pictureKeyFor(const Rect& frame) const;
+    // The same page in the same frame, wherever it is scrolled.
+    static bool samePage(const PictureKey& a, const PictureKey& b);
     PictureKey m_pictureKey;
     RefPtr<Texture> m_picture;
-    bool m_pictureUploaded = false;
+    // The page whose picture a window frame has prepared whole (records -1: none yet).
+    PictureKey m_shownKey;
 };
 
 }  // namespace eng

@@ -205,12 +205,17 @@ TEST_F(HtmlWebViewTest, AWindowShowsANewPageOnceItIsLaidOutAndDrawnAStepAFrame) 
     for (int y = 0; y < 400; y += 3)
         for (int x = 0; x < 400; x += 3) differ += !(shot->pixelAt(x, y) == window.pixelAt(x, y));
     EXPECT_EQ(differ, 0) << "the window shows what a screenshot shows";
-    // Scrolling does not hide it again: the new picture is made at the draw, as before.
-    view->scrollTo(Vec2(0, 250));
+    // Scrolling does not hide it again: the new picture is made at the draw, as before, every frame.
     Director::getInstance()->setRenderer(&window.renderer());
-    window.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+    for (float y : {250.0f, 240.0f, 230.0f}) {
+        view->scrollTo(Vec2(0, y));
+        for (int frame = 0; frame < 2; ++frame) {
+            window.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+            EXPECT_TRUE(isColor(window.pixelAt(200, 90 - static_cast<int>(250 - y) * 2), 0, 255, 0)) << y;
+            EXPECT_TRUE(isColor(window.pixelAt(200, 110 + static_cast<int>(250 - y) * 2), 0, 0, 255)) << y;
+        }
+    }
     Director::getInstance()->setRenderer(nullptr);
-    EXPECT_TRUE(isColor(window.pixelAt(200, 110), 0, 0, 255));
 }
 
 TEST_F(HtmlWebViewTest, TransparentViewShowsTheSceneBehindAPageWithoutBackground) {

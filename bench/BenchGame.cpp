@@ -26,7 +26,9 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/core/KeyCode.h"
 #include "game/app/AppDelegate.h"
+#include "game/bridge/HostCallbacks.h"
 #include "game/host/Host.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
@@ -34,8 +36,10 @@
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/privacy/PrivacyScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
+#include "game/screens/MoreAppsScene.h"
 #include "game/screens/SplashScene.h"
 #include "game/app/GameTeardown.h"
 
@@ -110,6 +114,8 @@ bool BenchGame::waitForPreload() {
     }
     return false;
 }
+
+void BenchGame::askForTerms() { handleShowConsent(); }
 
 void BenchGame::drainRecords() {
     if (s_host) s_host->takeCalls();
@@ -284,13 +290,40 @@ int BenchGame::playStep() {
         dispatcher->dispatchTouch(eng::TouchPhase::Began, m_touchAt);
         m_touchDown = true;  // its end follows on the next call, claimed or not, as a finger's would
     };
+    if (auto* privacy = dynamic_cast<PrivacyScene*>(runningLayer())) {
+        // The page is read, then accepted.
+        const char* accept = privacy->isConsentPage() ? PrivacyScene::kAccept : PrivacyScene::kTermsAccept;
+        press(privacy->getChildByName(accept));
+        return m_played;
+    }
+    if (dynamic_cast<MoreAppsScene*>(runningLayer())) {
+        m_moreAppsSeen = true;
+        // About two seconds on the page (the steps come every 15 frames), then the back key.
+        if (++m_moreAppsSteps == 8) {
+            eng::Director::getInstance()->getEventDispatcher()->dispatchKeyPressed(eng::KeyCode::Back);
+            eng::Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(eng::KeyCode::Back);
+        }
+        return m_played;
+    }
     if (HomeScene* h = home()) {
-        if (eng::Node* dialog = openDialog()) return press(dialogExit(dialog)), m_played;
+        if (eng::Node* dialog = openDialog()) {
+            if (m_storePresses > 0) m_storeSeen = true;
+            return press(dialogExit(dialog)), m_played;
+        }
         if (!m_rewardClaimed) {
             // The player comes back when the first daily reward is due, and claims it from its row.
             for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute) eng::Clock::advance(60);
             m_rewardClaimed = true;
             return press(homeButton(h, HomeScene::kDailyRewardsTag)), m_played;
+        }
+        // A tap while the last dialog still leaves is taken by it: tapped again until the store opens.
+        if (m_visitEveryScreen && !m_storeSeen && m_storePresses < 5) {
+            ++m_storePresses;
+            return press(homeButton(h, HomeScene::kStoreTag)), m_played;
+        }
+        if (m_visitEveryScreen && !m_moreAppsSeen && m_moreAppsPresses < 5) {
+            ++m_moreAppsPresses;
+            return press(homeButton(h, HomeScene::kMoreAppsTag)), m_played;
         }
         if (h->getPreparedGameScene()) press(homeButton(h, HomeScene::kPlayTag));
         return m_played;

@@ -62,6 +62,13 @@ public:
     // and continued so far.
     int playStep();
 
+    // The host asks for consent before the splash hands over, as on a first run: the splash opens the
+    // terms, then the consent page, which playStep accepts.
+    void askForTerms();
+    // playStep also opens the store and the more-apps screen once from the home screen (after the
+    // daily reward), and leaves each as a player does.
+    void setVisitsEveryScreen(bool visit) { m_visitEveryScreen = visit; }
+
     // Empties the recording host's and audio's records, as an automation client reading them does.
     void drainRecords();
 
@@ -75,6 +82,12 @@ private:
     int m_played = 0;
     bool m_solvedSeen = false;
     bool m_rewardClaimed = false;
+    bool m_visitEveryScreen = false;
+    int m_storePresses = 0;
+    bool m_storeSeen = false;
+    int m_moreAppsPresses = 0;
+    bool m_moreAppsSeen = false;
+    int m_moreAppsSteps = 0;
 };
 
 // Resident set size and its peak, in KiB (from /proc/self/status).

@@ -7,7 +7,12 @@ its frames paced at 60 Hz as a device draws them (the splash animates while its 
 quit. Each process's CPU (user + system, every thread) comes from wait4. Writes start-process.result into OUT:
 the median of each and the ratios.
 
-Usage: bench-start.py BUILD_DIR OUT [ROUNDS] [-- PREFIX...]   (PREFIX: e.g. taskset -c 0)
+With --window it measures instead the wall time from the launch of the game in a window (on the X
+display of DISPLAY; SDL_RENDER_DRIVER as the environment says) to its first frame presented, which the
+window logs on the steady clock, against the wall time of the bare decode processes; writes
+start-window.result.
+
+Usage: bench-start.py [--window] BUILD_DIR OUT [ROUNDS] [-- PREFIX...]   (PREFIX: e.g. taskset -c 0-3)
 """
 import json
 import os
@@ -22,6 +27,8 @@ prefix = []
 if "--" in args:
     prefix = args[args.index("--") + 1:]
     args = args[:args.index("--")]
+window = "--window" in args
+args = [a for a in args if a != "--window"]
 build, out = args[0], args[1]
 rounds = int(args[2]) if len(args) > 2 else 5
 assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "assets")
@@ -61,6 +68,54 @@ def to_home(p):
     ask("quit")
     p.stdout.read()
 
+
+def wall_of(cmd):
+    """Wall seconds of one process from its launch to its exit."""
+    t0 = time.monotonic()
+    code = subprocess.call(prefix + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if code != 0:
+        raise SystemExit(f"bench-start: {' '.join(cmd)} exited with {code}")
+    return time.monotonic() - t0
+
+
+def first_present(game, data):
+    """Wall seconds from the launch of the game in a window to its first present, then quit."""
+    env = dict(os.environ)
+    env.pop("SDL_VIDEODRIVER", None)
+    t0 = time.monotonic()
+    p = subprocess.Popen(prefix + [game, "--automation", "--frame", "1080x1920", "--data", data],
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+    presented = None
+    for line in p.stderr:
+        if "first frame presented at" in line:
+            presented = float(line.split("first frame presented at")[1].split()[0])
+            break
+    p.stdin.write("quit\n")
+    p.stdin.flush()
+    p.stderr.read()
+    if p.wait() != 0 or presented is None:
+        raise SystemExit("bench-start: the game in a window presented no frame")
+    return presented - t0
+
+
+if window:
+    runs = {"decode": [], "stock": [], "first_present": []}
+    decode = os.path.join(build, "bench", "bench_decode")
+    game = os.environ.get("BENCH_GAME") or os.path.join(build, "app", "desktop", "picturo")
+    for _ in range(rounds):
+        runs["decode"].append(wall_of([decode, assets]))
+        runs["stock"].append(wall_of([decode, "--stock", assets]))
+        with tempfile.TemporaryDirectory() as data:
+            runs["first_present"].append(first_present(game, data))
+    med = {k: statistics.median(v) * 1000 for k, v in runs.items()}
+    result = {"rounds": rounds, "wall_ms": med, "range_ms": {k: [min(v) * 1000, max(v) * 1000] for k, v in runs.items()},
+              "present_vs_decode": med["first_present"] / med["decode"],
+              "present_vs_stock": med["first_present"] / med["stock"],
+              "renderer": os.environ.get("SDL_RENDER_DRIVER", "SDL's choice")}
+    with open(os.path.join(out, "start-window.result"), "w") as f:
+        json.dump(result, f, indent=1)
+    print(json.dumps(result))
+    sys.exit(0)
 
 runs = {"decode": [], "stock": [], "start": []}
 decode = os.path.join(build, "bench", "bench_decode")

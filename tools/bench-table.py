@@ -143,8 +143,34 @@ try:
                  f"{sp['start_vs_decode']:.2f}x the engine's decode alone ({c['decode']:.0f} ms); medians of {sp['rounds']}"))
 except (OSError, ValueError, KeyError):
     pass
+for label, where in (("window road (every screen of a first run, 12 puzzles), dummy video", "window-road-dummy"),
+                     ("window road, X window, software renderer", "window-road-x11"),
+                     ("window road, X window, SDL's renderer", "window-road-x11-sdl")):
+    r = find(runs(where + ".json"), "BM_WindowRoad")
+    if not r:
+        continue
+    rows.append((f"{label}: frame cost", f"p99 {r['p99_frame_ms']:.1f} ms",
+                 f"longest {r['longest_frame_ms']:.1f} ms; {r['frames_over_16_7ms']:.0f} of {r['frames']:.0f} frames over 16.7 ms; "
+                 f"peak {r['peak_MiB']:.1f} MiB"))
+    try:
+        screens = json.load(open(os.path.join(out, where + ".screens")))
+    except (OSError, ValueError):
+        screens = {}
+    for name, f in sorted(screens.items()):
+        rows.append((f"  {name}", f"{f['cost_max_ms']:.1f} ms",
+                     f"{f['frames']} frames; render p50 {f['render_p50_ms']:.1f}, p99 {f['render_p99_ms']:.1f}, "
+                     f"longest {f['render_max_ms']:.1f} ms; longest interval {f['interval_max_ms']:.1f} ms"))
+try:
+    sw = json.load(open(os.path.join(out, "start-window.result")))
+    w = sw["wall_ms"]
+    rows.append(("start to the first present in an X window, 4 cores", f"{w['first_present']:.0f} ms",
+                 f"{sw['present_vs_decode']:.2f}x the engine's bare decode as a process ({w['decode']:.0f} ms), "
+                 f"{sw['present_vs_stock']:.2f}x SDL_image's ({w['stock']:.0f} ms); medians of {sw['rounds']}, renderer {sw['renderer']}"))
+except (OSError, ValueError, KeyError):
+    pass
 for label, key in (("peak resident, headless w1600, 1 core", "headless-1"), ("peak resident, headless w1600, 4 cores", "headless"), ("peak resident, window (SDL dummy video)", "window-dummy"),
-                   ("peak resident, window under Xvfb", "window-xvfb")):
+                   ("peak resident, X window (Xvfb), software renderer", "window-xvfb-software"),
+                   ("peak resident, X window (Xvfb), SDL's renderer", "window-xvfb-sdl")):
     v = peak(key)
     if v is not None:
         rows.append((label, f"{v:.1f} MiB", ""))

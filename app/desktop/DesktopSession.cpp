@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 #include <cstdlib>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -61,6 +63,16 @@
 #include "game/core/ZGame.h"
 
 namespace {
+
+// One decoding thread per core this process may run on but one, at least one and at most four.
+unsigned decodeThreadsBesideAWindow() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::clamp(cores, 2u, 5u) - 1;
+}
 
 constexpr const char* kTag = "picturo";
 
@@ -499,6 +511,12 @@ int DesktopSession::run() {
     if (!setUpServices()) {
         shutDown();
         return 2;
+    }
+    if (!m_options.headless && !std::getenv("PICTURO_DECODE_THREADS")) {
+        // In a window the main thread opens it and draws the splash while the pictures decode: the pool
+        // leaves it a core of its own on a small machine, which brings the first picture on the screen
+        // forward (four decoding threads on four cores share them with it).
+        eng::TextureCache::getInstance()->setDecodeThreads(decodeThreadsBesideAWindow());
     }
 
     if (!m_options.headless) {

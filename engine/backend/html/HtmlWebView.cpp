@@ -202,18 +202,23 @@ const std::string& HtmlWebView::title() {
 }
 
 void HtmlWebView::ensureLayout() {
+    while (layoutStep()) {
+    }
+}
+
+bool HtmlWebView::layoutStep() {
     const Rect& f = getFrame();
-    if (m_url.empty() || f.size.width <= 0 || f.size.height <= 0) return;
+    if (m_url.empty() || f.size.width <= 0 || f.size.height <= 0) return false;
     Director* d = Director::getInstance();
     // Text is rasterised for the frame's pixels: device pixels per page pixel.
     const float deviceScale = std::max(0.01f, d->getScaleY() * kPointsPerPixel);
     const int width = std::max(1, static_cast<int>(std::floor(f.size.width / kPointsPerPixel)));
     const int height = std::max(1, static_cast<int>(std::floor(f.size.height / kPointsPerPixel)));
     if (deviceScale != m_docScale) m_needDocument = true;
-    if (!m_needDocument && !m_needLayout && width == m_layoutWidth) return;
-    m_container->setViewport(width, height, deviceScale);
+    if (width != m_layoutWidth) m_needLayout = true;
     if (m_needDocument) {
         // Fonts are made while the page is parsed, at the scale they will be drawn.
+        m_container->setViewport(width, height, deviceScale);
         m_list->clear();
         m_document.reset();
         m_container->reset();
@@ -221,17 +226,37 @@ void HtmlWebView::ensureLayout() {
         m_document = litehtml::document::createFromUTF8(m_html.c_str(), m_container.get(), &sharedContext());
         m_docScale = deviceScale;
         m_needDocument = false;
+        m_needLayout = true;
+        return true;
     }
-    m_needLayout = false;
-    m_layoutWidth = width;
-    if (!m_document) return;
-    m_document->render(width);
-    m_fit = 1;
-    if (scalesPageToFit() && m_document->width() > width)
-        m_fit = static_cast<float>(width) / m_document->width();
-    ++m_layouts;
-    record();
-    clampScroll();
+    if (m_needLayout) {
+        m_container->setViewport(width, height, deviceScale);
+        m_needLayout = false;
+        m_layoutWidth = width;
+        if (!m_document) return false;
+        m_document->render(width);
+        m_fit = 1;
+        if (scalesPageToFit() && m_document->width() > width)
+            m_fit = static_cast<float>(width) / m_document->width();
+        ++m_layouts;
+        m_needRecord = true;
+        return true;
+    }
+    if (m_needRecord) {
+        m_needRecord = false;
+        record();
+        clampScroll();
+        return true;
+    }
+    return false;
+}
+
+bool HtmlWebView::needsLayoutStep() {
+    const Rect& f = getFrame();
+    if (m_url.empty() || f.size.width <= 0 || f.size.height <= 0) return false;
+    const float deviceScale = std::max(0.01f, Director::getInstance()->getScaleY() * kPointsPerPixel);
+    const int width = std::max(1, static_cast<int>(std::floor(f.size.width / kPointsPerPixel)));
+    return m_needDocument || m_needLayout || m_needRecord || deviceScale != m_docScale || width != m_layoutWidth;
 }
 
 void HtmlWebView::record() {
@@ -356,13 +381,27 @@ HtmlWebView::Link HtmlWebView::reveal(const Link& link) {
 }
 
 void HtmlWebView::drawOverlay(Renderer& renderer) {
-    if (!isShown()) return;
-    ensureLayout();
+    // The window's own frames never lay a page out and draw it in one go: each frame does one step of
+    // it, a running transition's frames too, and the page appears once it is whole, as a browser's
+    // page appears once loaded. A screenshot, or a renderer of a test, gets the page at once.
+    Director* d = Director::peekInstance();
+    const bool windowFrame = d && &renderer == d->getRenderer();
+    if (!isShown()) {
+        if (windowFrame && isVisible() && d->isInTransition()) prepareStep(renderer);
+        return;
+    }
     const Rect& f = getFrame();
+    const bool flattened = renderer.rasterisesInSoftware() && !isBackgroundTransparent();
+    if (windowFrame && !isPrepared(renderer)) {
+        prepareStep(renderer);
+        if (!isBackgroundTransparent()) drawBlank(renderer, f);
+        return;
+    }
+    ensureLayout();
     // A software renderer pays for every pixel of every box and word each frame: the page is drawn once
     // into a picture of the frame's pixels, which the frames then copy. A page drawn over what lies
     // beneath (a transparent background) cannot be flattened without changing its edges: drawn as is.
-    if (renderer.rasterisesInSoftware() && !isBackgroundTransparent()) {
+    if (flattened) {
         if (Texture* picture = pagePicture(f)) {
             const Color4B white(255, 255, 255, 255);
             const Vertex v[4] = {{Vec2(f.getMinX(), f.getMinY()), white, Vec2(0, 1)},
@@ -377,11 +416,57 @@ void HtmlWebView::drawOverlay(Renderer& renderer) {
     drawPage(renderer, f);
 }
 
+HtmlWebView::PictureKey HtmlWebView::pictureKeyFor(const Rect& f) const {
+    const Director* d = Director::peekInstance();
+    const float sx = d ? d->getScaleX() : 1, sy = d ? d->getScaleY() : 1;
+    return PictureKey{m_records, m_scroll, f, static_cast<int>(std::lround(f.size.width * sx)),
+                      static_cast<int>(std::lround(f.size.height * sy))};
+}
+
+bool HtmlWebView::isPrepared(Renderer& renderer) {
+    if (needsLayoutStep()) return false;
+    if (!renderer.rasterisesInSoftware() || isBackgroundTransparent() || !m_document) return true;
+    const PictureKey key = pictureKeyFor(getFrame());
+    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels || key.pixelsH > kMaxPicturePixels)
+        return true;  // drawn as is
+    // Once a page has been shown, its picture scrolled elsewhere is made again at the draw, as scrolling
+    // does: only a new page (or a new frame) waits for its picture.
+    return samePage(m_shownKey, key);
+}
+
+bool HtmlWebView::samePage(const PictureKey& a, const PictureKey& b) {
+    return a.records == b.records && a.frame == b.frame && a.pixelsW == b.pixelsW && a.pixelsH == b.pixelsH;
+}
+
+void HtmlWebView::prepareStep(Renderer& renderer) {
+    if (layoutStep()) return;
+    if (!renderer.rasterisesInSoftware() || isBackgroundTransparent() || !m_document) return;
+    const Rect& f = getFrame();
+    const PictureKey key = pictureKeyFor(f);
+    if (!m_picture || !(key == m_pictureKey)) {
+        if (!pagePicture(f)) m_shownKey = key;  // no picture can be made: the page is drawn as is
+        return;
+    }
+    // The renderer's own copy of the picture, a share at a time, so the first frame that shows the page
+    // only copies it.
+    std::size_t budget = kUploadBytesPerFrame;
+    if (renderer.prepareTexture(m_picture.get(), budget)) m_shownKey = key;
+}
+
+void HtmlWebView::drawBlank(Renderer& renderer, const Rect& f) {
+    const Color4B white(255, 255, 255, 255);
+    const Vertex v[4] = {{Vec2(f.getMinX(), f.getMinY()), white, Vec2::ZERO},
+                         {Vec2(f.getMaxX(), f.getMinY()), white, Vec2::ZERO},
+                         {Vec2(f.getMaxX(), f.getMaxY()), white, Vec2::ZERO},
+                         {Vec2(f.getMinX(), f.getMaxY()), white, Vec2::ZERO}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    renderer.drawTriangles(nullptr, v, 4, idx, 6);
+}
+
 Texture* HtmlWebView::pagePicture(const Rect& f) {
-    Director* d = Director::getInstance();
-    PictureKey key{m_records, m_scroll, f, static_cast<int>(std::lround(f.size.width * d->getScaleX())),
-                   static_cast<int>(std::lround(f.size.height * d->getScaleY()))};
-    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > 8192 || key.pixelsH > 8192) return nullptr;
+    const PictureKey key = pictureKeyFor(f);
+    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels || key.pixelsH > kMaxPicturePixels)
+        return nullptr;
     if (m_picture && key == m_pictureKey) return m_picture.get();
     m_picture = nullptr;
     SDL_Surface* surface =
@@ -410,15 +495,7 @@ Texture* HtmlWebView::pagePicture(const Rect& f) {
 }
 
 void HtmlWebView::drawPage(Renderer& renderer, const Rect& f) {
-    if (!isBackgroundTransparent()) {
-        const Color4B white(255, 255, 255, 255);
-        const Vertex v[4] = {{Vec2(f.getMinX(), f.getMinY()), white, Vec2::ZERO},
-                             {Vec2(f.getMaxX(), f.getMinY()), white, Vec2::ZERO},
-                             {Vec2(f.getMaxX(), f.getMaxY()), white, Vec2::ZERO},
-                             {Vec2(f.getMinX(), f.getMaxY()), white, Vec2::ZERO}};
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        renderer.drawTriangles(nullptr, v, 4, idx, 6);
-    }
+    if (!isBackgroundTransparent()) drawBlank(renderer, f);
     const float s = pageScale();
     const Rect view(m_scroll.x, m_scroll.y, f.size.width / s, f.size.height / s);
     m_list->replay(renderer, view, f.getMinX() - m_scroll.x * s, f.getMaxY() + m_scroll.y * s, s);

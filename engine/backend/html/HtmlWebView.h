@@ -109,7 +109,23 @@ public:
     static bool wheelAt(Vec2 point, float steps);
 
 private:
+    // Pictures of the page larger than this on a side are not made: the page is drawn as is.
+    static constexpr int kMaxPicturePixels = 8192;
+    // What a window frame hands the renderer of a new page picture's pixels.
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(4) << 20;
+
+    // The whole layout at once (a query needs it now).
     void ensureLayout();
+    // The next step of the layout: the document parsed, laid out, or recorded; false when none is left.
+    bool layoutStep();
+    bool needsLayoutStep();
+    // The page is ready to be shown in a window frame of `renderer`: laid out, recorded and, where it is
+    // flattened, its picture made and held by the renderer.
+    bool isPrepared(Renderer& renderer);
+    // One step towards isPrepared.
+    void prepareStep(Renderer& renderer);
+    // What a page not yet shown leaves in its frame: the view's white.
+    static void drawBlank(Renderer& renderer, const Rect& frame);
     void record();
     float pageScale() const { return kPointsPerPixel * m_fit; }
     Vec2 toPage(Vec2 design) const;
@@ -131,6 +147,7 @@ private:
     bool m_available = true;
     bool m_needDocument = false;
     bool m_needLayout = false;
+    bool m_needRecord = false;
     float m_docScale = 0;
     int m_layoutWidth = -1;
     float m_fit = 1;
@@ -148,8 +165,13 @@ private:
         int pixelsW = 0, pixelsH = 0;
         bool operator==(const PictureKey&) const = default;
     };
+    PictureKey pictureKeyFor(const Rect& frame) const;
+    // The same page in the same frame, wherever it is scrolled.
+    static bool samePage(const PictureKey& a, const PictureKey& b);
     PictureKey m_pictureKey;
     RefPtr<Texture> m_picture;
+    // The page whose picture a window frame has prepared whole (records -1: none yet).
+    PictureKey m_shownKey;
 };
 
 }  // namespace eng

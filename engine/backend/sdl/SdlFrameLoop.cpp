@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "engine/backend/sdl/SdlInput.h"
@@ -10,6 +12,14 @@
 #include "engine/core/Director.h"
 
 namespace eng {
+
+namespace {
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
 
 double SdlFrameLoop::Stats::percentileMs(double fraction) const {
     const double wanted = fraction * static_cast<double>(frames);
@@ -26,6 +36,7 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
     d->setRenderer(&m_window.renderer());
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     double next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+    double lastPresentEnd = -1;
     while (!m_input.quitRequested() && !d->isEnded()) {
         SDL_Event event;
         if (!d->isAnimationRunning()) {
@@ -34,6 +45,7 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
             next = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
         }
         const double frameStart = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+        const double cpuStart = m_observer ? threadCpuSeconds() : 0;
         while (SDL_PollEvent(&event)) m_input.handle(event);
         if (m_input.quitRequested()) break;
         if (betweenFrames && !betweenFrames()) break;
@@ -56,6 +68,17 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
         const double costMs = updateMs + drawMs;
         m_stats.framesOver16_7Ms += costMs > 1000.0 / 60;
         ++m_stats.costTenthsMs[std::min<size_t>(m_stats.costTenthsMs.size() - 1, static_cast<size_t>(costMs * 10))];
+        if (m_observer) {
+            FrameTiming t;
+            t.frame = m_stats.frames;
+            t.updateMs = updateMs;
+            t.renderMs = drawMs;
+            t.presentMs = (frameEnd - presentStart) * 1000;
+            t.cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
+            t.intervalMs = lastPresentEnd < 0 ? (frameEnd - frameStart) * 1000 : (frameEnd - lastPresentEnd) * 1000;
+            m_observer(t);
+        }
+        lastPresentEnd = frameEnd;
         if (!m_paced) {
             next = frameEnd;
             continue;

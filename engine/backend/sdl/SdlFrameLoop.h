@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace eng {
 
@@ -32,6 +33,22 @@ public:
         double percentileMs(double fraction) const;
     };
 
+    // One frame as the player sees it, in milliseconds: its update, its rendering (the scene and the
+    // overlays drawn, then presented: to the end of the present), and the interval from the end of the
+    // last frame's present to the end of this one's (its rendering and the wait for its time included).
+    struct FrameTiming {
+        uint64_t frame = 0;
+        double updateMs = 0;
+        double renderMs = 0;
+        double presentMs = 0;  // the present alone, part of renderMs
+        double intervalMs = 0;
+        // The main thread's CPU time over the update and the rendering: what the frame costs when it
+        // does not wait for a core (a loaded machine) or for the display server.
+        double cpuMs = 0;
+    };
+    // Called after every frame's present (benchmarks sort the frames by screen).
+    void setFrameObserver(std::function<void(const FrameTiming&)> observer) { m_observer = std::move(observer); }
+
     // Runs until the window is closed, the Director ends, or `betweenFrames` returns false.
     // `betweenFrames` runs on this thread before each frame (automation commands are run there).
     void run(const std::function<bool()>& betweenFrames = {});
@@ -44,6 +61,7 @@ private:
     SdlInput& m_input;
     bool m_paced = true;
     Stats m_stats;
+    std::function<void(const FrameTiming&)> m_observer;
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/backend/sdl/TranslucentFill.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Memory.h"
@@ -97,6 +98,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    m_translucentFill.reset();
+    dropPartsWhere([](const ResampledPart&) { return true; });
     for (auto& [tex, r] : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
     }
@@ -141,7 +144,8 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
     // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     const bool whole = src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
-    if (!m_smooth || !whole || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
+    if (!m_smooth || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
+    if (!whole) return resampledPartFor(tex, sdlTex, src, w, h);
     Resampled& r = m_resampled[tex];
     if (r.texture && r.w == w && r.h == h) return r.texture;
     const bool steady = r.lastW == w && r.lastH == h;
@@ -153,7 +157,16 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
         SDL_DestroyTexture(r.texture);
         r.texture = nullptr;
     }
-    SDL_Texture* out = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* out = resample(sdlTex, nullptr, w, h, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    r.texture = out;
+    r.w = w;
+    r.h = h;
+    return out;
+}
+
+SDL_Texture* SdlRenderer::resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format) {
+    SDL_Texture* out = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!out) return nullptr;
     // The source's own pixels, alpha included, filtered once: no blending, no tint.
     if (m_modTexture == sdlTex) restoreModulatedTexture();
@@ -164,7 +177,7 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
     const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
     SDL_SetRenderTarget(m_renderer, out);
     SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
-    const bool drawn = SDL_RenderCopy(m_renderer, sdlTex, nullptr, nullptr) == 0;
+    const bool drawn = SDL_RenderCopy(m_renderer, sdlTex, src, nullptr) == 0;
     SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(m_renderer, target);
     SDL_RenderSetViewport(m_renderer, &viewport);
@@ -174,14 +187,12 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
         return nullptr;
     }
     SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
-    r.texture = out;
-    r.w = w;
-    r.h = h;
     return out;
 }
 
 void SdlRenderer::forget(const Texture* tex) {
     dropResampled(tex);
+    dropPartsWhere([tex](const ResampledPart& p) { return p.tex == tex; });
     if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
     dropTrimmed(tex);
     m_bound.erase(tex);
@@ -358,9 +369,11 @@ void SdlRenderer::beginFrame() {
     }
     m_scaleX = designSize.width > 0 ? m_output.width / designSize.width : 1.0f;
     m_scaleY = designSize.height > 0 ? m_output.height / designSize.height : 1.0f;
-    // Trimmed frames not drawn in the last frame give their resampled pictures back.
+    // Trimmed frames and parts of pictures not drawn in the last frame give their resampled pictures back.
     dropTrimmedWhere([](const Trimmed& t) { return !t.used; });
     for (Trimmed& t : m_trimmed) t.used = false;
+    dropPartsWhere([](const ResampledPart& p) { return !p.used; });
+    for (ResampledPart& p : m_parts) p.used = false;
     m_drawCalls = 0;
     m_triangles = 0;
     m_copies = 0;
@@ -622,6 +635,19 @@ bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
                                                                                      : sdlBlend(m_blend));
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
     const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+    // A large translucent fill goes through the fast blitter, on the pixels SDL's fill would cover (it
+    // truncates the rectangle's corner and size).
+    if (m_translucentFill && c.a < 255 && m_blend == BlendMode::Alpha &&
+        (x1 - x0) * (y1 - y0) >= kTranslucentCopyMinPixels) {
+        const SDL_Rect whole{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(1, static_cast<int>(rect.w)),
+                             std::max(1, static_cast<int>(rect.h))};
+        if (m_translucentFill->draw(whole, c)) {
+            ++m_drawCalls;
+            ++m_fills;
+            m_triangles += 2;
+            return true;
+        }
+    }
     if (SDL_RenderFillRectF(m_renderer, &rect) != 0)
         logOnce(LogLevel::Warn, kTag, "fill", "SDL_RenderFillRect failed: %s", SDL_GetError());
     ++m_drawCalls;
@@ -869,6 +895,15 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
 }
 
 // Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.
+void SdlRenderer::setOutputFormat(Uint32 format) {
+    m_translucentFill.reset();
+    if (!m_software || format == SDL_PIXELFORMAT_UNKNOWN) return;
+    SDL_PixelFormat* f = SDL_AllocFormat(format);
+    const bool ownAlpha = !f || f->Amask != 0;
+    SDL_FreeFormat(f);
+    if (!ownAlpha) m_translucentFill = std::make_unique<TranslucentFill>(m_renderer, format);
+}
+
 void SdlRenderer::restoreModulatedTexture() {
     if (!m_modTexture) return;
     if (!(m_modColor == Color4B(255, 255, 255, 255))) {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,6 +21,8 @@ class Texture;
 //
 // SDL textures are made lazily, one per engine Texture and per SdlRenderer, and are freed when the
 // Texture dies or when this renderer is destroyed, whichever comes first.
+class TranslucentFill;
+
 class SdlRenderer : public Renderer {
 public:
     explicit SdlRenderer(SDL_Renderer* renderer);
@@ -67,6 +70,11 @@ public:
     // whose next screenshot would only take the pages again. Off by default.
     void setReturnsFreedMemory(bool giveBack) { m_returnFreedMemory = giveBack; }
 
+    // The pixel format of what the software renderer draws into. For an output without alpha of its own
+    // (a window's surface) large translucent fills are drawn with TranslucentFill, several times faster
+    // than SDL's fill, their levels within two of it. Unknown (the default): SDL's fill always.
+    void setOutputFormat(Uint32 format);
+
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     Size outputSize() const { return m_output; }
     // Draw calls made since beginFrame (SDL_RenderGeometry batches and quad copies).
@@ -80,6 +88,8 @@ public:
     std::size_t cachedTextureCount() const { return m_bound.size(); }
     // Pictures held resampled to the size they are drawn at (software renderer).
     std::size_t resampledCount() const { return m_resampled.size(); }
+    // Parts of pictures so held (the patches of a panel shown at rest).
+    std::size_t resampledPartCount() const;
 
     // The SDL texture this renderer uses for `tex`, created on first use (or finished, when prepareTexture
     // left it half way); null if it has no pixels.
@@ -136,6 +146,22 @@ private:
     SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
     std::unordered_map<const Texture*, Resampled> m_resampled;
+    // A texture of `w` × `h` in `format` holding `src` of sdlTex (the whole of it when null) as SDL's
+    // scaled copy samples it; null on failure.
+    SDL_Texture* resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format);
+    // The same for a part of a picture (a nine-slice panel's patch, a label's text in its padded
+    // texture) drawn scaled at one size two frames running; kept while it is drawn, dropped after a
+    // frame without it, as a dialog's panel closes.
+    struct ResampledPart {
+        const Texture* tex = nullptr;
+        SDL_Rect src{0, 0, 0, 0};
+        int w = 0, h = 0;  // the size drawn (and held, once `texture` is made)
+        SDL_Texture* texture = nullptr;
+        bool used = false;  // drawn in the current frame
+    };
+    SDL_Texture* resampledPartFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, int w, int h);
+    void dropPartsWhere(const std::function<bool(const ResampledPart&)>& drop);
+    std::vector<ResampledPart> m_parts;
 
     // SDL's software copy stretches the copied rectangle onto the whole-pixel size of the destination,
     // so the filter's sampling grid follows the rectangle: a trimmed frame copied by its stored region
@@ -195,6 +221,9 @@ private:
     bool m_smooth = true;
     bool m_releasePixels = false;
     bool m_returnFreedMemory = false;
+    // Smaller translucent fills go to SDL: its fill costs them little.
+    static constexpr float kTranslucentCopyMinPixels = 64 * 64;
+    std::unique_ptr<TranslucentFill> m_translucentFill;
 };
 
 }  // namespace eng

@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/WindowManagerCheck.h"
@@ -60,6 +63,63 @@ bool onSomeDisplay(const SdlWindow::Placement& p) {
     return false;
 }
 constexpr int kMinWindowSide = 120;
+
+bool asksForSoftwareRenderer() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return driver && SDL_strcasecmp(driver, "software") == 0;
+}
+
+// No graphics device the system could draw with: on Linux a GPU shows as a render node under /dev/dri
+// (or NVIDIA's own device). Without one, OpenGL can only rasterise on the CPU, and loading it (its
+// driver, LLVM, its threads) costs the start and some 75 MiB for nothing: the window draws in software
+// from the start. A renderer asked for by name (SDL_RENDER_DRIVER) is still tried.
+bool hasNoGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
+}
+
+int softwareDriverIndex() {
+    const int n = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0) return i;
+    }
+    return -1;
+}
+
+// The name of the OpenGL driver behind `renderer` when it rasterises on the CPU (Mesa's llvmpipe,
+// softpipe, its swrast; a virtual machine's or a display without a GPU), else "".
+std::string glDrawnOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return {};
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return {};
+    const std::string driver(reinterpret_cast<const char*>(name));
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (driver.find(cpu) != std::string::npos) return driver;
+    return {};
+}
+
+// A software renderer draws into the window's surface. Unless told otherwise SDL presents that surface
+// through a GPU renderer where it finds one, and on Linux it first opens an OpenGL context to see whose
+// driver it has: a machine without a GPU then loads a software GL driver (Mesa's llvmpipe: its LLVM,
+// its threads, some 75 MiB) only to copy a picture to the screen. The plain framebuffer (X's shared
+// memory image) is what a surface drawn in software wants. A setting in the environment still wins.
+void useFramebufferSurface() {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_NORMAL);
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size frameSize, std::string& error,
@@ -95,10 +155,26 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     SDL_SetWindowMinimumSize(w->m_window, kMinWindowSide, kMinWindowSide);
     w->placementChanged();
     w->m_windowId = SDL_GetWindowID(w->m_window);
-    w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
+    const bool noGpu = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && hasNoGpuDevice();
+    if (noGpu) ENG_LOGI(kTag, "no graphics device: drawing in software");
+    if (!asksForSoftwareRenderer() && !noGpu) {
+        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
+        if (!w->m_sdlRenderer) ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
+        // SDL's choice (no driver asked for) that turns out to be OpenGL drawn on the CPU: SDL's own
+        // software renderer draws this game's frames in a fraction of the time.
+        const std::string cpuDriver = w->m_sdlRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)
+                                          ? glDrawnOnTheCpu(w->m_sdlRenderer)
+                                          : std::string();
+        if (!cpuDriver.empty()) {
+            ENG_LOGI(kTag, "the OpenGL driver draws on the CPU (%s): drawing with the software renderer instead",
+                     cpuDriver.c_str());
+            SDL_DestroyRenderer(w->m_sdlRenderer);
+            w->m_sdlRenderer = nullptr;
+        }
+    }
     if (!w->m_sdlRenderer) {
-        ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
-        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+        useFramebufferSurface();
+        w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, softwareDriverIndex(), SDL_RENDERER_SOFTWARE);
     }
     if (!w->m_sdlRenderer) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -109,6 +185,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     // The window's textures are the pictures' one copy.
     w->m_renderer->setReleasesPixels(true);
     w->m_renderer->setReturnsFreedMemory(true);
+    w->m_renderer->setOutputFormat(SDL_GetWindowPixelFormat(w->m_window));
     return w;
 }
 
@@ -197,6 +274,13 @@ void SdlWindow::placementChanged() {
 
 void SdlWindow::present() {
     SDL_RenderPresent(m_sdlRenderer);
+    if (!m_presented) {
+        m_presented = true;
+        // On the steady clock (CLOCK_MONOTONIC), which a launcher can read too: the start benchmark
+        // measures the time from a process's launch to its first picture on the screen with it.
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        ENG_LOGI(kTag, "first frame presented at %.6f s on the steady clock", now);
+    }
 }
 
 }  // namespace eng

@@ -77,7 +77,8 @@ private:
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
     uint32_t m_windowId = 0;
-    bool m_ownFullscreen = false;  // fullscreen made by the window itself (no window manager)
+    bool m_ownFullscreen = false;
+    bool m_presented = false;  // fullscreen made by the window itself (no window manager)
     int m_windowW = 0, m_windowH = 0;
     float m_displayScale = 1;
     Placement m_placement;

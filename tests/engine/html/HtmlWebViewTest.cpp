@@ -175,6 +175,49 @@ TEST_F(HtmlWebViewTest, ASoftwareRendererGetsThePageDrawnOnceUntilItScrolls) {
     EXPECT_EQ(view->rasterCount(), 2);
 }
 
+// The window's own frames never lay out and draw a new page in one frame: a step a frame (parsed, laid
+// out, recorded, drawn into its picture, handed to the renderer), the view's white until the page is
+// whole, then the page as a screenshot draws it at once.
+TEST_F(HtmlWebViewTest, AWindowShowsANewPageOnceItIsLaidOutAndDrawnAStepAFrame) {
+    writePage("tall.html",
+              "<body style='margin:0'><div style='height:300px;background:#00ff00'></div>"
+              "<div style='height:600px;background:#0000ff'></div></body>");
+    auto view = show("tall.html");
+    OffscreenRenderer window(400, 400);
+    Director::getInstance()->setRenderer(&window.renderer());
+    int shownAt = -1;
+    for (int frame = 0; frame < 10 && shownAt < 0; ++frame) {
+        window.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+        if (isColor(window.pixelAt(200, 100), 0, 255, 0)) {
+            shownAt = frame;
+        } else {
+            EXPECT_TRUE(isColor(window.pixelAt(200, 100), 255, 255, 255)) << "the view's white, frame " << frame;
+            EXPECT_LE(view->layoutCount(), 1);
+        }
+    }
+    Director::getInstance()->setRenderer(nullptr);
+    EXPECT_GE(shownAt, 4) << "parse, layout, record and picture took a frame each";
+    EXPECT_LE(shownAt, 6);
+    EXPECT_EQ(view->layoutCount(), 1);
+    EXPECT_EQ(view->rasterCount(), 1);
+    auto shot = render();
+    int differ = 0;
+    for (int y = 0; y < 400; y += 3)
+        for (int x = 0; x < 400; x += 3) differ += !(shot->pixelAt(x, y) == window.pixelAt(x, y));
+    EXPECT_EQ(differ, 0) << "the window shows what a screenshot shows";
+    // Scrolling does not hide it again: the new picture is made at the draw, as before, every frame.
+    Director::getInstance()->setRenderer(&window.renderer());
+    for (float y : {250.0f, 240.0f, 230.0f}) {
+        view->scrollTo(Vec2(0, y));
+        for (int frame = 0; frame < 2; ++frame) {
+            window.renderNode(m_scene.get(), Size(400, 400), Color4B(0, 0, 0, 255), true);
+            EXPECT_TRUE(isColor(window.pixelAt(200, 90 - static_cast<int>(250 - y) * 2), 0, 255, 0)) << y;
+            EXPECT_TRUE(isColor(window.pixelAt(200, 110 + static_cast<int>(250 - y) * 2), 0, 0, 255)) << y;
+        }
+    }
+    Director::getInstance()->setRenderer(nullptr);
+}
+
 TEST_F(HtmlWebViewTest, TransparentViewShowsTheSceneBehindAPageWithoutBackground) {
     m_scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 400, 400));
     writePage("t.html", "<html><body><p>text</p></body></html>");

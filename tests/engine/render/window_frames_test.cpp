@@ -1,0 +1,144 @@
+// What a window's software renderer does to keep its frames cheap draws what SDL would have drawn: a
+// part of a picture drawn scaled at rest is resampled once and draws the same pixels; a large
+// translucent fill on a surface without alpha goes through SDL's fast blitter, within two levels of its
+// fill.
+#include <cstdint>
+#include <cstdlib>
+
+#include "RenderTestSupport.h"
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/resource/SpriteFrame.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+
+using namespace eng;
+using namespace rendertest;
+
+namespace {
+
+Color4B noise(int x, int y) {
+    const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    return Color4B(static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h >> 16),
+                   static_cast<uint8_t>(96 + (h >> 24) % 160));
+}
+
+class WindowFramesTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        m_root = RefPtr<Node>(Node::create());
+    }
+    void TearDown() override {
+        m_root.reset();
+        RenderTest::TearDown();
+    }
+    std::vector<Color4B> frame(OffscreenRenderer& off) {
+        off.renderNode(m_root, Size(200, 200));
+        std::vector<Color4B> px;
+        for (int y = 0; y < off.height(); ++y)
+            for (int x = 0; x < off.width(); ++x) px.push_back(off.pixelAt(x, y));
+        return px;
+    }
+    RefPtr<Node> m_root;
+};
+
+TEST_F(WindowFramesTest, APartOfAPictureAtRestIsResampledOnceAndDrawsTheSamePixels) {
+    // A noisy, half-transparent sheet; the sprite shows a 60 × 50 part of it 2.6 times as large, tinted
+    // and faded, over a colour: any shift of the filter's grid or of the blend's rounding shows.
+    RefPtr<Texture> sheet(makeTexture(90, 80, noise));
+    Sprite* s = Sprite::createWithSpriteFrame(SpriteFrame::create(sheet.get(), Rect(17, 11, 60, 50)));
+    s->setAnchorPoint(Vec2::ZERO);
+    s->setPosition(Vec2(12.3f, 20.6f));
+    s->setScale(2.6f);
+    s->setColor(Color3B{255, 230, 210});
+    s->setOpacity(220);
+    m_root->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 200, 200));
+    m_root->addChild(s);
+    OffscreenRenderer off(200, 200);
+    const std::vector<Color4B> direct = frame(off);
+    EXPECT_EQ(off.renderer().resampledPartCount(), 0u) << "seen once: not worth keeping yet";
+    EXPECT_EQ(frame(off), direct);
+    EXPECT_EQ(off.renderer().resampledPartCount(), 1u);
+    EXPECT_EQ(frame(off), direct) << "drawn from the resampled part";
+
+    // Moving by whole and by part pixels draws from the same part where its size holds.
+    s->setPosition(Vec2(40.7f, 3.2f));
+    const std::vector<Color4B> moved = frame(off);
+    EXPECT_EQ(off.renderer().resampledPartCount(), 1u);
+    OffscreenRenderer fresh(200, 200);
+    EXPECT_EQ(frame(fresh), moved) << "the same frame drawn by a renderer that holds no part";
+
+    // A size that changes every frame (a panel popping in) is never kept, and a part no longer drawn is
+    // dropped after a frame without it.
+    for (int i = 0; i < 3; ++i) {
+        s->setScale(2.0f + 0.1f * static_cast<float>(i));
+        frame(off);
+    }
+    EXPECT_EQ(off.renderer().resampledPartCount(), 0u);
+    s->removeFromParent();
+    frame(off);
+    EXPECT_EQ(off.renderer().resampledPartCount(), 0u);
+}
+
+TEST_F(WindowFramesTest, ATranslucentFillOnASurfaceWithoutAlphaIsWithinTwoLevelsOfSdlsFill) {
+    const Color4B dim(20, 40, 200, 175);
+    RefPtr<Texture> background(makeTexture(200, 200, [](int x, int y) {
+        Color4B c = noise(x, y);
+        c.a = 255;
+        return c;
+    }));
+    Sprite* bg = Sprite::createWithTexture(background.get());
+    bg->setAnchorPoint(Vec2::ZERO);
+    m_root->addChild(bg);
+    // Part pixels at its edges: the fast fill covers what SDL's fill covers.
+    LayerColor* layer = LayerColor::create(dim, 150.6f, 120.3f);
+    layer->setPosition(Vec2(20.4f, 30.7f));
+    m_root->addChild(layer);
+
+    std::vector<Color4B> got[2];
+    int fills[2] = {0, 0};
+    for (int fast = 0; fast < 2; ++fast) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+        {
+            SdlRenderer r(sdl);
+            if (fast) r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+            r.setDesignSize(Size(200, 200));
+            r.beginFrame();
+            m_root->visit(r, AffineTransform::identity());
+            r.endFrame();
+            SDL_RenderFlush(sdl);
+            fills[fast] = r.fillCount();
+        }
+        for (int y = 0; y < 200; ++y) {
+            const auto* row = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
+            for (int x = 0; x < 200; ++x) {
+                Color4B c;
+                SDL_GetRGB(row[x], surface->format, &c.r, &c.g, &c.b);
+                c.a = 255;
+                got[fast].push_back(c);
+            }
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    EXPECT_EQ(fills[0], 1);
+    EXPECT_EQ(fills[1], 1);
+    int worst = 0, dimmed = 0;
+    for (size_t i = 0; i < got[0].size(); ++i) {
+        const Color4B a = got[0][i], b = got[1][i];
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        dimmed += !(a == Color4B(noise(static_cast<int>(i % 200), static_cast<int>(i / 200)).r,
+                                 noise(static_cast<int>(i % 200), static_cast<int>(i / 200)).g,
+                                 noise(static_cast<int>(i % 200), static_cast<int>(i / 200)).b, 255));
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(dimmed, 150 * 120 - 400) << "the fill was drawn";
+    // Outside the fill nothing changed, on both.
+    EXPECT_EQ(got[1][5 * 200 + 5], got[0][5 * 200 + 5]);
+    EXPECT_EQ(got[1][199 * 200 + 199], got[0][199 * 200 + 199]);
+}
+
+}  // namespace

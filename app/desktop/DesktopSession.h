@@ -30,6 +30,10 @@ class RecordingAudio;
 //   window + automation: as the window, but the host calls and sounds are recorded on their way
 //                   (answers set with `answer` take precedence over the simulation); message boxes
 //                   are recorded and shown as in-game notices.
+//
+// DesktopSessionSetUp.cpp sets the services up (and reads a recording to replay); DesktopSession.cpp
+// runs and ends the session. Around it: EndSignals (SIGTERM, SIGINT, SIGHUP), StdinLines (the headless
+// reader), LineQueue (command lines from a reader thread in a window), WindowPlacementFile.
 class DesktopSession {
 public:
     explicit DesktopSession(const CommandLine& options);

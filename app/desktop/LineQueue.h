@@ -2,6 +2,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 
 // Command lines read on a worker thread and run on the main thread between frames.
 class LineQueue {

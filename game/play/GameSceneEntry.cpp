@@ -29,10 +29,14 @@ constexpr const char* kIncorrectSound = "sounds/Incorrect.mp3";
 bool GameScene::onExtraTouchBegan(eng::Touch* touch) {
     if (imagePreview || completionOverlay) return true;
     const eng::Vec2 p = board->convertToNodeSpace(touch->getLocation());
-    for (const auto& key : keys) {
-        if (key->isVisible() && key->getBoundingBox().containsPoint(p)) {
-            pressedNode = key.get();
-            return true;
+    // A key flying to its slot passes over the keys still at home: a quick typist's next tap is meant
+    // for the key at home under it. Keys at home are hit first, then keys on (or on their way to) a slot.
+    for (bool placed : {false, true}) {
+        for (const auto& key : keys) {
+            if (key->isMoved() == placed && key->isVisible() && key->getBoundingBox().containsPoint(p)) {
+                pressedNode = key.get();
+                return true;
+            }
         }
     }
     for (const auto& b : hintButtons) {

@@ -144,6 +144,35 @@ TEST_F(LetterEntry, KeyTakenBackWhileTheLastFlightIsInTheAirSendsNoCheck) {
     EXPECT_TRUE(s->getCompletionOverlay());
 }
 
+// Keys on the slots, or on their way there, can lie over keys still at home (a long second row of slots
+// comes down over the keyboard's top row; a flight crosses it); a tap on a key at home takes that key,
+// never the placed one in front of it, which the screen's order of keys would find first.
+TEST_F(LetterEntry, ATapOnAKeyAtHomeTakesItEvenUnderAPlacedKey) {
+    const auto world = [](const Key* k, eng::Vec2 local) { return k->getParent()->convertToWorldSpace(local); };
+    // The keys are shuffled anew at every opening: boards are tried until a placed key lies over a key
+    // at home that comes later in the screen's order, while the word is typed one tap a frame.
+    for (int board = 0; board < 40; ++board) {
+        s = openPuzzle(9);  // MAGNIFYING GLASS
+        ASSERT_EQ(s->getAnswer(), "MAGNIFYINGGLASS");
+        const auto& keys = s->getKeys();
+        for (char letter : std::string("MAGNIFYINGGLAS")) {
+            ASSERT_TRUE(typeLetters(std::string(1, letter)));
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (!keys[i]->isMoved()) continue;
+                for (std::size_t j = i + 1; j < keys.size(); ++j) {
+                    Key* k = keys[j];
+                    if (k->isMoved() || !keys[i]->getBoundingBox().containsPoint(k->getHomePosition())) continue;
+                    tap(world(k, k->getHomePosition()));
+                    EXPECT_TRUE(k->isMoved()) << "the tap went to the placed key in front of it";
+                    EXPECT_TRUE(keys[i]->isMoved()) << "the placed key was sent home";
+                    return;
+                }
+            }
+        }
+    }
+    GTEST_SKIP() << "no placed key lay over a later key at home on 40 boards";
+}
+
 TEST_F(LetterEntry, RepeatedLetterSitsOnSeparateKeys) {
     s = openPuzzle(7);  // HELLO
     ASSERT_TRUE(s);

@@ -32,6 +32,7 @@ const std::vector<std::string>& PlayFixture::fixtureWords() {
         "ABCDEFGHIJKLMNOPQRSTU",  // 6: 21 letters
         "HELLO",                  // 7: a repeated letter
         "ABCDEFGHIJKLMNOPQRST",   // 8: 20 letters, no filler
+        "MAGNIFYING GLASS",       // 9: two long rows
     };
     return words;
 }

@@ -102,13 +102,26 @@ async function main() {
   for (const f of ["index.html", "index.js", "index.wasm", "index.data"]) {
     if (!fs.existsSync(path.join(webDir, f))) throw new Error(`${webDir}/${f} is missing: run scripts/web`);
   }
-  const server = await startAndWaitFor(
-    "python3",
-    [path.join(root, "scripts/web-serve.py"), webDir, "0", "-q"],
-    /http:\/\/127\.0\.0\.1:\d+\//,
-    "stdout",
-  );
+  // The server's request log counts the bytes a visit transfers (the page's and its service worker's).
+  const served = [];
+  const serve = async (port) => {
+    const started = await startAndWaitFor(
+      "python3",
+      [path.join(root, "scripts/web-serve.py"), webDir, String(port)],
+      /http:\/\/127\.0\.0\.1:\d+\//,
+      "stdout",
+    );
+    started.child.stderr.on("data", (d) => {
+      for (const m of String(d).matchAll(/"GET ([^ ?"]+)[^"]*" 200 /g)) {
+        const file = path.join(webDir, decodeURIComponent(m[1]).replace(/\/$/, "/index.html"));
+        served.push([m[1], fs.existsSync(file) ? fs.statSync(file).size : 0]);
+      }
+    });
+    return started;
+  };
+  let server = await serve(0);
   const address = server.match[0];
+  const port = Number(new URL(address).port);
 
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "picturo-chromium-"));
   cleanups.push(() => fs.rmSync(profile, { recursive: true, force: true }));
@@ -120,7 +133,8 @@ async function main() {
     "--disable-component-update",
     "--disable-sync",
     "--disable-default-apps",
-    "--autoplay-policy=no-user-gesture-required",
+    // A phone's rule: sound starts only inside a user activation of the page.
+    "--autoplay-policy=document-user-activation-required",
     `--user-data-dir=${profile}`,
     "--remote-debugging-port=0",
     "--window-size=540,960",
@@ -134,11 +148,19 @@ async function main() {
   );
   const cdp = new Cdp(browser.match[1]);
   await cdp.open();
-  const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true });
+  let targetId, sessionId;
   const send = (m, p) => cdp.send(m, p, sessionId);
+  // A tab of the game's browser profile; a closed one is replaced by a new tab.
+  const openTab = async () => {
+    ({ targetId } = await cdp.send("Target.createTarget", { url: "about:blank" }));
+    ({ sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true }));
+    await send("Runtime.enable");
+    await send("Log.enable");
+    await send("Page.enable");
+  };
 
   const problems = [];
+  let blockedScriptExpected = false;
   cdp.on((msg) => {
     if (msg.sessionId !== sessionId) return;
     if (msg.method === "Runtime.consoleAPICalled")
@@ -149,12 +171,12 @@ async function main() {
       const d = msg.params.exceptionDetails;
       problems.push("exception: " + (d.exception?.description || d.text));
     } else if (msg.method === "Log.entryAdded" && msg.params.entry.level === "error") {
+      // The test's own script put into a sandboxed page, refused as it must be.
+      if (blockedScriptExpected && /^Blocked script execution in .*because the document's frame is sandboxed/.test(msg.params.entry.text)) return;
       problems.push("browser error: " + msg.params.entry.text + " " + (msg.params.entry.url || ""));
     }
   });
-  await send("Runtime.enable");
-  await send("Log.enable");
-  await send("Page.enable");
+  await openTab();
 
   const evaluate = async (expression) => {
     const r = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
@@ -212,6 +234,18 @@ async function main() {
     const b = boxes[index];
     await click(b.x + b.w / 2, b.y + b.h / 2);
   };
+  // A finger: touch events only, as on a phone (the game's canvas cancels them, so no mouse follows).
+  const tap = async (x, y) => {
+    await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    await sleep(50);
+    await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await sleep(60);
+  };
+  const tapNode = async (filter) => {
+    const [b] = await find(filter);
+    if (!b) throw new Error(`no node ${filter}`);
+    await tap(b.x + b.w / 2, b.y + b.h / 2);
+  };
   const keyCodes = { Enter: 13, Backspace: 8, Escape: 27 };
   const key = async (k) => {
     const named = k in keyCodes;
@@ -248,7 +282,19 @@ async function main() {
   const first = await waitFor("the first frame", (s) => s.frames > 0, 20000);
   figures.firstFrameMs = Math.round(await evaluate("Module.picturoFirstFrameMs"));
   expect(first.scene === "SplashScene", `the splash first, not ${first.scene}`);
+  expect(await evaluate(`getComputedStyle(document.getElementById("picturo-loading")).display === "none"`),
+    "the loading screen gone with the first frame");
   await screenshot("splash");
+
+  // --- sound: held by the browser until the first tap, then running (a tap alone, no mouse, no key) ---
+  const audioState = () => evaluate("Module.picturoAudioState ? Module.picturoAudioState() : 'none'");
+  const before = await waitForValue("the game's audio context", audioState, (a) => a !== "none", 10000);
+  expect(before === "suspended", "sound held before any user activation, not " + before);
+  {
+    const [b] = await find("type=Scene");
+    await tap(b ? b.x + 20 : 20, b ? b.y + 20 : 20);
+  }
+  await waitForValue("sound running after one tap", audioState, (a) => a === "running", 5000);
 
   // --- the terms, then the ad consent, each in its iframe ---
   await waitScene("PrivacyScene", 15000);
@@ -278,6 +324,10 @@ async function main() {
   expect((await frameInfo()).length === 0, "no iframe left over the home screen");
   await sleep(400);
   await screenshot("home");
+  // The first visit: everything served until now, the service worker's copies included.
+  await waitForValue("the service worker in charge", () => evaluate("!!navigator.serviceWorker.controller"), (v) => v, 15000);
+  figures.firstLoadBytes = served.reduce((a, [, b]) => a + b, 0);
+  fs.writeFileSync(path.join(outDir, "first-load.txt"), served.map(([f, n]) => `${n}\t${f}`).join("\n") + "\n");
   await clickNode("name=play");
   let s = await waitScene("GameScene");
   expect(s.puzzle === 0 && s.coins === 50, `puzzle 1 with 50 coins, not ${JSON.stringify(s)}`);
@@ -362,16 +412,112 @@ async function main() {
   await evaluate(`window.postMessage("quarvine:back", location.origin)`);
   await sleep(300);
   expect((await state()).scene === "MoreAppsScene", "a message from outside the frame ignored");
-  // The page posting an address of the scheme: an outside link, opened in a tab.
+  // The frame is sandboxed: its own scripts do not run (a script added to it stays idle).
+  blockedScriptExpected = true;
+  const sandboxed = await evaluate(`(() => { const f = document.querySelector("iframe.picturo-webview");
+    const d = f.contentDocument; const el = d.createElement("script"); el.textContent = "window.picturoRan = 1";
+    d.body.appendChild(el); return [f.getAttribute("sandbox"), f.contentWindow.picturoRan === undefined]; })()`);
+  await sleep(100);
+  blockedScriptExpected = false;
+  expect(sandboxed[0] === "allow-same-origin" && sandboxed[1], "a sandboxed page whose scripts do not run: " + JSON.stringify(sandboxed));
+  // A message of the scheme posted from the page's window (here by the test, as the page's scripts
+  // cannot): an outside link, opened in a tab.
   await evaluate(`document.querySelector("iframe.picturo-webview").contentWindow.eval("parent.postMessage('quarvine:https://example.com/apps', location.origin)")`);
   await sleep(300);
   await closeOtherTabs();
-  const openedNow = await evaluate("Module.picturoOpened || []");
+  let openedNow = await evaluate("Module.picturoOpened || []");
   expect(openedNow.length === openedBefore + 1 && openedNow[openedNow.length - 1] === "https://example.com/apps", "the page's posted link opened: " + JSON.stringify(openedNow));
+  const openedMid = openedNow.length;
+  // A real click on a GET button: its link opened outside the game.
+  const getBox = await evaluate(`(() => { const f = document.querySelector("iframe.picturo-webview");
+    const fr = f.getBoundingClientRect(); const r = f.contentDocument.querySelector("a.get").getBoundingClientRect();
+    return { x: fr.left + r.left + r.width / 2, y: fr.top + r.top + r.height / 2 }; })()`);
+  await click(getBox.x, getBox.y);
+  await sleep(300);
+  await closeOtherTabs();
+  openedNow = await evaluate("Module.picturoOpened || []");
+  expect(openedNow.length === openedMid + 1 && openedNow[openedNow.length - 1] === "https://example.com/apps/word-garden", "the GET link opened: " + JSON.stringify(openedNow));
   // Its back link, clicked: home again, and the frame gone.
   await evaluate(`document.querySelector("iframe.picturo-webview").contentDocument.querySelector("a[href='quarvine:back']").click()`);
   await waitScene("HomeScene");
   expect((await frameInfo()).length === 0, "no iframe left after the more-apps screen");
+
+  // --- a phone lying down: the more-apps page fits its narrow frame; Escape after a click in it ---
+  {
+    await send("Emulation.setDeviceMetricsOverride", { width: 640, height: 360, deviceScaleFactor: 1, mobile: true });
+    await sleep(500);
+    expect(!(await state()).oldDocument, "no new layout lying down");
+    await clickNode("name=more_apps");
+    await waitScene("MoreAppsScene");
+    const narrow = await waitForValue("the more-apps page lying down", frameInfo, (f) => f.length === 1 && f[0].text.length > 10);
+    const fit = await evaluate(`(() => { const f = document.querySelector("iframe.picturo-webview"); const d = f.contentDocument;
+      const w = d.documentElement.clientWidth;
+      return { w, scroll: d.documentElement.scrollWidth, gets: [...d.querySelectorAll("a.get")].map((a) => { const r = a.getBoundingClientRect(); return [r.left, r.right]; }) }; })()`);
+    figures.landscapePageWidth = Math.round(narrow[0].w);
+    expect(narrow[0].w < 260, "a narrow frame lying down: " + JSON.stringify(narrow));
+    expect(fit.gets.length === 3 && fit.gets.every(([l, r]) => l >= 0 && r <= fit.w) && fit.scroll <= fit.w,
+      "every GET button inside the frame: " + JSON.stringify(fit));
+    await screenshot("more-apps-landscape");
+    // A click on the page's text takes the focus into the frame; Escape still reaches the game.
+    const text = await evaluate(`(() => { const f = document.querySelector("iframe.picturo-webview");
+      const fr = f.getBoundingClientRect(); const r = f.contentDocument.querySelector(".intro").getBoundingClientRect();
+      return { x: fr.left + r.left + 10, y: fr.top + r.top + r.height / 2 }; })()`);
+    await click(text.x, text.y);
+    await key("Escape");
+    await waitScene("HomeScene", 5000);
+    await send("Emulation.clearDeviceMetricsOverride");
+    await sleep(500);
+  }
+
+  // --- a phone's screen at DPR 3: the canvas at device pixels, the game laid out again for them ---
+  {
+    await evaluate("window.picturoBeforeReload = true");
+    await send("Emulation.setDeviceMetricsOverride", { width: 360, height: 640, deviceScaleFactor: 3, mobile: true });
+    const sharp = await waitFor("the game laid out for DPR 3", (x) => !x.oldDocument && x.frames > 0, 20000);
+    const buffer = await evaluate(`[document.getElementById("canvas").width, document.getElementById("canvas").height, devicePixelRatio]`);
+    figures.dpr3Canvas = buffer.slice(0, 2).join("x");
+    expect(buffer[0] === 1080 && buffer[1] === 1920 && buffer[2] === 3, "a canvas of 1080x1920 pixels at DPR 3: " + JSON.stringify(buffer));
+    expect(sharp.frame === "1080x1920" && sharp.output === "1080x1920", "the game drawn at device pixels: " + JSON.stringify(sharp));
+    expect(sharp.puzzle === 1 && sharp.coins === 53, "the progress kept across the new layout: " + JSON.stringify(sharp));
+    await waitScene("HomeScene");
+    expect(consoleLines.some((l) => /screen type 1, design 800x1416, w1600/.test(l)), "the sharp variant chosen for 1080x1920");
+    await sleep(300);
+    await screenshot("home-dpr3");
+    await tapNode("name=play");
+    await waitScene("GameScene");
+    await sleep(500);
+    await screenshot("puzzle-2-dpr3");
+    const g0 = (await state()).frames, u0 = Date.now();
+    await sleep(2000);
+    figures.puzzleFpsDpr3 = Math.round((((await state()).frames - g0) * 1000) / (Date.now() - u0) * 10) / 10;
+    await key("Escape");
+    await waitScene("HomeScene");
+    await evaluate("window.picturoBeforeReload = true");
+    await send("Emulation.clearDeviceMetricsOverride");
+    const back = await waitFor("the game laid out again at DPR 1", (x) => !x.oldDocument && x.frames > 0, 20000);
+    expect(back.canvas === first.canvas, "the first canvas again: " + JSON.stringify(back));
+    await waitScene("HomeScene");
+    await sleep(300);
+  }
+
+  // --- installable: the manifest, its icons, the page's link to it ---
+  {
+    const m = await send("Page.getAppManifest");
+    expect(m.errors.length === 0 && m.data, "a manifest without errors: " + JSON.stringify(m.errors));
+    const manifest = JSON.parse(m.data);
+    expect(manifest.name === "Picturo" && manifest.theme_color && manifest.orientation === "portrait" && manifest.display === "standalone",
+      "the manifest's name, colour, orientation and display: " + m.data);
+    const sizes = await evaluate(`Promise.all(${JSON.stringify(manifest.icons)}.map(async (i) => {
+      const b = new DataView(await (await fetch(i.src)).arrayBuffer());
+      return [i.sizes, b.getUint32(16) + "x" + b.getUint32(20)]; }))`);
+    for (const want of ["192x192", "512x512"])
+      expect(sizes.some(([said, real]) => said === want && real === want), `an icon of ${want}: ` + JSON.stringify(sizes));
+    const installable = await send("Page.getInstallabilityErrors").catch(() => null);
+    if (installable) {
+      figures.installabilityErrors = installable.installabilityErrors.map((e) => e.errorId);
+      expect(installable.installabilityErrors.length === 0, "installable: " + JSON.stringify(installable.installabilityErrors));
+    }
+  }
 
   // --- a wide window: the game keeps its shape between bars ---
   await send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
@@ -411,7 +557,9 @@ async function main() {
     await cdp.send("Runtime.enable", {}, other);
     await cdp.send("Page.enable", {}, other);
     await cdp.send("Page.addScriptToEvaluateOnNewDocument", {
-      source: `Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("blocked", "SecurityError"); } });`,
+      // As a browser blocking the site's storage does: both stores throw.
+      source: `for (const name of ["indexedDB", "localStorage"])
+        Object.defineProperty(window, name, { get() { throw new DOMException("blocked", "SecurityError"); } });`,
     }, other);
     await cdp.send("Page.navigate", { url: address }, other);
     const evalOther = async (expression) => (await cdp.send("Runtime.evaluate", { expression, returnByValue: true }, other)).result.value;

@@ -546,6 +546,77 @@ async function main() {
     figures.reloadFirstFrameMsMax = Math.round(reloadFirstFrames[reloadFirstFrames.length - 1]);
   }
 
+  // --- offline: a second visit with the server gone starts, reaches home and plays ---
+  {
+    const gone = new Promise((r) => server.child.once("exit", r));
+    server.child.kill("SIGTERM");
+    await gone;
+    const off = await reload("the game offline");
+    figures.offlineFirstFrameMs = Math.round(await evaluate("Module.picturoFirstFrameMs"));
+    await waitScene("HomeScene");
+    await sleep(400);
+    await tapNode("name=play");
+    const g = await waitScene("GameScene");
+    expect(g.puzzle === off.puzzle && g.coins === off.coins, "the saved game offline: " + JSON.stringify(g));
+    await waitFor("the puzzle's pictures offline", (x) => x.pictures > 0, 5000);
+    await sleep(400);
+    await screenshot("puzzle-offline");
+    await key("Escape");
+    await waitScene("HomeScene");
+    server = await serve(port);
+  }
+
+  // --- every solve and purchase kept across a reload or a closed tab 0.1-0.5 s after it ---
+  {
+    const answers = await evaluate(`JSON.parse(new TextDecoder().decode(Module.FS.readFile("/assets/levels.json"))).map((l) => l.w)`);
+    const rounds = Number(process.env.PICTURO_WEB_DURABILITY || 6);
+    const leave = async (how) => {
+      if (how === "reload") {
+        await evaluate("window.picturoBeforeReload = true");
+        await send("Page.reload", { ignoreCache: false });
+      } else {
+        await cdp.send("Target.closeTarget", { targetId });
+        await openTab();
+        await send("Page.navigate", { url: address });
+      }
+      return waitFor(`the game after a ${how}`, (x) => !x.oldDocument && x.frames > 0 && x.puzzle >= 0, 20000);
+    };
+    const check = async (what, how) => {
+      const wait = 100 + Math.random() * 400;
+      await sleep(wait);
+      const before = await state();
+      longestCopyMs = Math.max(longestCopyMs, before.copyMs);
+      const after = await leave(how);
+      if (after.puzzle !== before.puzzle || after.coins !== before.coins)
+        throw new Error(`${what} lost by a ${how} ${Math.round(wait)} ms after it: puzzle ${before.puzzle + 1} with ${before.coins} coins before, puzzle ${after.puzzle + 1} with ${after.coins} after`);
+      return after;
+    };
+    let solves = 0, purchases = 0, longestCopyMs = 0;
+    for (let i = 0; i < rounds; ++i) {
+      const how = i % 2 ? "close" : "reload";
+      await waitScene("HomeScene");
+      await sleep(400);
+      await tapNode("name=play");
+      const g = await waitScene("GameScene");
+      await sleep(300);
+      for (const c of answers[g.puzzle].toLowerCase()) if (c >= "a" && c <= "z") await key(c);
+      await waitFor(`puzzle ${g.puzzle + 1} solved`, (x) => x.puzzle === g.puzzle + 1, 5000);
+      await check(`the solve of puzzle ${g.puzzle + 1}`, how);
+      ++solves;
+      for (const purchaseHow of [how, how === "close" ? "reload" : "close"]) {
+        const p = await state();
+        await evaluate("Module._picturo_host_iap(1)");
+        await waitFor("the purchase credited", (x) => x.coins > p.coins, 5000);
+        await check("a purchase", purchaseHow);
+        ++purchases;
+      }
+    }
+    figures.keptSolves = solves;
+    figures.keptPurchases = purchases;
+    // The commit's synchronous copy, the longest seen (its clock counts in steps of 0.1 ms).
+    figures.longestCopyMs = Math.round(longestCopyMs * 100) / 100;
+  }
+
   // --- a browser that refuses storage: the game plays on in memory and says so once ---
   {
     const { browserContextId } = await cdp.send("Target.createBrowserContext");

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "engine/platform/Log.h"
 #include "game/core/ScreenClassification.h"
 
 CanvasMetrics CanvasSizing::measure(double cssWidth, double cssHeight, double ratio) {
@@ -41,4 +44,18 @@ bool CanvasSizing::laysOutDifferently(eng::Size a, eng::Size b) {
     const ScreenClassification cb = classifyScreen(b.width, b.height);
     return ca.screenType != cb.screenType || std::strcmp(ca.variant, cb.variant) != 0 ||
            std::lround(ca.designSize.height) != std::lround(cb.designSize.height);
+}
+
+eng::Size CanvasSizing::frameForLoadedVariant(eng::Size frame, const std::string& assetDir) {
+    const ScreenClassification c = classifyScreen(frame.width, frame.height);
+    struct stat info {};
+    if (stat((assetDir + c.variant).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return frame;
+    const bool sharp = std::strcmp(c.variant, "w1600") == 0;
+    // The other variant's width: 800 pixels at most for the standard one, past it for the sharp one.
+    const float width = sharp ? 800.0f : 801.0f;
+    const eng::Size scaled(width, std::max(1.0f, std::round(frame.height * width / frame.width)));
+    ENG_LOGW("picturo", "the page holds no %s assets: laid out for %gx%g instead of %gx%g", c.variant,
+             static_cast<double>(scaled.width), static_cast<double>(scaled.height), static_cast<double>(frame.width),
+             static_cast<double>(frame.height));
+    return scaled;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/base/Geometry.h"
 
 // How the page's canvas maps onto the screen's pixels. The canvas is drawn at device pixels (its CSS
@@ -25,6 +27,10 @@ public:
     static CanvasMetrics measure(double cssWidth, double cssHeight, double ratio);
     // The same, read from the page's "#canvas" and window.devicePixelRatio.
     static CanvasMetrics measurePage();
+    // The page loads the package of one asset variant, chosen by its loader with the same sums. Should
+    // they disagree (a rounding at the edge), the frame is scaled, at its own aspect, to one that
+    // uses the variant the page has, and that is logged.
+    static eng::Size frameForLoadedVariant(eng::Size frame, const std::string& assetDir);
     // Whether a frame lays the game out differently from another (its screen type or asset variant).
     static bool laysOutDifferently(eng::Size a, eng::Size b);
 };

@@ -280,7 +280,7 @@ void start(bool persistent) {
     setHost(g.host.get());
 
     g.canvas = CanvasSizing::measurePage();
-    g.frame = g.canvas.frame;
+    g.frame = CanvasSizing::frameForLoadedVariant(g.canvas.frame, kAssets);
     ENG_LOGI(kTag, "canvas %gx%g CSS pixels at ratio %g: drawn at %dx%d, laid out for %gx%g", g.canvas.cssWidth,
              g.canvas.cssHeight, g.canvas.ratio, g.canvas.pixelWidth, g.canvas.pixelHeight,
              static_cast<double>(g.frame.width), static_cast<double>(g.frame.height));

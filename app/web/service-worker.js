@@ -6,11 +6,14 @@
 //   and the worker before it stays in charge.
 // - Once installed it takes over at once: a running page keeps the code it runs (its files are all in
 //   memory), and its next load is wholly the new build. Activating drops the caches of other versions.
-// - The build's files are served from the cache; the puzzle pictures from a cache of the pictures
-//   fetched so far (the page puts them there as they arrive); anything else from the network.
+// - The build's files are served from the cache; the asset variant's package and the puzzle pictures
+//   from what was fetched so far (the page puts them there as they arrive); anything else from the
+//   network.
 // Nothing here touches the saved game (localStorage and IndexedDB are the page's).
 const VERSION = "@VERSION@";
 const FILES = @FILES@;
+// The asset variants' packages: a screen uses one; each is kept once fetched (or put here by the page).
+const VARIANTS = @VARIANTS@;
 const CACHE = "picturo-" + VERSION;
 const PICTURES = "picturo-pictures-" + VERSION;
 const scope = new URL(self.registration.scope);
@@ -56,9 +59,9 @@ self.addEventListener("fetch", (event) => {
     event.respondWith(
       caches.open(CACHE).then((cache) => cache.match(path)).then((hit) => hit || fetch(request)),
     );
-  } else if (path.startsWith("assets/images/")) {
+  } else if (VARIANTS.includes(path) || path.startsWith("assets/images/")) {
     event.respondWith(
-      caches.open(PICTURES).then((cache) =>
+      caches.open(VARIANTS.includes(path) ? CACHE : PICTURES).then((cache) =>
         cache.match(path).then(
           (hit) =>
             hit ||

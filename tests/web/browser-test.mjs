@@ -104,10 +104,10 @@ async function main() {
   }
   // The server's request log counts the bytes a visit transfers (the page's and its service worker's).
   const served = [];
-  const serve = async (port) => {
+  const serve = async (port, dir = webDir) => {
     const started = await startAndWaitFor(
       "python3",
-      [path.join(root, "scripts/web-serve.py"), webDir, String(port)],
+      [path.join(root, "scripts/web-serve.py"), dir, String(port)],
       /http:\/\/127\.0\.0\.1:\d+\//,
       "stdout",
     );
@@ -564,6 +564,41 @@ async function main() {
     await key("Escape");
     await waitScene("HomeScene");
     server = await serve(port);
+  }
+
+  // --- a new build served: its service worker takes over cleanly, the saved game untouched ---
+  {
+    // The same build under a new version (a copy of its page and worker, the rest linked), in a
+    // temporary folder.
+    const next = fs.mkdtempSync(path.join(os.tmpdir(), "picturo-web-next-"));
+    cleanups.push(() => fs.rmSync(next, { recursive: true, force: true }));
+    const oldVersion = await evaluate("picturoBuild.version");
+    const newVersion = oldVersion + "next";
+    for (const entry of fs.readdirSync(webDir)) {
+      if (entry === "index.html" || entry === "sw.js") {
+        fs.writeFileSync(path.join(next, entry), fs.readFileSync(path.join(webDir, entry), "utf8").replaceAll(oldVersion, newVersion));
+      } else {
+        fs.symlinkSync(path.join(webDir, entry), path.join(next, entry));
+      }
+    }
+    const saved = await state();
+    const gone = new Promise((r) => server.child.once("exit", r));
+    server.child.kill("SIGTERM");
+    await gone;
+    server = await serve(port, next);
+    // The visit after the new build appeared finds the new worker; once it is in charge, the next
+    // visit is wholly the new build.
+    await reload("the game as the new build arrives");
+    await waitForValue("the new build's worker in charge and the old cache gone",
+      () => evaluate(`(async () => [navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL,
+        await caches.keys()])()`),
+      ([, keys]) => keys.includes("picturo-" + newVersion) && !keys.includes("picturo-" + oldVersion), 30000);
+    const updated = await reload("the game of the new build");
+    expect((await evaluate("picturoBuild.version")) === newVersion, "the new build running");
+    expect(updated.puzzle === saved.puzzle && updated.coins === saved.coins,
+      `the saved game untouched by the update: ${JSON.stringify(saved)} then ${JSON.stringify(updated)}`);
+    await waitScene("HomeScene");
+    figures.updatedCleanly = true;
   }
 
   // --- every solve and purchase kept across a reload or a closed tab 0.1-0.5 s after it ---

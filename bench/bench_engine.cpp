@@ -1,7 +1,14 @@
 // One frame of the engine with a scene the size of a busy screen: 2,000 nodes, 500 of them running
-// actions (moves, fades, scales and tints in sequences and repeats, as the game's animations do).
+// actions (moves, fades, scales and tints in sequences and repeats, as the game's animations do). And
+// what the store costs a frame: a commit of what a player earned, and an open after a kill.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
 #include "bench/Smoke.h"
+#include "engine/store/KeyValueStore.h"
 
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
@@ -86,7 +93,71 @@ void BM_FrameUpdateAndDraw(benchmark::State& state) {
     Director::destroyInstance();
 }
 
+// A store file in a fresh temporary directory, with the game's usual few dozen keys.
+struct StoreFile {
+    StoreFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "picturo-bench-store-XXXXXX").string();
+        dir = mkdtemp(pattern.data()) ? pattern : "";
+        path = dir + "/store.sqlite";
+    }
+    ~StoreFile() {
+        KeyValueStore::destroyInstance();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    KeyValueStore* open(bool wal) {
+        KeyValueStore::destroyInstance();
+        KeyValueStore* s = KeyValueStore::getInstance();
+        s->setWriteAheadLog(wal);
+        s->open(path);
+        for (int i = 0; i < 40; ++i) s->setIntegerForKey("ach_" + std::to_string(i), i);
+        s->flush();
+        return s;
+    }
+    std::string dir, path;
+};
+
+// One earn or pay committed at once: the balance and what it bought (a hint's record), then the commit.
+// Arg 1: the write-ahead log (desktop, phone); 0: a rollback journal (the browser).
+void BM_StoreCommitOfAPurchase(benchmark::State& state) {
+    StoreFile file;
+    KeyValueStore* s = file.open(state.range(0) == 1);
+    int coins = 50;
+    for (auto _ : state) {
+        s->setIntegerForKey("coins", ++coins);
+        s->setStringForKey("hints_exposed", std::to_string(coins % 7));
+        s->flush();
+    }
+    state.counters["wal"] = s->isWriteAheadLog() ? 1 : 0;
+}
+
+// The first open after a kill: the log left beside the file is checked to be its own (on a copy)
+// before it is applied.
+void BM_StoreOpenAfterAKill(benchmark::State& state) {
+    StoreFile file;
+    KeyValueStore* s = file.open(true);
+    s->setIntegerForKey("coins", 77);
+    s->flush();
+    const std::string keep = file.dir + "/kept";
+    std::filesystem::copy_file(file.path, keep);
+    std::filesystem::copy_file(file.path + "-wal", keep + "-wal");
+    KeyValueStore::destroyInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        KeyValueStore::destroyInstance();
+        for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(file.path + side);
+        std::filesystem::copy_file(keep, file.path);
+        std::filesystem::copy_file(keep + "-wal", file.path + "-wal");
+        state.ResumeTiming();
+        KeyValueStore::getInstance()->open(file.path);
+        benchmark::DoNotOptimize(KeyValueStore::getInstance()->getIntegerForKey("coins"));
+    }
+}
+
 }  // namespace
+
+BENCHMARK(BM_StoreCommitOfAPurchase)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Apply(smokeOnce);
+BENCHMARK(BM_StoreOpenAfterAKill)->Unit(benchmark::kMicrosecond)->Apply(smokeOnce);
 
 // Repetitions give the median per frame in the aggregate rows.
 BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(smokeOnce);

@@ -127,6 +127,14 @@ if w:
     if "peak_MiB" in w:
         rows.append(("peak resident, window session (launch, home, daily reward, 100 puzzles)", f"{w['peak_MiB']:.1f} MiB",
                      "the benchmark's process, SDL dummy video"))
+store = runs("store.json")
+for arg, where in (("1", "write-ahead log: desktop, phone"), ("0", "rollback journal: the browser's mode")):
+    c = find(store, f"BM_StoreCommitOfAPurchase/{arg}")
+    if c:
+        rows.append((f"store: commit of an earn or pay ({where})", f"{ms(c) * 1000:.0f} us", "a frame's budget is 16,700 us"))
+o = find(store, "BM_StoreOpenAfterAKill")
+if o:
+    rows.append(("store: first open after a kill (its log checked on a copy)", f"{ms(o):.1f} ms", "once per launch"))
 try:
     sp = json.load(open(os.path.join(out, "start-process.result")))
     c = sp["cpu_ms"]

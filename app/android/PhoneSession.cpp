@@ -36,6 +36,13 @@ int runPhoneSession(const PhoneSessionOptions& options) {
 
     eng::AudioEngine::setBackend(std::make_unique<eng::SdlMixerAudio>());
 
+    // By default SDL stops this thread inside its event pump the moment the activity pauses, before the
+    // pause event is handed out: the game would save only on resume, and a phone may end a paused app
+    // without one. Not blocking, the pause reaches the game at once and it commits everything pending
+    // (its frame loop stops drawing in the background); SDL still pauses the sound.
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE_PAUSEAUDIO, "1");
+
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENG_LOGE(kTag, "cannot start SDL's video: %s", SDL_GetError());
         return 1;

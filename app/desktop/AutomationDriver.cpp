@@ -10,6 +10,7 @@
 #include "app/desktop/NodeQuery.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/html/HtmlWebView.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/resource/FileUtils.h"
@@ -138,6 +139,7 @@ std::string AutomationDriver::execute(const std::string& line) {
     if (cmd == "host") return host(a);
     if (cmd == "answer") return answer(a);
     if (cmd == "clock") return clock(a);
+    if (cmd == "background" || cmd == "foreground") return lifeCycle(cmd, a);
     if (cmd == "screenshot") return screenshot(restOf(line, cmd));
     if (cmd == "web") return web(restOf(line, cmd));
     if (cmd == "quit") {
@@ -428,6 +430,24 @@ std::string AutomationDriver::clock(const Args& a) {
     m_hooks.setClock(target);
     JsonLine j;
     j.beginObject().field("ok", true).field("clock", static_cast<long long>(m_hooks.clockNow())).endObject();
+    return j.str();
+}
+
+std::string AutomationDriver::lifeCycle(const std::string& cmd, const Args& a) {
+    if (!a.empty()) return usageError(cmd);
+    eng::Application* app = eng::Application::getInstance();
+    if (!app) return notAvailable(cmd + ": the application is");
+    // As the host's own calls: a phone's pause and resume, a window minimised and restored.
+    if (cmd == "background")
+        app->enterBackground();
+    else
+        app->enterForeground();
+    JsonLine j;
+    j.beginObject()
+        .field("ok", true)
+        .field("background", app->isInBackground())
+        .field("unsaved", static_cast<long long>(eng::KeyValueStore::getInstance()->unflushedCount()))
+        .endObject();
     return j.str();
 }
 

@@ -82,6 +82,8 @@ private:
     std::string host(const Args& a);
     std::string answer(const Args& a);
     std::string clock(const Args& a);
+    // `background` / `foreground`: the host's life-cycle calls.
+    std::string lifeCycle(const std::string& cmd, const Args& a);
     std::string screenshot(const std::string& rest);
     std::string web(const std::string& rest);
 

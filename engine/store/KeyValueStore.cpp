@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <random>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
@@ -25,27 +28,121 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Keeps the unreadable file (and its journal, which must never be replayed into a fresh store)
-// under a name no later run will pick up.
-std::string moveAside(const std::string& path) {
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+// A name beside `path` that no file has and no later run will pick up.
+std::string asideName(const std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::string target = path + ".broken-" + stamp;
-    for (int n = 1; exists(target); ++n) target = path + ".broken-" + stamp + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), target.c_str()) != 0) {
-        ENG_LOGE(kTag, "cannot move \"%s\" aside: %s", path.c_str(), std::strerror(errno));
-        return "";
-    }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (int n = 1; exists(target) || exists(target + "-wal") || exists(target + "-journal"); ++n)
+        target = path + ".broken-" + stamp + "-" + std::to_string(n);
+    return target;
+}
+
+// Keeps the side files of `path` (its journal, log and shared-memory index) under `target`'s name.
+void moveSideFilesAside(const std::string& path, const std::string& target) {
+    for (const char* suffix : kSideFiles) {
         const std::string side = path + suffix;
         if (exists(side) && std::rename(side.c_str(), (target + suffix).c_str()) != 0) {
             ENG_LOGE(kTag, "cannot move \"%s\" aside: %s", side.c_str(), std::strerror(errno));
         }
     }
+}
+
+// Keeps the unreadable file (and its journal, which must never be replayed into a fresh store)
+// under a name no later run will pick up. A symbolic link is moved itself, never what it points to.
+std::string moveAside(const std::string& path) {
+    const std::string target = asideName(path);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        ENG_LOGE(kTag, "cannot move \"%s\" aside: %s", path.c_str(), std::strerror(errno));
+        return "";
+    }
+    moveSideFilesAside(path, target);
     return target;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool nonEmpty(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    bool ok = out != nullptr;
+    char buffer[64 * 1024];
+    for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        ok = std::fwrite(buffer, 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+// A file name as an SQLite URI path: the characters URIs reserve are escaped.
+std::string uriOf(const std::string& file) {
+    std::string uri = "file:";
+    for (char c : file) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// The store's identity, read by a connection of its own; empty when the file has none (a store made
+// before stores had one) or cannot be read.
+std::string readStoreId(const std::string& uri, bool wholeCheck, bool& sound) {
+    sound = false;
+    sqlite3* db = nullptr;
+    std::string id;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
+    const bool immutable = uri.find("immutable=1") != std::string::npos;
+    if (sqlite3_open_v2(uri.c_str(), &db, immutable ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) : flags,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sound = true;
+        if (wholeCheck) {
+            sound = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+                    sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+                    std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+        if (sqlite3_prepare_v2(db, "SELECT value FROM store_info WHERE name = 'id'", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+            id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return id;
+}
+
+std::string newStoreId() {
+    std::random_device device;
+    std::mt19937_64 bits((static_cast<uint64_t>(device()) << 32) ^ device() ^
+                         static_cast<uint64_t>(std::time(nullptr)));
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(bits()),
+                  static_cast<unsigned long long>(bits()));
+    return text;
 }
 
 bool isDamaged(int rc) {
@@ -130,24 +227,17 @@ void KeyValueStore::begin() {
 int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access access) {
     int rc = SQLITE_OK;
     if (access == Access::ReadWrite) {
-        rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // A symbolic link planted where the store belongs is refused, never followed.
+        rc = sqlite3_open_v2(file.c_str(), &m_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     } else {
         // For reading only, as a store on a read-only disk must be: a file whose write-ahead log cannot
         // be opened (its shared memory cannot be made) is read whole as it is, which is exact once no
         // log is left beside it.
-        std::string uri = "file:";
-        for (char c : file) {
-            if (c == '%' || c == '?' || c == '#') {
-                static const char hex[] = "0123456789ABCDEF";
-                uri += '%';
-                uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-                uri += hex[static_cast<unsigned char>(c) & 0xF];
-            } else {
-                uri += c;
-            }
-        }
+        std::string uri = uriOf(file);
         if (access == Access::Immutable) uri += "?immutable=1";
-        rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     }
     auto fail = [&](int code) {
         error = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
@@ -174,6 +264,12 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
     if (!ok) {
         close();
         return SQLITE_CORRUPT;
+    }
+    // A sound database that is not a store (a view or a table of other columns under our name, a
+    // trigger that changes what a write does) would refuse or bend every write for good.
+    if (!schemaIsOurs(error)) {
+        close();
+        return SQLITE_FORMAT;
     }
 
     // SQLite opens a file it may not write read-only by itself; such a connection writes nothing, so
@@ -207,6 +303,7 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
 
     if (!readOnly && (rc = sqlite3_exec(m_db, kTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc);
+    if (!readOnly && file != ":memory:" && (rc = ensureStoreId()) != SQLITE_OK) return fail(rc);
     // A table of that name with other columns is not our store.
     const struct {
         sqlite3_stmt** st;
@@ -222,6 +319,107 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
     }
     if ((rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     return SQLITE_OK;
+}
+
+bool KeyValueStore::schemaIsOurs(std::string& why) {
+    const auto text = [](sqlite3_stmt* st, int col) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        return std::string(t ? t : "");
+    };
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::string> problems;
+    if (sqlite3_prepare_v2(m_db, "SELECT type, name, tbl_name FROM sqlite_schema WHERE name IN ('kv', "
+                           "'store_info') OR (type = 'trigger' AND tbl_name IN ('kv', 'store_info'))",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        why = sqlite3_errmsg(m_db);
+        return false;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string type = text(st, 0), name = text(st, 1);
+        if (type == "trigger")
+            problems.push_back("a trigger \"" + name + "\" on " + text(st, 2));
+        else if (type != "table")
+            problems.push_back(name + " is a " + type);
+    }
+    sqlite3_finalize(st);
+
+    // The columns each table must have, and the one that must be its primary key.
+    const struct {
+        const char* table;
+        std::set<std::string> columns;
+        const char* key;
+    } shapes[] = {{"kv", {"key", "type", "value"}, "key"}, {"store_info", {"name", "value"}, "name"}};
+    for (const auto& shape : shapes) {
+        const std::string sql = std::string("PRAGMA table_info(") + shape.table + ")";
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            why = sqlite3_errmsg(m_db);
+            return false;
+        }
+        std::set<std::string> columns, keys;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            columns.insert(text(st, 1));
+            if (sqlite3_column_int(st, 5) != 0) keys.insert(text(st, 1));
+        }
+        sqlite3_finalize(st);
+        if (columns.empty()) continue;  // not made yet
+        if (columns != shape.columns)
+            problems.push_back(std::string(shape.table) + " has other columns");
+        else if (keys != std::set<std::string>{shape.key})
+            problems.push_back(std::string(shape.table) + " has no primary key on " + shape.key);
+    }
+    if (problems.empty()) return true;
+    why = "not a store of this game:";
+    for (std::size_t i = 0; i < problems.size(); ++i) why += (i ? ", " : " ") + problems[i];
+    return false;
+}
+
+int KeyValueStore::ensureStoreId() {
+    const char* make = "CREATE TABLE IF NOT EXISTS store_info (name TEXT PRIMARY KEY NOT NULL, value)";
+    int rc = sqlite3_exec(m_db, make, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    bool sound = false;
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(m_db, "SELECT value FROM store_info WHERE name = 'id'", -1, &st, nullptr);
+    sound = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK || sound) return rc;
+    // Made once per file. It goes straight into the file (not only the log), so that a log left beside
+    // it can always be told to belong or not.
+    const std::string insert = "INSERT INTO store_info (name, value) VALUES ('id', '" + newStoreId() + "')";
+    if ((rc = sqlite3_exec(m_db, insert.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+    if (m_wal) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+bool KeyValueStore::sideFilesBelong(const std::string& path, std::string& why) {
+    std::string side;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        if (nonEmpty(path + suffix)) side = suffix;
+    }
+    if (side.empty()) return true;
+    // The file's own identity, the side file ignored.
+    bool sound = false;
+    const std::string own = readStoreId(uriOf(path) + "?immutable=1", false, sound);
+    // A file without an identity (made by an older build) cannot tell; one that cannot be read is
+    // handled by the open that follows.
+    if (!sound || own.empty()) return true;
+    // The side file applied to a copy, so that one which does not belong never touches the store.
+    const std::string probe = path + ".probe";
+    const auto removeProbe = [&] {
+        for (const std::string& f : {probe, probe + "-wal", probe + "-journal", probe + "-shm"})
+            std::remove(f.c_str());
+    };
+    removeProbe();
+    if (!copyFile(path, probe) || !copyFile(path + side, probe + side)) {
+        removeProbe();
+        return true;  // no room for a copy: trusted, as before there was a check
+    }
+    const std::string seen = readStoreId(uriOf(probe), true, sound);
+    removeProbe();
+    if (sound && seen == own) return true;
+    why = std::string("the ") + (side == "-wal" ? "write-ahead log" : "rollback journal") + " beside it " +
+          (!sound ? "leaves it damaged" : seen.empty() ? "belongs to another database" : "belongs to another store");
+    return false;
 }
 
 int KeyValueStore::openFile(const std::string& path, std::string& error) {
@@ -249,6 +447,24 @@ bool KeyValueStore::open(const std::string& path) {
     }
     m_path = path;
     std::string error;
+    // Links planted in the data directory are moved aside, not followed: the store is written only
+    // where it belongs.
+    for (const std::string& f : {path, path + "-wal", path + "-journal", path + "-shm"}) {
+        if (!isLink(f)) continue;
+        const std::string kept = asideName(f);
+        if (std::rename(f.c_str(), kept.c_str()) == 0)
+            ENG_LOGE(kTag, "\"%s\" is a symbolic link; moved it to \"%s\" without following it", f.c_str(),
+                     kept.c_str());
+        else
+            ENG_LOGE(kTag, "\"%s\" is a symbolic link and cannot be moved aside: %s", f.c_str(),
+                     std::strerror(errno));
+    }
+    if (!sideFilesBelong(path, error)) {
+        const std::string kept = asideName(path);
+        moveSideFilesAside(path, kept);
+        ENG_LOGE(kTag, "store \"%s\": %s; moved it to \"%s\" and reading the store as it was last "
+                 "copied back", path.c_str(), error.c_str(), kept.c_str());
+    }
     int rc = openFile(path, error);
     if (rc == SQLITE_OK) return true;
 

@@ -23,8 +23,10 @@ class WalCheckpointer;
 // leaves the last flushed state on disk. The file is kept in write-ahead-log mode with normal
 // synchronisation: a commit appends to the log without waiting for the disk (a killed process still
 // never loses a flushed write; a power cut may lose the last commits), and the log is copied back into
-// the file on a worker thread, never in a frame. A file that cannot be read as a store is renamed aside
-// (never deleted), logged, and the store starts empty.
+// the file on a worker thread, never in a frame. A file that cannot be read as a store, or is not one
+// (other tables under its names), is renamed aside (never deleted), logged, and the store starts
+// empty; a log or journal beside it that is not its own is renamed aside and never applied. Each file
+// carries a random identity (table "store_info") for that check. Symbolic links are never followed.
 //
 // A commit that fails (a full disk, a file system turned read-only, a busy file) loses nothing: the
 // writes since the last commit are kept in memory, reads still see them, the file keeps its last
@@ -109,6 +111,13 @@ private:
     // The file for writing, or else for reading only when the disk refuses writes.
     int openFile(const std::string& path, std::string& error);
     void close();
+    // Whether the open file's tables are the store's own (false, with the reason, otherwise).
+    bool schemaIsOurs(std::string& why);
+    // Gives a new file its identity, which tells later whether a log or journal beside it is its own.
+    int ensureStoreId();
+    // False (with the reason) when a write-ahead log or rollback journal beside `path` is not the
+    // file's own: another database's, or one that leaves it damaged.
+    static bool sideFilesBelong(const std::string& path, std::string& why);
     void begin();
     bool exec(const char* sql);
     // Prepares the row of `key` in m_get; returns true when there is one, with its type.

@@ -74,6 +74,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // A phone may end a background app without a word: everything pending is saved before this returns.
+    ZGame::getInstance()->commitStore();
     eng::Director::getInstance()->stopAnimation();
 }
 

@@ -1,16 +1,17 @@
+#include "game/bridge/Achievements.h"
+
 #include <string>
 
 #include "engine/base/Value.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCallBuilder.h"
 #include "game/host/HostCalls.h"
+#include "game/host/HostMethods.h"
+#include "game/host/PersistedKeys.h"
 #include "game/core/ZGame.h"
-
-using hostcall::invoke;
 
 void PCCompleteAchievement(int achievement) {
     auto* store = eng::KeyValueStore::getInstance();
-    const std::string key = "ach_" + std::to_string(achievement);
+    const std::string key = keys::achievementKey(achievement);
     // Only exactly 1 means completed: any other stored value is completed (again) now.
     if (store->getIntegerForKey(key, 0) == 1) return;
     store->setIntegerForKey(key, 1);
@@ -22,10 +23,10 @@ void PCCompleteAchievement(int achievement) {
     eng::ValueMap params{{"Index", eng::Value(achievement + 1)}};
     const std::string json = game->valueMapToJSONString(params);
     PCTrackEvent("Achievement", json.c_str());
-    invoke<void>("completeAchievement", achievement);
+    host_methods::kCompleteAchievement(achievement);
 }
 
 void PCShowAchievements() {
     ZGame::getInstance()->setAchivementsViewPending(0);
-    invoke<void>("showAchievements");
+    host_methods::kShowAchievements();
 }

@@ -8,15 +8,17 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/bridge/Achievements.h"
+#include "game/bridge/BridgeLinks.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/PersistedKeys.h"
 
 namespace {
 
 constexpr const char* TAG = "callback";
 
-std::function<void()> s_termsScreenOpener;
-std::function<bool(eng::Node*, int, int)> s_bannerBarHandler;
 
 struct Product {
     int number;
@@ -34,18 +36,15 @@ constexpr int SPECIAL_PRODUCT = 6;
 
 }  // namespace
 
-void setTermsScreenOpener(std::function<void()> opener) {
-    s_termsScreenOpener = std::move(opener);
-}
-
-void setBannerBarHandler(std::function<bool(eng::Node*, int, int)> handler) {
-    s_bannerBarHandler = std::move(handler);
+BridgeLinks& BridgeLinks::get() {
+    static BridgeLinks links;
+    return links;
 }
 
 void handleIAPComplete(int product) {
     ZGame* game = ZGame::getInstance();
     game->setPurchasedUser(true);
-    game->sendCustomEvent("EVENT_HIDE_STORE_DIALOG");
+    game->sendCustomEvent(events::kHideStoreDialog);
     PCCompleteAchievement(ANY_PURCHASE_ACHIEVEMENT);
 
     const Product* found = nullptr;
@@ -59,14 +58,16 @@ void handleIAPComplete(int product) {
     // Saturates at the largest balance rather than wrapping negative.
     game->addCoins(found->coins, true);
     if (found->noAds) game->setNoAd();
+    // A paid purchase is saved before anything else can happen.
+    game->commitStore();
     if (found->achievement >= 0) PCCompleteAchievement(found->achievement);
     if (product == SPECIAL_PRODUCT) PCTrackEvent("Special IAP", "");
 }
 
 void handleShowConsent() {
     auto* store = eng::KeyValueStore::getInstance();
-    store->setBoolForKey("show_terms", true);
-    store->setBoolForKey("consent_dialog_shown", true);
+    store->setBoolForKey(keys::kShowTerms.name, true);
+    store->setBoolForKey(keys::kConsentDialogShown.name, true);
     store->flush();
 
     ZGame* game = ZGame::getInstance();
@@ -75,8 +76,8 @@ void handleShowConsent() {
         game->consentPending = 1;
         return;
     }
-    if (s_termsScreenOpener) {
-        s_termsScreenOpener();
+    if (const auto& termsScreen = BridgeLinks::get().termsScreen) {
+        termsScreen();
     } else {
         // Recorded above: the terms screen opens at the next start.
         ENG_LOGW(TAG, "consent prompt: no terms screen is installed; it waits for the next launch");
@@ -84,17 +85,17 @@ void handleShowConsent() {
 }
 
 void handleVideoCompleted() {
-    const std::string placement = eng::KeyValueStore::getInstance()->getStringForKey("video_placement", "");
+    const std::string placement = eng::KeyValueStore::getInstance()->getStringForKey(keys::kVideoPlacement.name, "");
     ZGame* game = ZGame::getInstance();
     if (placement == "ROLL_AGAIN") {
-        game->sendCustomEvent("EVENT_ROLL_AGAIN");
+        game->sendCustomEvent(events::kRollAgain);
     } else if (placement == "10_MORE_COINS") {
-        game->sendCustomEvent("EVENT_10_COINS");
+        game->sendCustomEvent(events::k10Coins);
     } else if (placement == "REMOVE_LETTERS") {
-        game->sendCustomEvent("EVENT_REMOVE_VIDEO");
+        game->sendCustomEvent(events::kRemoveVideo);
         PCTrackEvent("Video Viewed REMOVE", "");
     } else if (placement == "EXPOSE_A_LETTER") {
-        game->sendCustomEvent("EVENT_EXPOSE_VIDEO");
+        game->sendCustomEvent(events::kExposeVideo);
         PCTrackEvent("Video Viewed EXPOSE", "");
     } else {
         ENG_LOGW(TAG, "video completed for placement \"%s\": no reward", placement.c_str());
@@ -123,7 +124,8 @@ void handleBannerAdLoaded(int passThrough, int bannerHeight) {
     if (!scene) return;
     eng::Node* layer = scene->getChildByName("z_layer");
     // Also while a transition runs: its scene has no screen layer of its own.
-    if (!layer || !s_bannerBarHandler) return;
+    const auto& bannerBar = BridgeLinks::get().bannerBar;
+    if (!layer || !bannerBar) return;
     if (!(frameHeight > 0.0f)) {
         ENG_LOGW(TAG, "banner of %d px with no frame height yet: no bar", bannerHeight);
         return;
@@ -135,7 +137,7 @@ void handleBannerAdLoaded(int passThrough, int bannerHeight) {
                  static_cast<double>(frameHeight));
         return;
     }
-    s_bannerBarHandler(layer, passThrough, barHeight);
+    bannerBar(layer, passThrough, barHeight);
 }
 
 void handleBannerAdLoadedFromHost(float passThrough, float bannerHeight) {

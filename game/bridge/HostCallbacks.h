@@ -1,9 +1,4 @@
 #pragma once
-#include <functional>
-
-namespace eng {
-class Node;
-}
 
 // The four pieces of news the host layer reports back, each through one native method of the host
 // bridge class that forwards here. Main thread only: the host must deliver them on the engine's thread.
@@ -30,9 +25,3 @@ void handleBannerAdLoadedFromHost(float passThrough, float bannerHeight);
 int bannerBarHeight(int bannerHeightPx, float frameHeightPx, float visibleHeight);
 // A float truncated toward zero into `out`; false (and `out` untouched) when no int can hold it.
 bool truncateToInt(float value, int& out);
-
-// Screen work that the handlers hand to the screen framework, which registers it when it is linked in:
-// pushing the terms screen over the running one, and laying the banner bar on a screen's "z_layer"
-// child (the hook returns false when the node is not a screen layer).
-void setTermsScreenOpener(std::function<void()> opener);
-void setBannerBarHandler(std::function<bool(eng::Node* zLayer, int passThrough, int barHeight)> handler);

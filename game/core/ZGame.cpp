@@ -15,7 +15,9 @@
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/JsonReader.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
+#include "game/host/PersistedKeys.h"
 
 namespace {
 constexpr const char* TAG = "ZGame";
@@ -65,30 +67,36 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     sched();
     hd = hd_;
 
-    values->setIntegerForKey("session_count", values->getIntegerForKey("session_count", 0) + 1);
+    values->setIntegerForKey(keys::kSessionCount.name, values->getIntegerForKey(keys::kSessionCount.name, 0) + 1);
 
     // A balance no credit can produce (a store damaged, or written by a build that let it wrap) would
     // let the player buy nothing, or wrap again at the next credit: it is clamped into 0 .. INT_MAX.
-    const int64_t storedCoins = values->getInteger64ForKey("coins", 50);
+    const int64_t storedCoins = values->getInteger64ForKey(keys::kCoins.name, 50);
     coins = static_cast<int>(std::clamp<int64_t>(storedCoins, 0, std::numeric_limits<int>::max()));
     if (coins != storedCoins) {
         ENG_LOGW(TAG, "stored balance %lld is out of range: %d coins", static_cast<long long>(storedCoins),
                  coins);
-        values->setIntegerForKey("coins", coins);
+        values->setIntegerForKey(keys::kCoins.name, coins);
     }
-    index = values->getIntegerForKey("pos", 0);
     // No puzzle comes before the first: a negative index (a damaged store) would set up a board with
-    // no slots that can never be solved. An index past the end opens the closing screen as it should.
-    if (index < 0) {
-        ENG_LOGW(TAG, "stored puzzle index %d is below 0: playing from the first puzzle", index);
-        index = 0;
+    // no slots that can never be solved. An index past the end opens the closing screen as it should;
+    // one past 32 bits is kept there too rather than wrapping onto an early puzzle.
+    const int64_t storedIndex = values->getInteger64ForKey(keys::kPos.name, 0);
+    index = static_cast<int>(std::clamp<int64_t>(storedIndex, 0, std::numeric_limits<int>::max()));
+    if (storedIndex < 0) {
+        ENG_LOGW(TAG, "stored puzzle index %lld is below 0: playing from the first puzzle",
+                 static_cast<long long>(storedIndex));
+    } else if (index != storedIndex) {
+        ENG_LOGW(TAG, "stored puzzle index %lld is out of range: puzzle index %d",
+                 static_cast<long long>(storedIndex), index);
     }
+    if (index != storedIndex) values->setIntegerForKey(keys::kPos.name, index);
 
-    adsEnabled = values->getBoolForKey("ad", true);
-    fbShared = values->getBoolForKey("fb_shared", false);
-    puzzleShared = values->getBoolForKey("puzzle_shared", false);
-    tweeted = values->getBoolForKey("tweeted", false);
-    purchasedUser = values->getBoolForKey("purchased_user", false);
+    adsEnabled = values->getBoolForKey(keys::kAd.name, true);
+    fbShared = values->getBoolForKey(keys::kFbShared.name, false);
+    puzzleShared = values->getBoolForKey(keys::kPuzzleShared.name, false);
+    tweeted = values->getBoolForKey(keys::kTweeted.name, false);
+    purchasedUser = values->getBoolForKey(keys::kPurchasedUser.name, false);
 
     scheduleStoreFlush();
 
@@ -114,7 +122,7 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
 
 void ZGame::setSoundEnabled(bool enabled) {
     soundEnabled = enabled;
-    kv().setBoolForKey("sound", enabled);
+    kv().setBoolForKey(keys::kSound.name, enabled);
     scheduleStoreFlush();
 }
 
@@ -125,11 +133,16 @@ void ZGame::playSound(const std::string& path) {
 
 // ---- coins and progress ----
 
+void ZGame::writeCoins() {
+    const int64_t stored = static_cast<int64_t>(coins) + coinsOwed;
+    kv().setIntegerForKey(keys::kCoins.name, static_cast<int>(std::min<int64_t>(stored, std::numeric_limits<int>::max())));
+    scheduleStoreFlush();
+}
+
 void ZGame::setCoins(int value, bool withSound) {
     coins = value;
-    kv().setIntegerForKey("coins", value);
-    scheduleStoreFlush();
-    sendCustomEvent("EVENT_COINS_UPDATED");
+    writeCoins();
+    sendCustomEvent(events::kCoinsUpdated);
     if (withSound) playSound("sounds/BuyItem.mp3");
 }
 
@@ -149,9 +162,33 @@ void ZGame::addCoins(int amount, bool withSound) {
     setCoins(balance, withSound);
 }
 
+void ZGame::awardCoins(int amount) {
+    if (amount <= 0) {
+        if (amount < 0) ENG_LOGW(TAG, "an award of %d coins ignored", amount);
+        return;
+    }
+    // Saturates with the balance: what is shown and owed together never passes the largest int.
+    const int room = std::numeric_limits<int>::max() - std::max(coins, 0) - coinsOwed;
+    if (amount > room && !balanceCapLogged) {
+        ENG_LOGW(TAG, "the balance stops at %d coins", std::numeric_limits<int>::max());
+        balanceCapLogged = true;
+    }
+    coinsOwed += std::min(amount, room);
+    writeCoins();
+}
+
+void ZGame::landCoins(int amount) {
+    const int landed = std::clamp(amount, 0, coinsOwed);
+    if (landed == 0) return;
+    coinsOwed -= landed;
+    coins += landed;
+    // The stored balance held them already; only the balance shown changes.
+    sendCustomEvent(events::kCoinsUpdated);
+}
+
 void ZGame::setIndex(int value) {
     index = value;
-    kv().setIntegerForKey("pos", value);
+    kv().setIntegerForKey(keys::kPos.name, value);
     scheduleStoreFlush();
 }
 
@@ -198,63 +235,63 @@ int ZGame::getLevelCount() const {
 
 void ZGame::setNoAd() {
     adsEnabled = false;
-    kv().setBoolForKey("ad", false);
+    kv().setBoolForKey(keys::kAd.name, false);
     scheduleStoreFlush();
     PCHideBannerAd();
 }
 
 void ZGame::setPurchasedUser(bool value) {
     purchasedUser = value;
-    kv().setBoolForKey("purchased_user", value);
+    kv().setBoolForKey(keys::kPurchasedUser.name, value);
     scheduleStoreFlush();
 }
 
 void ZGame::setFBShared(bool value) {
     fbShared = value;
-    kv().setBoolForKey("fb_shared", value);
+    kv().setBoolForKey(keys::kFbShared.name, value);
     scheduleStoreFlush();
 }
 
 void ZGame::setPuzzleShared(bool value) {
     puzzleShared = value;
-    kv().setBoolForKey("puzzle_shared", value);
+    kv().setBoolForKey(keys::kPuzzleShared.name, value);
     scheduleStoreFlush();
 }
 
 void ZGame::setTweeted(bool value) {
     tweeted = value;
-    kv().setBoolForKey("tweeted", value);
+    kv().setBoolForKey(keys::kTweeted.name, value);
     scheduleStoreFlush();
 }
 
 bool ZGame::isFBConnected() {
-    return !kv().getStringForKey("fbId", "").empty();
+    return !kv().getStringForKey(keys::kFbId.name, "").empty();
 }
 
 void ZGame::logoutFB() {
-    kv().setStringForKey("fbId", "");
-    kv().setStringForKey("fbName", "");
-    kv().setBoolForKey("fb_logged_out", true);
+    kv().setStringForKey(keys::kFbId.name, "");
+    kv().setStringForKey(keys::kFbName.name, "");
+    kv().setBoolForKey(keys::kFbLoggedOut.name, true);
     scheduleStoreFlush();
 }
 
 bool ZGame::isFBLoggedOut() {
-    return kv().getBoolForKey("fb_logged_out", false);
+    return kv().getBoolForKey(keys::kFbLoggedOut.name, false);
 }
 
 void ZGame::setFBLoggedOut(bool value) {
-    kv().setBoolForKey("fb_logged_out", value);
+    kv().setBoolForKey(keys::kFbLoggedOut.name, value);
     scheduleStoreFlush();
 }
 
 // ---- other persisted values ----
 
 int ZGame::getAchivementsViewPending() {
-    return kv().getIntegerForKey("ach_views_pending", 0);
+    return kv().getIntegerForKey(keys::kAchievementViewsPending.name, 0);
 }
 
 void ZGame::setAchivementsViewPending(int value) {
-    kv().setIntegerForKey("ach_views_pending", value);
+    kv().setIntegerForKey(keys::kAchievementViewsPending.name, value);
     scheduleStoreFlush();
 }
 
@@ -268,7 +305,7 @@ void ZGame::setUserDataIntForKey(const std::string& key, int value) {
 }
 
 int ZGame::getCurrentSessionCount() {
-    return kv().getIntegerForKey("session_count", 1);
+    return kv().getIntegerForKey(keys::kSessionCount.name, 1);
 }
 
 // ---- shared services ----
@@ -280,6 +317,14 @@ void ZGame::scheduleStoreFlush() {
     if (flushPending && timers.isScheduled(FLUSH_KEY, this)) return;
     flushPending = true;
     timers.schedule([this](float) { flushNow(); }, this, FLUSH_KEY, FLUSH_DELAY, 0, 0.0f, false);
+}
+
+void ZGame::commitStore() {
+    if (flushPending) {
+        if (eng::Director* director = eng::Director::peekInstance())
+            director->getScheduler()->unschedule(FLUSH_KEY, this);
+    }
+    flushNow();
 }
 
 void ZGame::flushNow() {

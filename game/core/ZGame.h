@@ -17,7 +17,8 @@ class Scheduler;
 //
 // Persisted values are read once in init; afterwards the fields are the truth, and every setter writes
 // through to the key-value store and asks for one deferred flush (at most 2 s after the first unflushed
-// write). Main thread only.
+// write). What a player earns or pays for is committed at once by its caller (commitStore), once every
+// write of that change is made. Main thread only.
 class ZGame {
 public:
     // The decoy letters of the letter keys: "A" to "Z", once each, in order.
@@ -48,6 +49,13 @@ public:
     // Credits `amount` (>= 0) coins through setCoins. The balance saturates at the largest int instead
     // of wrapping negative; the first saturation of the run is logged.
     void addCoins(int amount, bool playSound);
+    // Coins earned and saved at once that are still on their way into the balance shown (flying from
+    // the completion overlay or the roll): the stored "coins" holds them already, so a session that ends
+    // before they land loses none, and the balance shown rises as each lands.
+    void awardCoins(int amount);
+    // Moves up to `amount` of the awarded coins into the balance (never more than are owed).
+    void landCoins(int amount);
+    int getCoinsOwed() const { return coinsOwed; }
     int getIndex() const { return index; }
     // No bounds check.
     void setIndex(int value);
@@ -99,6 +107,9 @@ public:
     // --- shared services ---
     // One flush of the key-value store 2 s from now, unless one is already on its way.
     void scheduleStoreFlush();
+    // Commits every write so far at once (and drops the flush on its way): for what the player earned
+    // or paid for, written together with what it bought, and when the game goes to the background.
+    void commitStore();
     bool isStoreFlushPending() const { return flushPending; }
     // Dispatches `name` synchronously on the custom event channel; `name` must live until it returns.
     void sendCustomEvent(const std::string& name);
@@ -122,6 +133,8 @@ private:
     eng::Scheduler& sched();
     std::string memberOf(int puzzle, const char* member) const;
     void flushNow();
+    // The balance as stored: the coins shown and those still flying in.
+    void writeCoins();
 
     static ZGame* s_ZGame;
 
@@ -136,6 +149,7 @@ private:
     bool puzzleShared = false;
     bool balanceCapLogged = false;
     int coins = 0;
+    int coinsOwed = 0;
     int index = 0;
     // The engine services last used (re-fetched on every use).
     eng::KeyValueStore* store = nullptr;

@@ -1,35 +1,30 @@
 #include "game/framework/ZLayer.h"
 
-#include <array>
-
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
-#include "game/bridge/HostCallbacks.h"
+#include "game/bridge/BridgeLinks.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ScreenClassification.h"
 #include "game/core/ZGame.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/framework/ZDialog.h"
 
 namespace {
 
 const char* const kTag = "ZLayer";
 
-struct HostedDialogEntry {
-    ZLayer::HostedDialog which;
-    const char* eventName;
-    const char* dialogName;
+// The dialogs the base layer opens itself, by the event that asks for them; compared in this order
+// before anything reaches onNewCustomEvent.
+struct HostedDialog {
+    const char* event;
+    FrameworkLinks::DialogFactory FrameworkLinks::*factory;
 };
-// Compared in this order before anything reaches onNewCustomEvent.
-constexpr std::array<HostedDialogEntry, 3> kHostedDialogs = {{
-    {ZLayer::HostedDialog::DailyRewards, "EVENT_SHOW_DAILY_REWARDS", "daily rewards"},
-    {ZLayer::HostedDialog::Store, "EVENT_SHOW_STORE_DIALOG", "coin store"},
-    {ZLayer::HostedDialog::DataSettings, "EVENT_DATA_SETTINGS", "data settings"},
-}};
-
-std::array<ZLayer::DialogFactory, kHostedDialogs.size()>& dialogFactories() {
-    static std::array<ZLayer::DialogFactory, kHostedDialogs.size()> factories;
-    return factories;
-}
+constexpr HostedDialog kHostedDialogs[] = {
+    {events::kShowDailyRewards, &FrameworkLinks::dailyRewardsDialog},
+    {events::kShowStoreDialog, &FrameworkLinks::storeDialog},
+    {events::kDataSettings, &FrameworkLinks::dataSettingsDialog},
+};
 
 // A clickable's bounding box lives in its parent's space; the touch arrives in world space.
 bool hits(eng::Node* node, eng::Vec2 world) {
@@ -40,22 +35,19 @@ bool hits(eng::Node* node, eng::Vec2 world) {
 
 // The host's banner callback finds the running screen by its node name; only a screen layer lays a bar.
 void installBannerBarHandler() {
-    setBannerBarHandler([](eng::Node* zLayer, int passThrough, int barHeight) {
+    BridgeLinks::get().bannerBar = [](eng::Node* zLayer, int passThrough, int barHeight) {
         auto* screen = dynamic_cast<ZLayer*>(zLayer);
         if (!screen) return false;
         screen->showBannerBlackBar(passThrough, barHeight);
         return true;
-    });
+    };
 }
 
 }  // namespace
 
-void ZLayer::setDialogFactory(HostedDialog which, DialogFactory factory) {
-    dialogFactories()[static_cast<size_t>(which)] = std::move(factory);
-}
-
-const char* ZLayer::eventNameFor(HostedDialog which) {
-    return kHostedDialogs[static_cast<size_t>(which)].eventName;
+FrameworkLinks& FrameworkLinks::get() {
+    static FrameworkLinks links;
+    return links;
 }
 
 float ZLayer::scaleForScreenType(int type) {
@@ -151,11 +143,11 @@ void ZLayer::onCustomEvent(void* userData) {
     }
     // The sender's string lives only during the dispatch: copy it first.
     const std::string name = *static_cast<const std::string*>(userData);
-    for (size_t i = 0; i < kHostedDialogs.size(); ++i) {
-        if (name != kHostedDialogs[i].eventName) continue;
-        const DialogFactory& factory = dialogFactories()[i];
+    for (const HostedDialog& hosted : kHostedDialogs) {
+        if (name != hosted.event) continue;
+        const FrameworkLinks::DialogFactory& factory = FrameworkLinks::get().*hosted.factory;
         if (!factory) {
-            ENG_LOGW(kTag, "%s: no %s dialog is installed", name.c_str(), kHostedDialogs[i].dialogName);
+            ENG_LOGW(kTag, "%s: no %s is installed", name.c_str(), factory.what());
             return;
         }
         if (ZDialog* dialog = factory(dialogHost)) dialog->show();

@@ -19,16 +19,6 @@ class ZDialog;
 // event channel, the back key and the black bar under a banner advert.
 class ZLayer : public eng::Layer {
 public:
-    // The dialogs the base layer opens itself, by the event that asks for them.
-    enum class HostedDialog { DailyRewards, Store, DataSettings };
-    using DialogFactory = std::function<ZDialog*(eng::LayerColor* host)>;
-
-    // Installs the factory of one of the hosted dialogs (the dialogs live in modules above this one, so
-    // they register themselves at start-up). An empty factory uninstalls it.
-    static void setDialogFactory(HostedDialog which, DialogFactory factory);
-    // The event name that opens `which`.
-    static const char* eventNameFor(HostedDialog which);
-
     // The screen's content scale for a screen type (1.0 for a type outside 0..4).
     static float scaleForScreenType(int screenType);
 

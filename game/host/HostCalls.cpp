@@ -1,66 +1,65 @@
 #include "game/host/HostCalls.h"
 
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCallBuilder.h"
-
-using hostcall::invoke;
+#include "game/host/HostMethods.h"
+#include "game/host/PersistedKeys.h"
 
 int PCGetPlatform() {
-    return invoke<int>("getPlatform");
+    return host_methods::kGetPlatform();
 }
 
 void PCShowRewardVideo(const std::string& placement) {
     // No flush of its own: the placement only has to outlive the video, which the next flush covers.
-    eng::KeyValueStore::getInstance()->setStringForKey("video_placement", placement);
-    invoke<void>("showRewardVideo", placement);
+    eng::KeyValueStore::getInstance()->setStringForKey(keys::kVideoPlacement.name, placement);
+    host_methods::kShowRewardVideo(placement);
 }
 
 void PCTrackEvent(const char* eventName, const char* params) {
-    invoke<void>("trackEvent", std::string(eventName ? eventName : ""), std::string(params ? params : ""));
+    host_methods::kTrackEvent(std::string(eventName ? eventName : ""), std::string(params ? params : ""));
 }
 
 void PCShowFullscreenAd(const std::string& placement) {
-    invoke<void>("showFullscreenAd", placement);
+    host_methods::kShowFullscreenAd(placement);
 }
 
 void PCShowBannerAd() {
-    invoke<void>("showBannerAd");
+    host_methods::kShowBannerAd();
 }
 
 void PCHideBannerAd() {
-    invoke<void>("hideBannerAd");
+    host_methods::kHideBannerAd();
 }
 
 void PCRateApp() {
-    invoke<void>("rateApp");
+    host_methods::kRateApp();
 }
 
 void PCScheduleDailyRewardsNotification(int) {}
 
 void PCStartPurchase(int product) {
-    invoke<void>("startPurchase", product);
+    host_methods::kStartPurchase(product);
 }
 
 void PCTrackEventKochava(const std::string& eventName) {
-    invoke<void>("trackEventKochava", eventName);
+    host_methods::kTrackEventKochava(eventName);
 }
 
 void PCRequestData() {
-    invoke<void>("requestUserData");
+    host_methods::kRequestUserData();
 }
 
 void PCNotifyConsent(int accepted) {
-    invoke<void>("notifyConsent", accepted);
+    host_methods::kNotifyConsent(accepted);
 }
 
 void PCHapticFeedback(int level) {
-    invoke<void>("hapticFeedback", level);
+    host_methods::kHapticFeedback(level);
 }
 
 bool PCIsAdCapped(int kind, const std::string& placement) {
-    return invoke<bool>("isAdCapped", kind, placement);
+    return host_methods::kIsAdCapped(kind, placement);
 }
 
 void PCTrackFirebaseEvent(const std::string& eventName) {
-    invoke<void>("trackFirebaseEvent", eventName);
+    host_methods::kTrackFirebaseEvent(eventName);
 }

@@ -19,11 +19,6 @@ void PCHideBannerAd();
 void PCRateApp();
 // Does nothing: daily-reward notifications are not scheduled natively.
 void PCScheduleDailyRewardsNotification(int seconds);
-// Resets the count of completions not yet viewed, then opens the host's achievement view.
-void PCShowAchievements();
-// Completes an achievement once per installation: "ach_<n>" becomes 1, the unviewed count grows, the
-// "Achievement" event is tracked and the host told. Later calls for the same number do nothing.
-void PCCompleteAchievement(int achievement);
 // `product` is 1 to 5.
 void PCStartPurchase(int product);
 void PCTrackEventKochava(const std::string& eventName);

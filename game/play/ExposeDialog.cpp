@@ -1,9 +1,10 @@
 #include "game/play/ExposeDialog.h"
+#include "game/core/GameEvents.h"
 
 namespace {
 constexpr HintDialogContent kContent = {
     "Expose a Letter",    "expose_icon.png",    "15", 0.28f, "EXPOSE_A_LETTER", 3,
-    "EVENT_EXPOSE_COINS", "EVENT_EXPOSE_VIDEO",
+    events::kExposeCoins, events::kExposeVideo,
 };
 }  // namespace
 

@@ -1,4 +1,6 @@
 #include "game/play/GameCompletedScene.h"
+#include "game/bridge/Achievements.h"
+#include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 #include "game/play/TopBar.h"
 
@@ -276,11 +278,11 @@ void GameCompletedScene::onClick(eng::Node* node) {
             game->playSound(kClickSound);
             break;
         case kMenuTag:
-            PlayLinks::get().showSideMenu(contentLayer);
+            PlayLinks::get().openSideMenu(contentLayer);
             break;
         case kCoinsTag: {
             // The base layer opens the coin store on this screen's dialog host when its event arrives.
-            const std::string event = ZLayer::eventNameFor(HostedDialog::Store);
+            const std::string event = events::kShowStoreDialog;
             game->sendCustomEvent(event);
             break;
         }
@@ -310,12 +312,12 @@ void GameCompletedScene::onClick(eng::Node* node) {
 }
 
 void GameCompletedScene::onNewCustomEvent(std::string name) {
-    if (name == "EVENT_COINS_UPDATED") showBalanceAfterChange();
+    if (name == events::kCoinsUpdated) showBalanceAfterChange();
 }
 
 void GameCompletedScene::onBackButtonPressed() {
     if (eng::Node* menu = contentLayer->getChildByTag(kSideMenuTag)) {
-        PlayLinks::get().dismissSideMenu(menu);
+        PlayLinks::get().hideSideMenu(menu);
         return;
     }
     game->playSound(kClickSound);

@@ -228,6 +228,7 @@ void GameScene::populateQuestion() {
 
     Key::setNoOfLetters(static_cast<int>(answer.size()));
     populateKeys();
+    restorePaidHints();
     requestPictures();
     questionReady = true;
 }
@@ -341,7 +342,7 @@ void GameScene::onBackButtonPressed() {
     if (imagePreview) {
         showOrHideImagePreview(false, nullptr);
     } else if (eng::Node* menu = rootLayer->getChildByTag(kSideMenuTag)) {
-        PlayLinks::get().dismissSideMenu(menu);
+        PlayLinks::get().hideSideMenu(menu);
     } else {
         goToHomeScene();
     }

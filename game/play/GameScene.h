@@ -121,6 +121,7 @@ protected:
     eng::Sprite* solveButton = nullptr;
     eng::Sprite* imagePreview = nullptr;
     eng::Sprite* overlayCoin = nullptr;
+    ZLabel* overlayAward = nullptr;  // the overlay's "+3"
     eng::RefPtr<eng::Scene> preparedHomeScene;
     eng::RefPtr<eng::EventListenerTouchOneByOne> extraTouchListener;
     std::vector<eng::RefPtr<eng::Sprite>> slots;
@@ -152,7 +153,7 @@ private:
     void flyCoins(const CoinStream& stream, int count, eng::Vec2 start, eng::Vec2 target);
     void requestPictures();
     void cancelPictureLoads();
-    void openDialog(const char* what, const PlayLinks::DialogFactory& factory);
+    void openDialog(const PlayLinks::DialogFactory& factory);
     // Covered or left: the solved puzzle's advance and every coin it earned, once.
     void settle();
 
@@ -188,7 +189,11 @@ private:
     bool readyToApply(int price);
     // A key that is not on a slot, is visible and carries `letter`: the last such key, or the first.
     Key* freeKeyFor(char letter, bool lastFirst) const;
-    bool exposeOverFullRow();
+    // Exposes a letter over a full, wrong row; `exposedSlot` is the slot it filled.
+    bool exposeOverFullRow(std::size_t& exposedSlot);
+    // Places again the letters exposed and hides again the letters removed on this puzzle in an earlier
+    // session or visit: what the player paid for stays.
+    void restorePaidHints();
     void hintApplied(const char* sound, int achievement, const char* hintName);
     // ---- end of hints ----
 

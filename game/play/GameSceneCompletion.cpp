@@ -1,5 +1,7 @@
 // The puzzle screen's completion: the overlay, its coins flying into the balance, the advance to the
 // next puzzle, and settling a solved puzzle once when the screen is covered or left.
+#include "game/bridge/Achievements.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 
 #include "engine/action/Actions.h"
@@ -14,6 +16,7 @@
 #include "game/framework/ZLabel.h"
 #include "game/host/HostCalls.h"
 #include "game/play/Key.h"
+#include "game/play/PaidHints.h"
 #include "game/play/PlayLinks.h"
 
 namespace {
@@ -70,12 +73,18 @@ void GameScene::settle() {
     settling = false;
     // The sounds this screen started end with it: the roll's spinning wheel would play on over home.
     if (rollSelector && !rollAwarded) eng::AudioEngine::get()->stopAll();
-    // Coins in the air (the overlay's after continue, or a roll's award) are credited now and their
-    // sprites go, so a return to the screen cannot credit them again; the award of an overlay still
-    // open is credited now too, and continue later flies nothing more.
-    int owed = coinsInFlight + (completionOverlay ? pendingCoins : 0);
-    if (completionOverlay) pendingCoins = 0;
+    // Coins saved but not yet in the balance shown (the overlay's, in the air or still on it, and a
+    // roll's prize) land now and their sprites go, so a return to the screen cannot show them again;
+    // an overlay still open then says nothing of coins, and continue later flies nothing more.
+    const int owed = game->getCoinsOwed();
+    pendingCoins = 0;
     coinsInFlight = 0;
+    if (rollSelector && !rollAwarded) rollPrize = 0;
+    if (completionOverlay) {
+        for (eng::Node* paid : std::initializer_list<eng::Node*>{overlayCoin, overlayAward}) {
+            if (paid) paid->setVisible(false);
+        }
+    }
     if (rootLayer) {
         std::vector<eng::RefPtr<eng::Node>> flying;
         for (eng::Node* child : rootLayer->getChildren()) {
@@ -84,8 +93,8 @@ void GameScene::settle() {
         for (const auto& coin : flying) coin->removeFromParentAndCleanup(true);
     }
     if (owed > 0) {
-        ENG_LOGI(kTag, "leaving with %d earned coins not yet in the balance: credited at once", owed);
-        game->addCoins(owed, false);
+        ENG_LOGI(kTag, "leaving with %d earned coins not yet in the balance shown: landed at once", owed);
+        game->landCoins(owed);
     }
 }
 
@@ -153,6 +162,7 @@ void GameScene::buildCompletionOverlay() {
     rootLayer->addChild(overlay);
     completionOverlay = overlay;
     overlayCoin = coin;
+    overlayAward = award;
 
     cont->runAction(eng::Sequence::create(
         {eng::DelayTime::create(O::kAdvanceDelay), eng::CallFunc::create([this] { prepareContinue(); })}));
@@ -163,8 +173,13 @@ void GameScene::prepareContinue() {
     if (!advancePending) return;
     advancePending = false;
 
+    // The advance and the overlay's award are saved together, at once: the overlay may still fly the
+    // coins, but the store holds them already. The hints paid for on the puzzle go with it.
     const int i = game->getIndex();
     game->setIndex(i + 1);
+    PaidHints::clear();
+    game->awardCoins(pendingCoins);
+    game->commitStore();
 
     cancelPictureLoads();
     for (const std::string& path : picturePaths) eng::TextureCache::getInstance()->removeTextureForKey(path);
@@ -188,7 +203,7 @@ void GameScene::prepareContinue() {
     }
     // Not on a screen that is being torn down (the advance made on leaving).
     if (i + 1 == kRateAppIndex && isRunning() && !settling)
-        openDialog("rate-app", PlayLinks::get().rateAppDialog);
+        openDialog(PlayLinks::get().rateAppDialog);
 }
 
 void GameScene::launchFlyingCoins() {
@@ -217,7 +232,7 @@ void GameScene::flyCoins(const CoinStream& stream, int count, eng::Vec2 start, e
             eng::CallFunc::create([this] {
                 --coinsInFlight;
                 game->playSound(kCoinSound);
-                game->addCoins(1, false);
+                game->landCoins(1);
                 PCHapticFeedback(1);
             }),
             eng::RemoveSelf::create(),
@@ -273,7 +288,7 @@ void GameScene::onOverlayTouchEnded(eng::Vec2 world) {
         game->playSound(kClickSound);
         video->setTag(kUsedVideoTag);
         video->setOpacity(OverlayLayout::kUsedVideoOpacity);
-        eng::KeyValueStore::getInstance()->setIntegerForKey("reward-video-tag",
+        eng::KeyValueStore::getInstance()->setIntegerForKey(keys::kRewardVideoTag.name,
                                                             OverlayLayout::kRewardVideoTag);
         PCShowRewardVideo(kVideoPlacement);
     }
@@ -287,6 +302,10 @@ void GameScene::onVideoBonusEvent() {
         return;
     }
     skipNextFullScreenAd = true;
+    // The advance first (a video watched within the overlay's first 0.1 s), then the bonus, saved at once.
+    prepareContinue();
+    game->awardCoins(OverlayLayout::kVideoBonus);
+    game->commitStore();
     pendingCoins += OverlayLayout::kVideoBonus;
     next();
 }

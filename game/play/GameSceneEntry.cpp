@@ -1,4 +1,5 @@
 // The puzzle screen's touches, taps and events: letter entry and the answer check.
+#include "game/core/GameEvents.h"
 #include "game/play/GameScene.h"
 
 #include "engine/core/EventDispatcher.h"
@@ -68,11 +69,8 @@ void GameScene::onExtraTouchEnded(eng::Touch* touch) {
     }
 }
 
-void GameScene::openDialog(const char* what, const PlayLinks::DialogFactory& factory) {
-    if (!factory) {
-        ENG_LOGW(kTag, "no %s dialog is installed", what);
-        return;
-    }
+void GameScene::openDialog(const PlayLinks::DialogFactory& factory) {
+    // A link never installed logs its name and opens nothing.
     if (ZDialog* dialog = factory(dialogHost)) dialog->show();
 }
 
@@ -83,23 +81,23 @@ void GameScene::onClick(eng::Node* node) {
             goToHomeScene();
             break;
         case kMenuTag:
-            PlayLinks::get().showSideMenu(rootLayer);
+            PlayLinks::get().openSideMenu(rootLayer);
             break;
         case kCoinsTag: {
             // The base layer owns the coin store's factory and opens it on this screen's dialog host when
             // its event arrives.
-            const std::string event = ZLayer::eventNameFor(HostedDialog::Store);
+            const std::string event = events::kShowStoreDialog;
             game->sendCustomEvent(event);
             break;
         }
         case kExposeTag:
-            openDialog("expose-a-letter", PlayLinks::get().exposeDialog);
+            openDialog(PlayLinks::get().exposeDialog);
             break;
         case kRemoveTag:
-            openDialog("remove-letters", PlayLinks::get().removeDialog);
+            openDialog(PlayLinks::get().removeDialog);
             break;
         case kSolveTag:
-            openDialog("quick-solve", PlayLinks::get().solveDialog);
+            openDialog(PlayLinks::get().solveDialog);
             break;
         case kKeyTag:
             if (auto* key = dynamic_cast<Key*>(node)) letterEntry(key);
@@ -129,16 +127,16 @@ void GameScene::letterEntry(Key* key) {
 }
 
 void GameScene::onNewCustomEvent(std::string name) {
-    if (name == Key::kCheckEvent) {
+    if (name == events::kCheckKeyStatus) {
         checkAnswer();
-    } else if (name == "EVENT_COINS_UPDATED") {
+    } else if (name == events::kCoinsUpdated) {
         coinLabel->setString(std::string(1, ' ').append(std::to_string(game->getCoins())));
-    } else if (name == "EVENT_EXPOSE_COINS" || name == "EVENT_EXPOSE_VIDEO" || name == "EVENT_REMOVE_COINS" ||
-               name == "EVENT_REMOVE_VIDEO" || name == "EVENT_SOLVE_COINS") {
+    } else if (name == events::kExposeCoins || name == events::kExposeVideo || name == events::kRemoveCoins ||
+               name == events::kRemoveVideo || name == events::kSolveCoins) {
         scheduleHintFor(name);
-    } else if (name == "EVENT_10_COINS") {
+    } else if (name == events::k10Coins) {
         onVideoBonusEvent();
-    } else if (name == "EVENT_ROLL_AGAIN") {
+    } else if (name == events::kRollAgain) {
         onRollAgainEvent();
     }
 }

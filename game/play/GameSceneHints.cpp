@@ -1,4 +1,5 @@
 // The puzzle screen's three hints: expose a letter, remove letters and quick solve.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -6,10 +7,13 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Sprite.h"
+#include "game/bridge/Achievements.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
+#include "game/play/PaidHints.h"
 
 namespace {
 
@@ -32,11 +36,11 @@ struct HintEvent {
     void (*apply)(GameScene*);
 };
 constexpr HintEvent kHintEvents[] = {
-    {"EVENT_EXPOSE_COINS", "expose-hint", [](GameScene* s) { s->expose(true); }},
-    {"EVENT_EXPOSE_VIDEO", "expose-hint", [](GameScene* s) { s->expose(false); }},
-    {"EVENT_REMOVE_COINS", "remove-hint", [](GameScene* s) { s->removeLetters(true); }},
-    {"EVENT_REMOVE_VIDEO", "remove-hint", [](GameScene* s) { s->removeLetters(false); }},
-    {"EVENT_SOLVE_COINS", "solve-hint", [](GameScene* s) { s->solveIt(); }},
+    {events::kExposeCoins, "expose-hint", [](GameScene* s) { s->expose(true); }},
+    {events::kExposeVideo, "expose-hint", [](GameScene* s) { s->expose(false); }},
+    {events::kRemoveCoins, "remove-hint", [](GameScene* s) { s->removeLetters(true); }},
+    {events::kRemoveVideo, "remove-hint", [](GameScene* s) { s->removeLetters(false); }},
+    {events::kSolveCoins, "solve-hint", [](GameScene* s) { s->solveIt(); }},
 };
 
 std::size_t drawIndex(std::size_t n) {
@@ -71,7 +75,7 @@ bool GameScene::readyToApply(int price) {
     if (game->getCoins() >= price) return true;
     ENG_LOGI(kTag, "a hint costs %d coins, the balance is %d: the coin store opens", price, game->getCoins());
     // The base layer opens the store on this screen's dialog host.
-    const std::string event = ZLayer::eventNameFor(HostedDialog::Store);
+    const std::string event = events::kShowStoreDialog;
     game->sendCustomEvent(event);
     return false;
 }
@@ -108,25 +112,29 @@ void GameScene::expose(bool payWithCoins) {
     for (std::size_t i = 0; i < slots.size() && i < answer.size(); ++i) {
         if (slots[i]->getName().empty()) empty.push_back(i);
     }
+    std::size_t p = 0;
     if (!empty.empty()) {
-        const std::size_t p = empty[drawIndex(empty.size())];
+        p = empty[drawIndex(empty.size())];
         Key* key = freeKeyFor(answer[p], true);
         if (!key) {
             ENG_LOGI(kTag, "expose: no free key carries the letter of slot %zu; nothing applied", p);
             return;
         }
         key->moveTo(slots[p]);
-    } else if (!exposeOverFullRow()) {
+    } else if (!exposeOverFullRow(p)) {
         return;
     }
+    // The charge and the letter it bought are saved together, at once.
     if (payWithCoins) game->setCoins(game->getCoins() - kExposePrice, false);
+    PaidHints::addExposed(game->getIndex(), p);
+    game->commitStore();
     hintApplied(kExposeSound, kExposeAchievement, "Expose");
 }
 
 // Every slot holds a key but the row is wrong: the player still gets one right letter for the hint. One
 // wrong slot is drawn, its key goes home and the slot's own letter flies in, taken from a free key or,
 // when the letter sits on another wrong slot, from there (that slot is then free again).
-bool GameScene::exposeOverFullRow() {
+bool GameScene::exposeOverFullRow(std::size_t& exposedSlot) {
     std::vector<std::size_t> wrong;
     for (std::size_t i = 0; i < slots.size() && i < answer.size(); ++i) {
         if (slots[i]->getName() != std::string(1, answer[i])) wrong.push_back(i);
@@ -157,6 +165,7 @@ bool GameScene::exposeOverFullRow() {
     // A key taken from another slot goes home at once, so its flight to slot p starts clean.
     if (key->isMoved()) key->resetPosition(false);
     key->moveTo(slots[p]);
+    exposedSlot = p;
     return true;
 }
 
@@ -175,6 +184,8 @@ void GameScene::removeLetters(bool payWithCoins) {
         return;
     }
     if (payWithCoins) game->setCoins(game->getCoins() - kRemovePrice, false);
+    PaidHints::setRemoved(game->getIndex());
+    game->commitStore();
     hintApplied(kRemoveSound, kRemoveAchievement, "Remove");
 }
 
@@ -186,6 +197,26 @@ void GameScene::solveIt() {
     for (std::size_t f = 0; f < slots.size() && f < answer.size(); ++f) {
         if (Key* key = freeKeyFor(answer[f], false)) key->moveTo(slots[f]);
     }
+    // Saved as every letter exposed: a session ended before the puzzle completes finds it solved again.
     game->setCoins(game->getCoins() - kSolvePrice, false);
+    for (std::size_t f = 0; f < slots.size() && f < answer.size(); ++f) PaidHints::addExposed(game->getIndex(), f);
+    game->commitStore();
     hintApplied(nullptr, kSolveAchievement, "Solve");
+}
+
+void GameScene::restorePaidHints() {
+    const PaidHints::Record record = PaidHints::load(game->getIndex(), std::min(slots.size(), answer.size()));
+    if (record.empty()) return;
+    hintUsed = true;
+    if (record.removed) {
+        for (const auto& key : keys) {
+            const std::string letter = key->getLetter();
+            if (!letter.empty() && answer.find(letter) == std::string::npos) key->setVisible(false);
+        }
+    }
+    for (std::size_t p : record.exposed) {
+        if (Key* key = freeKeyFor(answer[p], true)) key->moveTo(slots[p]);
+    }
+    ENG_LOGI(kTag, "puzzle %d: %zu exposed letters%s restored", game->getIndex() + 1, record.exposed.size(),
+             record.removed ? " and the removed letters" : "");
 }

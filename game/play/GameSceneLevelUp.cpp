@@ -22,6 +22,7 @@
 #include "game/framework/Art.h"
 #include "game/framework/ZLabel.h"
 #include "game/host/HostCalls.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 
 namespace {
@@ -355,7 +356,10 @@ void GameScene::roll() {
     // Fast at first, slow towards the stop.
     selector->runAction(eng::EaseIn::create(eng::Sequence::create(steps), L.easeRate));
 
+    // Saved as soon as it is drawn: the coins fly in once the selector stops.
     rollPrize = rollPrizeFor(n);
+    game->awardCoins(rollPrize);
+    game->commitStore();
     layer->runAction(eng::Sequence::create(
         {eng::DelayTime::create(rollDuration(n)), eng::CallFunc::create([this] { award(); })}));
 }
@@ -388,7 +392,7 @@ void GameScene::award() {
     const float d = L.offerY * levelUpLayer->getContentSize().height;
     if (!rollAgainUsed) {
         eng::ImageButton* watch = button("watch_ad_10.png", kRollAgainName, {400, d}, [](eng::ImageButton*) {
-            eng::KeyValueStore::getInstance()->setIntegerForKey("reward-video-tag", kLevelUp.rewardVideoTag);
+            eng::KeyValueStore::getInstance()->setIntegerForKey(keys::kRewardVideoTag.name, kLevelUp.rewardVideoTag);
             PCShowRewardVideo(kRollAgainPlacement);
         });
         if (watch) {

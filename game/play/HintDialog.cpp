@@ -7,6 +7,7 @@
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/PersistedKeys.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void HintDialog::onClick(eng::Node* node) {
         case kVideoTag:
             if (!c.placement) break;
             // The dialog stays open: only a watched video closes it, through its video event.
-            eng::KeyValueStore::getInstance()->setIntegerForKey(kRewardVideoTagKey, c.rewardVideoTag);
+            eng::KeyValueStore::getInstance()->setIntegerForKey(keys::kRewardVideoTag.name, c.rewardVideoTag);
             PCShowRewardVideo(c.placement);
             break;
         default:

@@ -30,7 +30,6 @@ public:
 
     static constexpr const char* kWithVideoText = "You can watch a video\nad or use coins.";
     static constexpr const char* kCoinsOnlyText = "You can use coins.";
-    static constexpr const char* kRewardVideoTagKey = "reward-video-tag";
 
     void onClick(eng::Node* node) override;
     void onNewCustomEvent(std::string name) override;

@@ -2,12 +2,13 @@
 
 #include "engine/action/Actions.h"
 #include "engine/platform/Log.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 
 namespace {
 const char* const kTag = "Key";
-const std::string kCheckEventName = Key::kCheckEvent;
+const std::string kCheckEventName = events::kCheckKeyStatus;
 }  // namespace
 
 ZGame* Key::s_Game = ZGame::getInstance();

@@ -22,7 +22,6 @@ public:
     static constexpr eng::Color3B kWrongColor{255, 0, 0};
     static constexpr float kWrongFlashTime = 0.25f;
     static constexpr int kBaseZOrder = 100;
-    static constexpr const char* kCheckEvent = "EVENT_CHECK_KEY_STATUS";
 
     // A key at `position` (board coordinates) with an empty letter; null if its frame is missing.
     static Key* createKey(const eng::Vec2& position);

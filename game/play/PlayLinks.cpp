@@ -1,33 +1,15 @@
 #include "game/play/PlayLinks.h"
 
-#include "engine/platform/Log.h"
-
 #include "game/play/ExposeDialog.h"
 #include "game/play/GameCompletedScene.h"
 #include "game/play/RemoveDialog.h"
 #include "game/play/SolveDialog.h"
 
 PlayLinks::PlayLinks()
-    : gameCompletedScene(&GameCompletedScene::createScene),
-      exposeDialog(&ExposeDialog::createDialog),
-      removeDialog(&RemoveDialog::createDialog),
-      solveDialog(&SolveDialog::createDialog) {}
-
-void PlayLinks::showSideMenu(eng::Layer* rootLayer) const {
-    if (openSideMenu) {
-        openSideMenu(rootLayer);
-    } else {
-        ENG_LOGW("PlayLinks", "no side menu is installed");
-    }
-}
-
-void PlayLinks::dismissSideMenu(eng::Node* sideMenu) const {
-    if (hideSideMenu) {
-        hideSideMenu(sideMenu);
-    } else {
-        ENG_LOGW("PlayLinks", "no side menu is installed");
-    }
-}
+    : gameCompletedScene("game-completed screen", &GameCompletedScene::createScene),
+      exposeDialog("expose-a-letter dialog", &ExposeDialog::createDialog),
+      removeDialog("remove-letters dialog", &RemoveDialog::createDialog),
+      solveDialog("quick-solve dialog", &SolveDialog::createDialog) {}
 
 PlayLinks& PlayLinks::get() {
     static PlayLinks links;

@@ -1,5 +1,5 @@
 #pragma once
-#include <functional>
+#include "game/core/Link.h"
 
 namespace eng {
 class Layer;
@@ -9,31 +9,25 @@ class Scene;
 }  // namespace eng
 class ZDialog;
 
-// The screens and dialogs that the puzzle screen opens but that are built elsewhere (several live in
-// modules above this one). Each module installs its factories at start-up; the application installs
-// them all, so an empty one is a wiring fault (or a test that took it away): the screen logs it and
-// does nothing on that branch.
+// The screens and dialogs that the puzzle screen and the closing screen open but that are built
+// elsewhere (several live in floors above this one, installed by their owners at start-up; the hint
+// dialogs and the closing screen are this floor's own, installed here so that tests can replace them).
 struct PlayLinks {
-    using SceneFactory = std::function<eng::Scene*()>;
-    using DialogFactory = std::function<ZDialog*(eng::LayerColor* host)>;
+    using SceneFactory = Link<eng::Scene*()>;
+    using DialogFactory = Link<ZDialog*(eng::LayerColor* host)>;
 
-    SceneFactory homeScene;           // HomeScene::createScene
-    SceneFactory gameCompletedScene;  // GameCompletedScene::createScene
-    SceneFactory moreAppsScene;       // MoreAppsScene::createScene (pushed over the screen)
+    SceneFactory homeScene{"home screen"};
+    SceneFactory gameCompletedScene;
+    SceneFactory moreAppsScene{"more-apps screen"};
     // Creates the side menu beside the root layer and shows it / hides the one shown (tag 888).
-    std::function<void(eng::Layer* rootLayer)> openSideMenu;
-    std::function<void(eng::Node* sideMenu)> hideSideMenu;
+    Link<void(eng::Layer* rootLayer)> openSideMenu{"side menu"};
+    Link<void(eng::Node* sideMenu)> hideSideMenu{"side menu"};
     DialogFactory exposeDialog;
     DialogFactory removeDialog;
     DialogFactory solveDialog;
-    DialogFactory rateAppDialog;
+    DialogFactory rateAppDialog{"rate-app dialog"};
 
-    // The side menu beside `rootLayer`, opened or (the one shown, tag 888) hidden; an empty link is logged.
-    void showSideMenu(eng::Layer* rootLayer) const;
-    void dismissSideMenu(eng::Node* sideMenu) const;
-
-    // Installs the factories of what this module builds (the hint dialogs, the game-completed screen); the
-    // rest start empty.
+    // Installs what this floor builds (the hint dialogs, the game-completed screen); the rest start empty.
     PlayLinks();
 
     static PlayLinks& get();

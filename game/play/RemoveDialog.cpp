@@ -1,9 +1,10 @@
 #include "game/play/RemoveDialog.h"
+#include "game/core/GameEvents.h"
 
 namespace {
 constexpr HintDialogContent kContent = {
     "Remove Letters",     "remove_icon.png",    "15", 0.28f, "REMOVE_LETTERS", 4,
-    "EVENT_REMOVE_COINS", "EVENT_REMOVE_VIDEO",
+    events::kRemoveCoins, events::kRemoveVideo,
 };
 }  // namespace
 

@@ -1,8 +1,9 @@
 #include "game/play/SolveDialog.h"
+#include "game/core/GameEvents.h"
 
 namespace {
 constexpr HintDialogContent kContent = {
-    "Quick Solve", "solve_icon.png", "30", 0.21f, nullptr, 0, "EVENT_SOLVE_COINS", nullptr,
+    "Quick Solve", "solve_icon.png", "30", 0.21f, nullptr, 0, events::kSolveCoins, nullptr,
 };
 }  // namespace
 

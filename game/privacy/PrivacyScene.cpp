@@ -12,13 +12,13 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/PlayLinks.h"
 
 namespace {
 
 constexpr const char* kTag = "PrivacyScene";
 constexpr const char* kClickSound = "sounds/Click.mp3";
-constexpr const char* kShowTermsKey = "show_terms";
 
 // Both pages, in design points of the 800-wide screen; H is the visible height. The bottom band
 // (buttons and the text above them) is 0.11 H high, the top band (the title) 0.1 H.
@@ -184,7 +184,7 @@ void PrivacyScene::handleClick(eng::Node* sender) {
 }
 
 void PrivacyScene::answerConsent(int accepted) {
-    eng::KeyValueStore::getInstance()->setBoolForKey(kShowTermsKey, false);
+    eng::KeyValueStore::getInstance()->setBoolForKey(keys::kShowTerms.name, false);
     // Committed soon after, so the answer outlives a game closed right away: otherwise the next start
     // could ask again although the host has the answer.
     game->scheduleStoreFlush();

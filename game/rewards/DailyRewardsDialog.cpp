@@ -1,4 +1,5 @@
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/PersistedKeys.h"
 
 const int DAY_COINS[5] = {10, 15, 20, 25, 30};
 
@@ -78,9 +80,9 @@ int validLastClaimed(int day, bool log) {
 
 // A new run of the ladder: day 1 after `wait` seconds, nothing claimed.
 void restartLadder(int32_t now, int wait) {
-    kv().setIntegerForKey(DailyRewardsDialog::kTimeKey, secondsAfter(now, wait));
-    kv().setIntegerForKey(DailyRewardsDialog::kDayKey, 1);
-    kv().setIntegerForKey(DailyRewardsDialog::kLastClaimedKey, 0);
+    kv().setIntegerForKey(keys::kNextRewardScheduledTime.name, secondsAfter(now, wait));
+    kv().setIntegerForKey(keys::kNextRewardScheduledDay.name, 1);
+    kv().setIntegerForKey(keys::kLastClaimedForDay.name, 0);
     ZGame::getInstance()->scheduleStoreFlush();
 }
 
@@ -94,7 +96,7 @@ std::string coinsText(const char* format, int day) {
 
 void DailyRewardsDialog::start() {
     const int32_t now = clockNow();
-    const int32_t t = kv().getIntegerForKey(kTimeKey, 0);
+    const int32_t t = kv().getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
     if (t != 0 && elapsedSince(t, now) < kPeriod) return;  // pending or claimable: the schedule stands
     const bool firstLaunch = t == 0;
     restartLadder(now, firstLaunch ? kFirstWait : kPeriod);
@@ -102,7 +104,7 @@ void DailyRewardsDialog::start() {
 }
 
 bool DailyRewardsDialog::isRewardClaimable() {
-    const int32_t t = kv().getIntegerForKey(kTimeKey, 0);
+    const int32_t t = kv().getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
     if (t == 0) return false;
     const int64_t e = elapsedSince(t, clockNow());
     return e >= 0 && e < kPeriod;
@@ -172,20 +174,20 @@ bool DailyRewardsDialog::init(eng::LayerColor* host) {
 
 void DailyRewardsDialog::updateDailyRewards(float) {
     const int32_t now = clockNow();
-    int32_t t = store->getIntegerForKey(kTimeKey, 0);
+    int32_t t = store->getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
     if (t == 0) {
         // Opened before any schedule (the splash starts it at every launch): schedule as a first launch
         // does rather than report a window that never was.
         start();
-        t = store->getIntegerForKey(kTimeKey, 0);
+        t = store->getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
     }
     const bool log = !damageLogged;
     damageLogged = true;
-    const int last = validLastClaimed(store->getIntegerForKey(kLastClaimedKey, 0), log);
+    const int last = validLastClaimed(store->getIntegerForKey(keys::kLastClaimedForDay.name, 0), log);
     earnedLabel->setString(last > 0 ? coinsText("%d Coins", last) : "0 Coins");
     for (int i = 0; i < kDays; ++i) ticks[i]->setVisible(last >= i + 1);
 
-    const int day = validDay(store->getIntegerForKey(kDayKey, 0), log);
+    const int day = validDay(store->getIntegerForKey(keys::kNextRewardScheduledDay.name, 0), log);
     const int64_t e = elapsedSince(t, now);
     if (e < 0) {
         statusLabel->setString(coinsText("Come back later to get %d coins", day));
@@ -204,29 +206,30 @@ void DailyRewardsDialog::updateDailyRewards(float) {
 void DailyRewardsDialog::handleClaim() {
     if (buttonLabel->getString() != kClaimText) return;
     const int32_t now = clockNow();
-    store->setIntegerForKey(kTimeKey, secondsAfter(now, kPeriod));
-    const int day = validDay(store->getIntegerForKey(kDayKey, 1), true);
+    store->setIntegerForKey(keys::kNextRewardScheduledTime.name, secondsAfter(now, kPeriod));
+    const int day = validDay(store->getIntegerForKey(keys::kNextRewardScheduledDay.name, 1), true);
     game->addCoins(DAY_COINS[day - 1], true);
-    store->setIntegerForKey(kLastClaimedKey, day);
+    store->setIntegerForKey(keys::kLastClaimedForDay.name, day);
 
     const eng::ValueMap params = {{"Day", eng::Value("Day " + std::to_string(day))}};
     PCTrackEvent("Daily Rewards Claimed", game->valueMapToJSONString(params).c_str());
 
-    store->setIntegerForKey(kDayKey, day >= kDays ? 1 : day + 1);
-    game->scheduleStoreFlush();
+    store->setIntegerForKey(keys::kNextRewardScheduledDay.name, day >= kDays ? 1 : day + 1);
+    // The coins and the step of the ladder they were paid for are saved together, at once.
+    game->commitStore();
     PCScheduleDailyRewardsNotification(kNextNotification);
     // At once rather than on the next tick: until then the button would still read "Claim", and a
     // second tap within the same second would pay the reward twice.
     updateDailyRewards(0);
 
-    const std::string event = kStatusEvent;
+    const std::string event = events::kDailyRewardStatusChanged;
     game->sendCustomEvent(event);
 }
 
 void DailyRewardsDialog::onExit() {
     unschedule(kRefreshKey);
     // The home screen's badge follows the schedule the player leaves behind.
-    const std::string event = kStatusEvent;
+    const std::string event = events::kDailyRewardStatusChanged;
     game->sendCustomEvent(event);
     ZDialog::onExit();
 }

@@ -36,10 +36,6 @@ public:
     static constexpr int kFirstWait = 120;  // the first reward after the very first launch
     static constexpr int kDays = 5;
     static constexpr float kRefreshInterval = 1.0f;
-    static constexpr const char* kTimeKey = "nextRewardScheduledTime";
-    static constexpr const char* kDayKey = "nextRewardScheduledDay";
-    static constexpr const char* kLastClaimedKey = "lastClaimedForDay";
-    static constexpr const char* kStatusEvent = "EVENT_DAILY_REWARD_STATUS_CHANGED";
     static constexpr const char* kClaimText = "Claim";
     static constexpr const char* kExpiredText = "Expired!";
 

@@ -1,5 +1,6 @@
 #include "game/rewards/Rewards.h"
 
+#include "game/framework/FrameworkLinks.h"
 #include "game/framework/ZLayer.h"
 #include "game/play/PlayLinks.h"
 #include "game/rewards/DailyRewardsDialog.h"
@@ -7,7 +8,7 @@
 #include "game/rewards/StoreDialog.h"
 
 void installRewards() {
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::DailyRewards, &DailyRewardsDialog::createDialog);
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, &StoreDialog::createDialog);
+    FrameworkLinks::get().dailyRewardsDialog = &DailyRewardsDialog::createDialog;
+    FrameworkLinks::get().storeDialog = &StoreDialog::createDialog;
     PlayLinks::get().rateAppDialog = &RateAppDialog::createDialog;
 }

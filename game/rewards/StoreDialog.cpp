@@ -6,6 +6,7 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -117,5 +118,5 @@ void StoreDialog::onPictureTouchEnded(eng::Vec2 world) {
 }
 
 void StoreDialog::onNewCustomEvent(std::string name) {
-    if (name == kHideEvent) hide();
+    if (name == events::kHideStoreDialog) hide();
 }

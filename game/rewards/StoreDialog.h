@@ -22,7 +22,6 @@ public:
     // goes to the base, which takes every touch while the dialog is attached.
     static constexpr int kTouchPriority = -15;
     static constexpr const char* kPicture = "iap-screen.png";
-    static constexpr const char* kHideEvent = "EVENT_HIDE_STORE_DIALOG";
 
     // Null when the dialog cannot be built; otherwise autoreleased, attached to `host`, not yet shown.
     static StoreDialog* createDialog(eng::LayerColor* host);

@@ -1,4 +1,5 @@
 #include "game/screens/HomeScene.h"
+#include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 
 #include <array>
@@ -234,7 +235,7 @@ void HomeScene::onClick(eng::Node* node) {
             play();
             break;
         case kStoreTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::Store));
+            game->sendCustomEvent(events::kShowStoreDialog);
             break;
         case kMoreAppsTag:
             game->playSound(MenuRows::kClickSound);
@@ -244,7 +245,7 @@ void HomeScene::onClick(eng::Node* node) {
             MenuRows::toggleSound(*game, soundIcon, soundLabel);
             break;
         case kDailyRewardsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::DailyRewards));
+            game->sendCustomEvent(events::kShowDailyRewards);
             break;
         case kRateTag:
             game->playSound(MenuRows::kClickSound);
@@ -256,7 +257,7 @@ void HomeScene::onClick(eng::Node* node) {
 }
 
 void HomeScene::onNewCustomEvent(std::string name) {
-    if (name == kRewardStatusEvent) badge->setVisible(DailyRewardsDialog::isRewardClaimable());
+    if (name == events::kDailyRewardStatusChanged) badge->setVisible(DailyRewardsDialog::isRewardClaimable());
 }
 
 void HomeScene::showBadgeIfClaimable() {

@@ -30,7 +30,6 @@ public:
     static constexpr float kPrepareDelay = 0.3f;
     static constexpr float kTransitionTime = 0.2f;
     static constexpr int kTouchPriority = 19;
-    static constexpr const char* kRewardStatusEvent = "EVENT_DAILY_REWARD_STATUS_CHANGED";
 
     // An empty scene with a new home screen (the scene alone if the screen cannot be built).
     static eng::Scene* createScene();

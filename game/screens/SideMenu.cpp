@@ -12,10 +12,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/GameEvents.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/PersistedKeys.h"
 #include "game/screens/MenuRows.h"
 #include "game/screens/MoreAppsScene.h"
 
@@ -50,7 +52,6 @@ constexpr Item kDataSettings{SideMenu::kDataSettingsTag, "data-settings.png", "D
 
 constexpr const char* kOpenSound = "sounds/SideBar_Open.mp3";
 constexpr const char* kCloseSound = "sounds/SideBar_Close.mp3";
-constexpr const char* kConsentShownKey = "consent_dialog_shown";
 constexpr int kHapticLevel = 1;
 // Tags the slide on the parent layer, which is the screen's: a value its own actions do not use.
 constexpr int kSlideActionTag = 888;
@@ -138,7 +139,7 @@ bool SideMenu::init(eng::Layer* parent) {
     items.add(sound.hitArea);
 
     // Offered once the host has asked the player for advertising consent on this device.
-    if (eng::KeyValueStore::getInstance()->getBoolForKey(kConsentShownKey, false)) {
+    if (eng::KeyValueStore::getInstance()->getBoolForKey(keys::kConsentDialogShown.name, false)) {
         const Item& d = kDataSettings;
         items.add(MenuRows::add(this, Layout::kRow, d.icon, d.text, T - d.belowTop, d.tag, d.name).hitArea);
     }
@@ -225,10 +226,10 @@ void SideMenu::handleClick(int tag) {
             hide();
             break;
         case kBuyCoinsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::Store));
+            game->sendCustomEvent(events::kShowStoreDialog);
             break;
         case kDailyRewardsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::DailyRewards));
+            game->sendCustomEvent(events::kShowDailyRewards);
             break;
         case kRateTag:
             game->playSound(MenuRows::kClickSound);
@@ -242,7 +243,7 @@ void SideMenu::handleClick(int tag) {
             MenuRows::toggleSound(*game, soundIcon, soundLabel);
             break;
         case kDataSettingsTag:
-            game->sendCustomEvent(ZLayer::eventNameFor(ZLayer::HostedDialog::DataSettings));
+            game->sendCustomEvent(events::kDataSettings);
             break;
         default:
             break;

@@ -20,6 +20,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 #include "game/privacy/PrivacyScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
@@ -207,9 +208,9 @@ void SplashScene::preloadSounds() {
 
 void SplashScene::reportNewPlayer() {
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    if (store->getBoolForKey(kNewPlayerKey, false)) return;
+    if (store->getBoolForKey(keys::kNewUserEventTracked.name, false)) return;
     // Written and flushed before the report, so an interrupted report is never repeated.
-    store->setBoolForKey(kNewPlayerKey, true);
+    store->setBoolForKey(keys::kNewUserEventTracked.name, true);
     store->flush();
     PCTrackFirebaseEvent("new_player");
 }
@@ -220,7 +221,7 @@ void SplashScene::handleGameStart() {
     if (game->consentPending == 1) {
         game->consentPending = 0;
         termsDue = true;
-    } else if (eng::KeyValueStore::getInstance()->getBoolForKey(kShowTermsKey, false)) {
+    } else if (eng::KeyValueStore::getInstance()->getBoolForKey(keys::kShowTerms.name, false)) {
         game->consentPending = 0;
         termsDue = true;
     }

@@ -18,8 +18,6 @@ class SplashScene : public eng::LayerColor {
 public:
     static constexpr float kHandOverDelay = 3.0f;
     static constexpr const char* kHandOverKey = "handleGameStart";
-    static constexpr const char* kNewPlayerKey = "new_user_event_tracked";
-    static constexpr const char* kShowTermsKey = "show_terms";
     static constexpr const char* kAvatarsDir = "avatars/";
 
     // A scene holding a new splash (the scene alone if the splash cannot be built: then nothing hands over).

@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "engine/store/KeyValueStore.h"
+#include "game/host/PersistedKeys.h"
 #include "tests/play/automation/AutomationPlay.h"
 
 namespace fs = std::filesystem;
@@ -363,6 +364,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(tapName("use_coins"));
             ledger.spend(hint.substr(5) + " hints", price);
         }
+        // The solve's letters land within the second, the puzzle completes, and its award is saved
+        // with the advance while the overlay still shows it.
+        if (hint == "hint_solve") ledger.earn("puzzles", 3);
         advance(1);  // the hint comes 0.5 s after its event, its keys fly
         ASSERT_EQ(count("name=use_coins,visible=true"), 0u) << "the hint dialog stays open";
         ASSERT_NO_FATAL_FAILURE(checkBalance(hint));
@@ -450,7 +454,7 @@ protected:
             } else {
                 ASSERT_NO_FATAL_FAILURE(tapName("continue"));
             }
-            ledger.earn("puzzles", 3);
+            if (way != Way::SolveCoins) ledger.earn("puzzles", 3);
             advance(1);  // the coins land
         }
         ASSERT_NO_FATAL_FAILURE(checkBalance("puzzle " + std::to_string(k)));
@@ -589,6 +593,24 @@ TEST_F(Playthrough, TheWholeGameFromFirstLaunchToTheLastPuzzle) {
     endRun();
     ASSERT_NO_FATAL_FAILURE(relaunchAtTheEnd());
     endRun();
+
+    // Every key the whole game wrote is in the list of persisted keys, with its type there: the list is
+    // the interface the host's side of the app reads.
+    {
+        eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+        ASSERT_TRUE(store->open((data / "store.sqlite").string()));
+        std::size_t seen = 0;
+        for (const auto& entry : store->allEntries()) {
+            const PersistedKey* key = keys::find(entry.key);
+            EXPECT_TRUE(key) << "\"" << entry.key << "\" is not in the list of persisted keys";
+            if (key) {
+                EXPECT_EQ(key->type, entry.type) << entry.key;
+            }
+            ++seen;
+        }
+        EXPECT_GE(seen, 20u);
+        eng::KeyValueStore::destroyInstance();
+    }
 
     // Every achievement the play earned, each reported once.
     const std::set<int> reported(achievements.begin(), achievements.end());

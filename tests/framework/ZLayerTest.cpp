@@ -6,6 +6,7 @@
 #include "engine/scene/Layer.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/core/ZGame.h"
+#include "game/framework/FrameworkLinks.h"
 #include "tests/framework/Probes.h"
 #include "tests/support/GameFixture.h"
 
@@ -20,7 +21,7 @@ protected:
         runScene(ProbeScreen::createScene(&screen));
     }
     void TearDown() override {
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, {});
+        FrameworkLinks::get().storeDialog = {};
         GameFixture::TearDown();
     }
     ProbeScreen* screen = nullptr;
@@ -235,19 +236,17 @@ TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {
 
 TEST_F(ZLayerTest, HostedDialogEventsOpenTheirDialogAndAreNotPassedOn) {
     // Without a factory: logged, nothing opens, nothing is passed on.
-    for (auto which : {ZLayer::HostedDialog::DailyRewards, ZLayer::HostedDialog::Store,
-                       ZLayer::HostedDialog::DataSettings}) {
-        ZLayer::setDialogFactory(which, {});
-    }
+    // Every hosted dialog uninstalled: a fresh set of links.
+    FrameworkLinks::get() = FrameworkLinks();
     for (const char* name : {"EVENT_SHOW_DAILY_REWARDS", "EVENT_SHOW_STORE_DIALOG", "EVENT_DATA_SETTINGS"}) {
         ZGame::getInstance()->sendCustomEvent(name);
     }
     EXPECT_TRUE(screen->events.empty());
     EXPECT_EQ(screen->getDialogHost()->getChildrenCount(), 0u);
 
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [](eng::LayerColor* host) -> ZDialog* {
+    FrameworkLinks::get().storeDialog = [](eng::LayerColor* host) -> ZDialog* {
         return ProbeDialog::createDialog(host);
-    });
+    };
     ZGame::getInstance()->sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
     ASSERT_EQ(screen->getDialogHost()->getChildrenCount(), 1u);
     eng::RefPtr<ProbeDialog> first =

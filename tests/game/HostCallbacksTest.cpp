@@ -12,6 +12,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/bridge/BridgeLinks.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
@@ -35,8 +36,8 @@ protected:
         m_host.clearCalls();
     }
     void TearDown() override {
-        setTermsScreenOpener(nullptr);
-        setBannerBarHandler(nullptr);
+        BridgeLinks::get().termsScreen = nullptr;
+        BridgeLinks::get().bannerBar = nullptr;
         GameTestEnv::TearDown();
     }
     std::vector<std::string> takeEvents() {
@@ -146,7 +147,7 @@ TEST_F(HostCallbacksTest, VideoCompletionMapsTheStoredPlacementToItsEvent) {
 
 TEST_F(HostCallbacksTest, ConsentPromptIsRecordedAtOnceAndOpensTheTermsWhenTheGameHasStarted) {
     int opened = 0;
-    setTermsScreenOpener([&] { ++opened; });
+    BridgeLinks::get().termsScreen = [&] { ++opened; };
     handleShowConsent();
     EXPECT_EQ(committed("show_terms"), "1");
     EXPECT_EQ(committed("consent_dialog_shown"), "1");
@@ -167,10 +168,10 @@ TEST_F(HostCallbacksTest, BannerBarHeight) {
 
 TEST_F(HostCallbacksTest, BannerReachesOnlyTheScreenLayerOfTheRunningScene) {
     std::vector<std::vector<int>> seen;
-    setBannerBarHandler([&](eng::Node* node, int a, int b) {
+    BridgeLinks::get().bannerBar = [&](eng::Node* node, int a, int b) {
         seen.push_back({node->getTag(), a, b});
         return true;
-    });
+    };
     eng::Director::getInstance()->setFrameSize(eng::Size(1080, 1920));
     eng::Director::getInstance()->setDesignResolutionSize(800, 1416);
     handleBannerAdLoaded(1, 150);

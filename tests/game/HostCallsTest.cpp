@@ -7,6 +7,7 @@
 #include "GameTestEnv.h"
 #include "engine/platform/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/bridge/Achievements.h"
 #include "game/host/Host.h"
 #include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <string>
@@ -210,6 +211,82 @@ TEST_F(ZGameTest, StoredBalanceOutOfRangeIsClampedAtLaunch) {
         EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
         relaunchState();
     }
+}
+
+// A position written by something else than the game (past 32 bits, below 0) never wraps onto an early
+// puzzle: it is kept in range, said once, and stored back so.
+TEST_F(ZGameTest, StoredPositionOutOfRangeIsClampedAtLaunch) {
+    writeCatalogue(1);
+    struct Case {
+        const char* what;
+        long long stored;
+        int index;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"past 32 bits", (1LL << 32) + 5, INT_MAX, true},
+        {"far past 32 bits", LLONG_MAX, INT_MAX, true},
+        {"below zero", -3, 0, true},
+        {"far below zero", -(1LL << 40), 0, true},
+        {"the last puzzle", 1599, 1599, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv().setIntegerForKey("pos", 0);
+        kv().flush();
+        // Written as a 64-bit number straight into the file, as another program could.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(kv().path().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 2000);
+        const std::string sql = "UPDATE kv SET value = " + std::to_string(c.stored) + " WHERE key = 'pos'";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        std::vector<std::string> lines;
+        eng::setLogSink([&](eng::LogLevel level, const std::string&, const std::string& line) {
+            if (level >= eng::LogLevel::Warn && line.find("puzzle index") != std::string::npos)
+                lines.push_back(line);
+        });
+        init();
+        eng::setLogSink(nullptr);
+        EXPECT_EQ(game()->getIndex(), c.index);
+        EXPECT_EQ(kv().getInteger64ForKey("pos", -1), c.index);
+        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
+        relaunchState();
+    }
+}
+
+// Coins awarded ahead of their flight are in the stored balance at once and committed by the caller;
+// the balance shown takes them as they land, never more than were awarded.
+TEST_F(ZGameTest, AwardedCoinsAreStoredAtOnceAndShownAsTheyLand) {
+    writeCatalogue(1);
+    init();
+    game()->setCoins(40, false);
+    game()->awardCoins(3);
+    game()->commitStore();
+    EXPECT_EQ(kv().unflushedCount(), 0u);
+    EXPECT_FALSE(game()->isStoreFlushPending());
+    EXPECT_EQ(game()->getCoins(), 40);
+    EXPECT_EQ(kv().getIntegerForKey("coins"), 43);
+
+    // Spending while coins are in the air keeps them in the store.
+    game()->setCoins(game()->getCoins() - 15, false);
+    EXPECT_EQ(kv().getIntegerForKey("coins"), 28);
+    game()->landCoins(1);
+    EXPECT_EQ(game()->getCoins(), 26);
+    game()->landCoins(5);  // only the two still owed land
+    EXPECT_EQ(game()->getCoins(), 28);
+    EXPECT_EQ(game()->getCoinsOwed(), 0);
+    game()->landCoins(1);
+    EXPECT_EQ(game()->getCoins(), 28);
+    EXPECT_EQ(kv().getIntegerForKey("coins"), 28);
+
+    // Shown and owed together saturate at the largest balance.
+    game()->setCoins(INT_MAX - 2, false);
+    game()->awardCoins(10);
+    EXPECT_EQ(kv().getIntegerForKey("coins"), INT_MAX);
+    game()->landCoins(10);
+    EXPECT_EQ(game()->getCoins(), INT_MAX);
 }
 
 TEST_F(ZGameTest, SetCoinsSendsTheEventAndPlaysTheSoundOnlyWhenAskedAndSoundIsOn) {

@@ -13,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/ExposeDialog.h"
@@ -215,7 +216,7 @@ TEST_F(HintDialogsTest, CoinsButtonWithAShortBalanceOpensTheStoreHalfASecondLate
 }
 
 TEST_F(HintDialogsTest, WithoutTheStoreDialogAShortBalanceOnlyLogs) {
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+    FrameworkLinks::get().storeDialog = nullptr;
     openPuzzle(kGame, 29);
     send("EVENT_SOLVE_COINS");
     advance(0.6);

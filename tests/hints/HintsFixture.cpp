@@ -9,11 +9,13 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
+#include "game/play/PaidHints.h"
 #include "game/play/Key.h"
 
 namespace fs = std::filesystem;
@@ -42,14 +44,14 @@ void HintsFixture::SetUp() {
     });
     GameFixture::SetUp();
     // A stand-in coin store: its own dialog is built elsewhere; what matters here is when it is asked for.
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [this](eng::LayerColor*) -> ZDialog* {
+    FrameworkLinks::get().storeDialog = [this](eng::LayerColor*) -> ZDialog* {
         ++storeOpened;
         return nullptr;
-    });
+    };
 }
 
 void HintsFixture::TearDown() {
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+    FrameworkLinks::get().storeDialog = nullptr;
     GameFixture::TearDown();
     eng::setLogSink(nullptr);
 }
@@ -58,6 +60,8 @@ GameScene* HintsFixture::openPuzzle(int index, int balance) {
     // The screen before goes first: what it credits or advances on leaving must not land on this one.
     runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
+    // A puzzle opened afresh: hints paid for in an earlier case are not this one's.
+    PaidHints::clear();
     ZGame::getInstance()->setCoins(balance, false);
     runScene(GameScene::createScene());
     clearCalls();

@@ -23,6 +23,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/bridge/Achievements.h"
+#include "game/host/HostMethods.h"
+#include "game/bridge/BridgeLinks.h"
 #include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/host/HostCalls.h"
@@ -369,6 +372,20 @@ TEST_F(JvmTest, EveryHostCallArrivesWithItsArgumentsAndResult) {
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
 }
 
+// The list of host methods the game calls is what the host bridge class offers: a method renamed or
+// retyped on either side fails here, not on a phone.
+TEST_F(JvmTest, TheHostBridgeClassHasEveryListedMethodWithItsSignature) {
+    jclass bridge = env()->FindClass(PICTURO_HOST_CLASS);
+    ASSERT_TRUE(bridge);
+    for (const HostMethodEntry& m : host_methods::kAll) {
+        const std::string signature = m.signature();
+        SCOPED_TRACE(std::string(m.name) + signature);
+        EXPECT_TRUE(env()->GetStaticMethodID(bridge, m.name, signature.c_str()));
+        env()->ExceptionClear();
+    }
+    env()->DeleteLocalRef(bridge);
+}
+
 TEST_F(JvmTest, MalformedUtf8ArrivesAsReplacementCharacters) {
     PCTrackFirebaseEvent(
         std::string("a\xff"
@@ -475,10 +492,10 @@ TEST_F(JvmTest, HostCallbacksFromJavaReachTheGame) {
     EXPECT_TRUE(eng::KeyValueStore::getInstance()->getBoolForKey("consent_dialog_shown", false));
 
     std::vector<std::vector<int>> bars;
-    setBannerBarHandler([&](eng::Node*, int a, int b) {
+    BridgeLinks::get().bannerBar = [&](eng::Node*, int a, int b) {
         bars.push_back({a, b});
         return true;
-    });
+    };
     auto* director = eng::Director::getInstance();
     director->setFrameSize(eng::Size(1080, 1920));
     director->setDesignResolutionSize(800, 1416);
@@ -505,7 +522,7 @@ TEST_F(JvmTest, HostCallbacksFromJavaReachTheGame) {
     EXPECT_TRUE(bars.empty());
     banner("0", "0");
     EXPECT_EQ(bars, (std::vector<std::vector<int>>{{0, 6}}));
-    setBannerBarHandler(nullptr);
+    BridgeLinks::get().bannerBar = nullptr;
     env()->DeleteLocalRef(side);
 }
 

@@ -56,6 +56,7 @@
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/PersistedKeys.h"
 #include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
@@ -334,7 +335,7 @@ protected:
         }
         // A daily reward: claimed on the open dialog, the coins of the day the store says is due.
         if (dailyDialogOpen()) {
-            int day = store().getIntegerForKey(DailyRewardsDialog::kDayKey, 1);
+            int day = store().getIntegerForKey(keys::kNextRewardScheduledDay.name, 1);
             if (day < 1 || day > DailyRewardsDialog::kDays) day = 1;
             if (delta == DAY_COINS[day - 1]) {
                 ++dailyClaims;

@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         PlayLinks::get() = PlayLinks();
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+        FrameworkLinks::get().storeDialog = nullptr;
         PlayFixture::TearDown();
     }
     void installRecordingLinks() {
@@ -51,11 +52,11 @@ protected:
             menu->removeFromParent();
             opened.push_back("hide side menu");
         };
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [this](eng::LayerColor* host) -> ZDialog* {
+        FrameworkLinks::get().storeDialog = [this](eng::LayerColor* host) -> ZDialog* {
             EXPECT_EQ(host, completed()->getDialogHost());
             opened.push_back("store");
             return nullptr;
-        });
+        };
     }
     // Runs a new closing screen and returns it.
     G* openCompleted() {

@@ -15,6 +15,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
+#include "game/core/GameEvents.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
@@ -65,7 +67,7 @@ protected:
     }
     void TearDown() override {
         PlayLinks::get() = PlayLinks();
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+        FrameworkLinks::get().storeDialog = nullptr;
         PlayFixture::TearDown();
     }
 
@@ -345,10 +347,10 @@ TEST_F(LevelUp, PuzzleScreenIgnoresItsOwnButtonsAndStrayEventsMeanwhile) {
     std::vector<std::string> opened;
     PlayLinks::get().homeScene = [] { return eng::Scene::create(); };
     PlayLinks::get().openSideMenu = [&opened](eng::Layer*) { opened.push_back("side menu"); };
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, [&opened](eng::LayerColor*) -> ZDialog* {
+    FrameworkLinks::get().storeDialog = [&opened](eng::LayerColor*) -> ZDialog* {
         opened.push_back("store");
         return nullptr;
-    });
+    };
     // Before any level-up, a roll-again report finds nothing to roll.
     s = openPuzzle(10);
     ZGame::getInstance()->sendCustomEvent("EVENT_ROLL_AGAIN");
@@ -379,7 +381,7 @@ TEST_F(LevelUp, PuzzleScreenIgnoresItsOwnButtonsAndStrayEventsMeanwhile) {
     for (std::size_t k = 0; k < moved.size(); ++k) EXPECT_EQ(s->getKeys()[k]->isMoved(), moved[k]) << k;
     // A report of a video other than the roll's, and a stray answer check, change nothing.
     ZGame::getInstance()->sendCustomEvent("EVENT_ROLL_AGAIN");
-    ZGame::getInstance()->sendCustomEvent(Key::kCheckEvent);
+    ZGame::getInstance()->sendCustomEvent(events::kCheckKeyStatus);
     EXPECT_FALSE(s->isRollAgainUsed());
     EXPECT_EQ(ZGame::getInstance()->getIndex(), 11);
     EXPECT_TRUE(named(GameScene::kGetRewardsName));

@@ -4,6 +4,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
@@ -41,13 +42,13 @@ protected:
         links.exposeDialog = recording("expose");
         links.removeDialog = recording("remove");
         links.solveDialog = recording("solve");
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, recording("store"));
+        FrameworkLinks::get().storeDialog = recording("store");
         s = openPuzzle(0);
         ASSERT_TRUE(s);
     }
     void TearDown() override {
         PlayLinks::get() = PlayLinks();
-        ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, nullptr);
+        FrameworkLinks::get().storeDialog = nullptr;
         PlayFixture::TearDown();
     }
     eng::Node* barButton(int tag) const { return s->getRootLayer()->getChildByTag(tag); }
@@ -114,6 +115,36 @@ TEST_F(Navigation, ReturningToTheScreenKeepsThePuzzleInPlay) {
     ASSERT_TRUE(typeLetters("ME"));
     advance(Key::kFlightTime);
     EXPECT_TRUE(s->getCompletionOverlay());
+}
+
+// Covered over the open overlay (the more-apps screen), the puzzle's award lands in the balance; back
+// on the screen the overlay no longer offers the "+3" it will not pay, and continue pays nothing more.
+TEST_F(Navigation, ReturningOverAPaidOverlayShowsNoAwardAndPaysNothingMore) {
+    const auto awardShown = [this] {
+        return findNode([](eng::Node* n) {
+            auto* l = dynamic_cast<ZLabel*>(n);
+            return l && l->getString() == "+3" && l->isVisible();
+        }) != nullptr;
+    };
+    const int before = ZGame::getInstance()->getCoins();
+    solve();
+    advance(0.2);  // past the advance, which saves the award
+    ASSERT_TRUE(awardShown());
+    EXPECT_EQ(store().getIntegerForKey("coins"), before + 3);
+    EXPECT_EQ(store().unflushedCount(), 0u) << "the advance and its award wait for a later flush";
+
+    eng::Director::getInstance()->pushScene(eng::Scene::create());
+    frames(2);
+    EXPECT_EQ(ZGame::getInstance()->getCoins(), before + 3);
+    eng::Director::getInstance()->popScene();
+    frames(2);
+    ASSERT_TRUE(s->getCompletionOverlay());
+    EXPECT_FALSE(awardShown());
+    ASSERT_TRUE(tapNode(s->getCompletionOverlay()->getChildByTag(GameScene::kContinueTag)));
+    advance(1);
+    EXPECT_EQ(ZGame::getInstance()->getCoins(), before + 3);
+    EXPECT_EQ(store().getIntegerForKey("coins"), before + 3);
+    EXPECT_EQ(ZGame::getInstance()->getIndex(), 1);
 }
 
 TEST_F(Navigation, EverySolvedPuzzleLeadsToTheGameCompletedScreen) {

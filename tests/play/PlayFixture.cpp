@@ -12,9 +12,11 @@
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
+#include "game/play/PaidHints.h"
 #include "game/play/Key.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +84,8 @@ GameScene* PlayFixture::openPuzzle(int index) {
     // The screen before goes first: what it credits or advances on leaving must not land on this one.
     runScene(eng::Scene::create());
     ZGame::getInstance()->setIndex(index);
+    // A puzzle opened afresh: hints paid for in an earlier case are not this one's.
+    PaidHints::clear();
     runScene(GameScene::createScene());
     return screen();
 }
@@ -98,5 +102,5 @@ void PlayFixture::finishPictureLoads() {
 }
 
 int PlayFixture::checks() const {
-    return static_cast<int>(std::count(events.begin(), events.end(), Key::kCheckEvent));
+    return static_cast<int>(std::count(events.begin(), events.end(), events::kCheckKeyStatus));
 }

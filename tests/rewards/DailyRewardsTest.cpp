@@ -7,6 +7,7 @@
 
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/host/PersistedKeys.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/rewards/DailyRewardsDialog.h"
@@ -89,9 +90,9 @@ protected:
     }
     // A claimable day `day` with `last` claimed, the dialog open on it.
     DailyRewardsDialog* openClaimable(int day, int last) {
-        store().setIntegerForKey(DailyRewardsDialog::kTimeKey, wrapped(N - 10));
-        store().setIntegerForKey(DailyRewardsDialog::kDayKey, day);
-        store().setIntegerForKey(DailyRewardsDialog::kLastClaimedKey, last);
+        store().setIntegerForKey(keys::kNextRewardScheduledTime.name, wrapped(N - 10));
+        store().setIntegerForKey(keys::kNextRewardScheduledDay.name, day);
+        store().setIntegerForKey(keys::kLastClaimedForDay.name, last);
         setClock(N);
         return open();
     }
@@ -118,9 +119,9 @@ TEST_F(DailyRewardsTest, ScheduleOverTheClock) {
                 kv.deleteValueForKey(key);
             }
         };
-        seed(DailyRewardsDialog::kTimeKey, c.time);
-        seed(DailyRewardsDialog::kDayKey, c.day);
-        seed(DailyRewardsDialog::kLastClaimedKey, c.last);
+        seed(keys::kNextRewardScheduledTime.name, c.time);
+        seed(keys::kNextRewardScheduledDay.name, c.day);
+        seed(keys::kLastClaimedForDay.name, c.last);
         if (c.start) {
             setClock(c.startAt);
             DailyRewardsDialog::start();
@@ -134,9 +135,9 @@ TEST_F(DailyRewardsTest, ScheduleOverTheClock) {
         EXPECT_EQ(d->getStatusText(), c.status);
         EXPECT_EQ(d->getEarnedText(), c.earned);
         EXPECT_EQ(d->visibleTicks(), c.ticks);
-        EXPECT_EQ(kv.getIntegerForKey(DailyRewardsDialog::kTimeKey), wrapped(c.storedTime));
-        EXPECT_EQ(kv.getIntegerForKey(DailyRewardsDialog::kDayKey), c.storedDay);
-        EXPECT_EQ(kv.getIntegerForKey(DailyRewardsDialog::kLastClaimedKey), c.storedLast);
+        EXPECT_EQ(kv.getIntegerForKey(keys::kNextRewardScheduledTime.name), wrapped(c.storedTime));
+        EXPECT_EQ(kv.getIntegerForKey(keys::kNextRewardScheduledDay.name), c.storedDay);
+        EXPECT_EQ(kv.getIntegerForKey(keys::kLastClaimedForDay.name), c.storedLast);
 
         // A tap outside the claimable state pays nothing; in it, the day's coins of a valid ladder day.
         const int before = coins();
@@ -169,9 +170,10 @@ TEST_F(DailyRewardsTest, EachLadderDayPaysItsCoinsThenTheLadderStartsAgain) {
                       {"Daily Rewards Claimed", "{\"Day\": \"Day " + std::to_string(day) + "\"}"}}));
         EXPECT_EQ(events,
                   (std::vector<std::string>{"EVENT_COINS_UPDATED", "EVENT_DAILY_REWARD_STATUS_CHANGED"}));
-        EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kLastClaimedKey), day);
-        EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kDayKey), day == 5 ? 1 : day + 1);
-        EXPECT_TRUE(ZGame::getInstance()->isStoreFlushPending());
+        EXPECT_EQ(store().getIntegerForKey(keys::kLastClaimedForDay.name), day);
+        EXPECT_EQ(store().getIntegerForKey(keys::kNextRewardScheduledDay.name), day == 5 ? 1 : day + 1);
+        // The coins and the ladder's step are committed together at once, not by a later flush.
+        EXPECT_EQ(store().unflushedCount(), 0u);
 
         // At once the next 20-hour wait: a second tap in the same second pays nothing.
         EXPECT_EQ(d->getButtonText(), "20:00:00");
@@ -212,9 +214,9 @@ TEST_F(DailyRewardsTest, AWindowMissedWhileOpenRestartsTheLadderAtDayOne) {
     EXPECT_EQ(d->getStatusText(), "Claim 20 coins now");  // keeps its text for this refresh
     EXPECT_EQ(d->visibleTicks(), kNoTicks);
     const int64_t now = N - 10 + 72000;
-    EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kTimeKey), wrapped(now + 72000));
-    EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kDayKey), 1);
-    EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kLastClaimedKey), 0);
+    EXPECT_EQ(store().getIntegerForKey(keys::kNextRewardScheduledTime.name), wrapped(now + 72000));
+    EXPECT_EQ(store().getIntegerForKey(keys::kNextRewardScheduledDay.name), 1);
+    EXPECT_EQ(store().getIntegerForKey(keys::kLastClaimedForDay.name), 0);
     const int before = coins();
     ASSERT_TRUE(claim(d));
     EXPECT_EQ(coins(), before);
@@ -225,8 +227,8 @@ TEST_F(DailyRewardsTest, AWindowMissedWhileOpenRestartsTheLadderAtDayOne) {
 
 // The clock moves between two refreshes; the tap goes by what the button says.
 TEST_F(DailyRewardsTest, ATapIsJudgedByTheLabelOfTheLatestRefresh) {
-    store().setIntegerForKey(DailyRewardsDialog::kTimeKey, wrapped(N + 1));
-    store().setIntegerForKey(DailyRewardsDialog::kDayKey, 2);
+    store().setIntegerForKey(keys::kNextRewardScheduledTime.name, wrapped(N + 1));
+    store().setIntegerForKey(keys::kNextRewardScheduledDay.name, 2);
     setClock(N);
     DailyRewardsDialog* d = open();
     ASSERT_TRUE(d);

@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/ZGame.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/rewards/StoreDialog.h"
@@ -47,9 +48,9 @@ protected:
         return children.empty() ? nullptr : dynamic_cast<ZDialog*>(children.back());
     }
     void claimable() {
-        store().setIntegerForKey(DailyRewardsDialog::kTimeKey, static_cast<int>(N - 10));
-        store().setIntegerForKey(DailyRewardsDialog::kDayKey, 2);
-        store().setIntegerForKey(DailyRewardsDialog::kLastClaimedKey, 1);
+        store().setIntegerForKey(keys::kNextRewardScheduledTime.name, static_cast<int>(N - 10));
+        store().setIntegerForKey(keys::kNextRewardScheduledDay.name, 2);
+        store().setIntegerForKey(keys::kLastClaimedForDay.name, 1);
     }
 };
 
@@ -58,8 +59,8 @@ protected:
 TEST_F(HomeRewardsTest, TheSplashStartsTheScheduleAtLaunch) {
     launch(options());  // a fresh store: the first launch
     ASSERT_TRUE(runningScene());
-    EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kTimeKey), static_cast<int>(N + 120));
-    EXPECT_EQ(store().getIntegerForKey(DailyRewardsDialog::kDayKey), 1);
+    EXPECT_EQ(store().getIntegerForKey(keys::kNextRewardScheduledTime.name), static_cast<int>(N + 120));
+    EXPECT_EQ(store().getIntegerForKey(keys::kNextRewardScheduledDay.name), 1);
     EXPECT_FALSE(DailyRewardsDialog::isRewardClaimable());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
+#include "game/host/PersistedKeys.h"
 #include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/resource/FontCache.h"
@@ -53,9 +54,9 @@ TEST_F(RewardsShots, TheThreeDialogsOnScreenTypesOneAndFour) {
             const std::string which = dialog;
             if (which == "daily-rewards") {
                 // Day 3 waiting to be claimed, two days claimed.
-                store().setIntegerForKey(DailyRewardsDialog::kTimeKey, 1'750'000'000 - 60);
-                store().setIntegerForKey(DailyRewardsDialog::kDayKey, 3);
-                store().setIntegerForKey(DailyRewardsDialog::kLastClaimedKey, 2);
+                store().setIntegerForKey(keys::kNextRewardScheduledTime.name, 1'750'000'000 - 60);
+                store().setIntegerForKey(keys::kNextRewardScheduledDay.name, 3);
+                store().setIntegerForKey(keys::kLastClaimedForDay.name, 2);
                 send("EVENT_SHOW_DAILY_REWARDS");
             } else if (which == "store") {
                 send("EVENT_SHOW_STORE_DIALOG");

@@ -1,6 +1,7 @@
 #include "tests/screens/ScreensFixture.h"
 
 #include "engine/scene/Scene.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
 #include "game/screens/HomeScene.h"
@@ -15,16 +16,14 @@ void ScreensFixture::SetUp() {
             return store && storeDialog ? storeDialog(host) : nullptr;
         };
     };
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::DailyRewards, recorder("daily rewards", false));
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::Store, recorder("store", true));
-    ZLayer::setDialogFactory(ZLayer::HostedDialog::DataSettings, recorder("data settings", false));
+    FrameworkLinks::get().dailyRewardsDialog = recorder("daily rewards", false);
+    FrameworkLinks::get().storeDialog = recorder("store", true);
+    FrameworkLinks::get().dataSettingsDialog = recorder("data settings", false);
 }
 
 void ScreensFixture::TearDown() {
-    for (auto which : {ZLayer::HostedDialog::DailyRewards, ZLayer::HostedDialog::Store,
-                       ZLayer::HostedDialog::DataSettings}) {
-        ZLayer::setDialogFactory(which, nullptr);
-    }
+    // Every hosted dialog uninstalled: a fresh set of links.
+    FrameworkLinks::get() = FrameworkLinks();
     PuzzleFixture::TearDown();
 }
 

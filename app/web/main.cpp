@@ -364,7 +364,8 @@ EMSCRIPTEN_KEEPALIVE void picturo_host_iap(int product) {
     fireHostCallback(HostCallbackEvent("iap", product), HostCallbackSource::Desktop);
 }
 
-// {"frames":N,"scene":"GameScene","puzzle":I,"coins":C,"syncs":S,"persistent":B,"pictures":F}
+// {"frames":N,"scene":"GameScene","puzzle":I,"coins":C,"owed":O,"syncs":S,...}: coins shown, and
+// coins earned and stored but still flying into the balance.
 EMSCRIPTEN_KEEPALIVE const char* picturo_state() {
     static std::string out;
     eng::Director* d = eng::Director::getInstance();
@@ -391,6 +392,7 @@ EMSCRIPTEN_KEEPALIVE const char* picturo_state() {
         .field("transition", d->isInTransition())
         .field("puzzle", s_game ? ZGame::getInstance()->getIndex() : -1)
         .field("coins", s_game ? ZGame::getInstance()->getCoins() : -1)
+        .field("owed", s_game ? ZGame::getInstance()->getCoinsOwed() : 0)
         .field("syncs", WebStorage::completedSyncs())
         .field("copies", WebStorage::completedCopies())
         .field("generation", WebStorage::generation())

@@ -160,7 +160,7 @@ async function main() {
   };
 
   const problems = [];
-  let blockedScriptExpected = false;
+  let blockedScriptExpected = false, offlineExpected = false;
   cdp.on((msg) => {
     if (msg.sessionId !== sessionId) return;
     if (msg.method === "Runtime.consoleAPICalled")
@@ -172,6 +172,8 @@ async function main() {
       problems.push("exception: " + (d.exception?.description || d.text));
     } else if (msg.method === "Log.entryAdded" && msg.params.entry.level === "error") {
       // The test's own script put into a sandboxed page, refused as it must be.
+      // Offline, the page's question for a new build finds no server, as it must.
+      if (offlineExpected && /ERR_CONNECTION_REFUSED/.test(msg.params.entry.text)) return;
       if (blockedScriptExpected && /^Blocked script execution in .*because the document's frame is sandboxed/.test(msg.params.entry.text)) return;
       problems.push("browser error: " + msg.params.entry.text + " " + (msg.params.entry.url || ""));
     }
@@ -350,11 +352,12 @@ async function main() {
   await clickLetter("A");
   await key("Backspace");
   await key("a");
+  // The solve is committed at once (the advance with its award): written back after it.
+  const syncsBefore = (await state()).syncs;
   await key("n");
   await waitForValue("the completion overlay", () => find("image=yac_continue.png"), (b) => b.length > 0, 5000);
   await sleep(400);
   await screenshot("puzzle-1-solved");
-  const syncsBefore = (await state()).syncs;
   await key("Enter");
   s = await waitFor("puzzle 2 with 53 coins, written back", (x) => x.scene === "GameScene" && !x.transition && x.puzzle === 1 && x.coins === 53 && x.syncs > syncsBefore);
   await sleep(800);
@@ -551,6 +554,7 @@ async function main() {
     const gone = new Promise((r) => server.child.once("exit", r));
     server.child.kill("SIGTERM");
     await gone;
+    offlineExpected = true;
     const off = await reload("the game offline");
     figures.offlineFirstFrameMs = Math.round(await evaluate("Module.picturoFirstFrameMs"));
     await waitScene("HomeScene");
@@ -564,6 +568,8 @@ async function main() {
     await key("Escape");
     await waitScene("HomeScene");
     server = await serve(port);
+    await sleep(200);
+    offlineExpected = false;
   }
 
   // --- a new build served: its service worker takes over cleanly, the saved game untouched ---
@@ -590,8 +596,9 @@ async function main() {
     // visit is wholly the new build.
     await reload("the game as the new build arrives");
     await waitForValue("the new build's worker in charge and the old cache gone",
-      () => evaluate(`(async () => [navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL,
-        await caches.keys()])()`),
+      () => evaluate(`(async () => { const r = await navigator.serviceWorker.getRegistration();
+        return [[r && r.installing && r.installing.state, r && r.waiting && r.waiting.state, r && r.active && r.active.state],
+        await caches.keys()]; })()`),
       ([, keys]) => keys.includes("picturo-" + newVersion) && !keys.includes("picturo-" + oldVersion), 30000);
     const updated = await reload("the game of the new build");
     expect((await evaluate("picturoBuild.version")) === newVersion, "the new build running");
@@ -622,8 +629,10 @@ async function main() {
       const before = await state();
       longestCopyMs = Math.max(longestCopyMs, before.copyMs);
       const after = await leave(how);
-      if (after.puzzle !== before.puzzle || after.coins !== before.coins)
-        throw new Error(`${what} lost by a ${how} ${Math.round(wait)} ms after it: puzzle ${before.puzzle + 1} with ${before.coins} coins before, puzzle ${after.puzzle + 1} with ${after.coins} after`);
+      // What the game holds the moment before: its puzzle, and its coins with those still flying in.
+      const held = before.coins + before.owed;
+      if (after.puzzle !== before.puzzle || after.coins + after.owed !== held)
+        throw new Error(`${what} lost by a ${how} ${Math.round(wait)} ms after it: puzzle ${before.puzzle + 1} with ${held} coins before, puzzle ${after.puzzle + 1} with ${after.coins + after.owed} after`);
       return after;
     };
     let solves = 0, purchases = 0, longestCopyMs = 0;

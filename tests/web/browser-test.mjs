@@ -568,8 +568,6 @@ async function main() {
     await key("Escape");
     await waitScene("HomeScene");
     server = await serve(port);
-    await sleep(200);
-    offlineExpected = false;
   }
 
   // --- a new build served: its service worker takes over cleanly, the saved game untouched ---
@@ -595,6 +593,8 @@ async function main() {
     // The visit after the new build appeared finds the new worker; once it is in charge, the next
     // visit is wholly the new build.
     await reload("the game as the new build arrives");
+    // (The offline page's questions for a new build, some sent a moment later, have all failed by now.)
+    offlineExpected = false;
     await waitForValue("the new build's worker in charge and the old cache gone",
       () => evaluate(`(async () => { const r = await navigator.serviceWorker.getRegistration();
         return [[r && r.installing && r.installing.state, r && r.waiting && r.waiting.state, r && r.active && r.active.state],

@@ -283,6 +283,8 @@ async function main() {
   await send("Page.navigate", { url: address });
   const first = await waitFor("the first frame", (s) => s.frames > 0, 20000);
   figures.firstFrameMs = Math.round(await evaluate("Module.picturoFirstFrameMs"));
+  // Of which: every file the first frame needs fetched.
+  figures.firstFilesMs = Math.round(await evaluate("Module.picturoLoadedMs"));
   expect(first.scene === "SplashScene", `the splash first, not ${first.scene}`);
   expect(await evaluate(`getComputedStyle(document.getElementById("picturo-loading")).display === "none"`),
     "the loading screen gone with the first frame");

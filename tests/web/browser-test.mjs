@@ -1,10 +1,16 @@
-// Plays the browser build in headless Chromium, driven over the DevTools protocol with real mouse and
-// key events: load, splash, the terms and the ad consent in their iframes, home, play, puzzle 1 solved
-// by clicks and by keys, a reload that resumes at puzzle 2 with 53 coins, Escape as back, a hidden tab
-// pausing the game, a wide window letterboxed, then many reloads in a row. Fails on any error in the
-// console. Screenshots of each step and the measured figures go to the output folder.
+// Plays the browser build in headless Chromium, driven over the DevTools protocol with real mouse,
+// touch and key events, under a phone's autoplay rule: load, the sound started by one tap, splash,
+// the terms and the ad consent in their iframes, home, play, puzzle 1 solved by clicks and by keys, a
+// reload that resumes at puzzle 2 with 53 coins, Escape as back, a hidden tab pausing the game, the
+// sandboxed more-apps page, a phone lying down (the page's GET buttons inside its frame, Escape after a
+// click in it), a phone at DPR 3 (the canvas at device pixels), the manifest, a wide window
+// letterboxed, many reloads in a row, an offline second visit, a new build taking over, solves and
+// purchases kept across reloads and closed tabs 0.1-0.5 s after them, and a browser refusing storage.
+// Fails on any error in the console. Screenshots of each step and the measured figures go to the
+// output folder.
 //   node --experimental-websocket tests/web/browser-test.mjs build/web [OUTPUT_DIR]
-// PICTURO_WEB_RELOADS sets the number of reloads in a row (100).
+// PICTURO_WEB_RELOADS sets the number of reloads in a row (100), PICTURO_WEB_DURABILITY the rounds of
+// a solve and two purchases each followed by a reload or a closed tab (6).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";

@@ -669,6 +669,41 @@ async function main() {
     figures.longestCopyMs = Math.round(longestCopyMs * 100) / 100;
   }
 
+  // --- the bonus roll of the level-up after puzzle 11: frames per second while it runs ---
+  {
+    const answers = await evaluate(`JSON.parse(new TextDecoder().decode(Module.FS.readFile("/assets/levels.json"))).map((l) => l.w)`);
+    await waitScene("HomeScene");
+    await sleep(400);
+    await tapNode("name=play");
+    let g = await waitScene("GameScene");
+    const closeAdverts = async () => {
+      // The simulated host's full-screen advert, every second continue from the fifth puzzle on.
+      for (const b of await find("name=desktop_overlay_button_0")) await click(b.x + b.w / 2, b.y + b.h / 2);
+    };
+    // Puzzle 11 (index 10) solved opens the level-up screen in place of the overlay.
+    expect(g.puzzle <= 10, "a puzzle before the level-up: " + JSON.stringify(g));
+    for (;;) {
+      await sleep(300);
+      await closeAdverts();
+      for (const c of answers[g.puzzle].toLowerCase()) if (c >= "a" && c <= "z") await key(c);
+      if (g.puzzle === 10) break;
+      await waitForValue("the completion overlay", () => find("name=continue"), (b) => b.length > 0, 5000);
+      await sleep(300);
+      await clickNode("name=continue");
+      const was = g.puzzle;
+      g = await waitFor(`puzzle ${was + 2}`, (x) => x.scene === "GameScene" && x.puzzle === was + 1, 10000);
+      await sleep(1500);
+    }
+    await waitForValue("the level-up screen", () => find("name=get_rewards"), (b) => b.length > 0, 8000);
+    await sleep(1200);
+    await screenshot("level-up");
+    await clickNode("name=get_rewards");
+    const r0 = (await state()).frames, t0 = Date.now();
+    await sleep(1500);
+    figures.rollFps = Math.round((((await state()).frames - r0) * 1000) / (Date.now() - t0) * 10) / 10;
+    await screenshot("roll");
+  }
+
   // --- a browser that refuses storage: the game plays on in memory and says so once ---
   {
     const { browserContextId } = await cdp.send("Target.createBrowserContext");

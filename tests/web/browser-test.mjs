@@ -605,7 +605,7 @@ async function main() {
     offlineExpected = false;
     await waitForValue("the new build's worker in charge and the old cache gone",
       () => evaluate(`(async () => { const r = await navigator.serviceWorker.getRegistration();
-        return [[r && r.installing && r.installing.state, r && r.waiting && r.waiting.state, r && r.active && r.active.state],
+        return [[r && r.installing && r.installing.state, r && r.waiting && r.waiting.state, r && r.active && r.active.state, Module.picturoUpdate],
         await caches.keys()]; })()`),
       ([, keys]) => keys.includes("picturo-" + newVersion) && !keys.includes("picturo-" + oldVersion), 30000);
     const updated = await reload("the game of the new build");
@@ -736,6 +736,31 @@ async function main() {
     expect(notices.length === 1, "one notice that progress is not kept: " + JSON.stringify(notices));
     const { data } = await cdp.send("Page.captureScreenshot", { format: "png" }, other);
     fs.writeFileSync(path.join(outDir, `${String(++shot).padStart(2, "0")}-storage-refused.png`), Buffer.from(data, "base64"));
+    await cdp.send("Target.disposeBrowserContext", { browserContextId });
+  }
+
+  // --- a file that does not arrive: the loading screen says which, and "Try again" starts the game ---
+  {
+    const { browserContextId } = await cdp.send("Target.createBrowserContext");
+    const t = await cdp.send("Target.createTarget", { url: "about:blank", browserContextId });
+    const { sessionId: other } = await cdp.send("Target.attachToTarget", { targetId: t.targetId, flatten: true });
+    const sendOther = (m, p = {}) => cdp.send(m, p, other);
+    const evalOther = async (expression) => (await sendOther("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+    await sendOther("Runtime.enable");
+    await sendOther("Network.enable");
+    await sendOther("Network.setBlockedURLs", { urls: ["*/index.wasm"] });
+    await sendOther("Page.navigate", { url: address });
+    const message = await waitForValue("the loading screen's message", () => evalOther(`(() => {
+      const e = document.getElementById("picturo-error"); return e && getComputedStyle(e).display !== "none" ? e.innerText : ""; })()`),
+      (m) => !!m, 15000);
+    expect(/index\.wasm/.test(message) && /Try again/.test(message), "a message naming the file, with a retry: " + message);
+    const { data } = await sendOther("Page.captureScreenshot", { format: "png" });
+    fs.writeFileSync(path.join(outDir, `${String(++shot).padStart(2, "0")}-file-failed.png`), Buffer.from(data, "base64"));
+    await sendOther("Network.setBlockedURLs", { urls: [] });
+    await evalOther(`document.getElementById("picturo-retry").click()`);
+    await waitForValue("the game after Try again", () => evalOther(
+      "typeof Module !== 'undefined' && Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._picturo_state())).frames : 0"),
+      (f) => f > 0, 20000);
     await cdp.send("Target.disposeBrowserContext", { browserContextId });
   }
 

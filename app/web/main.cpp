@@ -60,6 +60,7 @@ struct WebGame {
     bool ended = false;
     long long frames = 0;
     eng::Size frame;          // the frame the game was laid out for at its start
+    eng::Size startFrame;     // the frame the canvas asked for then (before any variant adjustment)
     CanvasMetrics canvas;     // the canvas as it is now
     double relayoutAt = -1;   // when the page starts again for a new layout (seconds), or -1
 };
@@ -103,7 +104,9 @@ void fitWindowToCanvas() {
     IframeWebView::layoutAll();
     // Lying down, the game keeps its upright layout between bars.
     const bool upright = g.canvas.pixelWidth <= g.canvas.pixelHeight;
-    if (upright && CanvasSizing::laysOutDifferently(g.canvas.frame, g.frame)) {
+    // Compared with what the canvas asked for at the start, not with a frame adjusted to the page's
+    // variant, so that such an adjustment never starts the page again and again.
+    if (upright && CanvasSizing::laysOutDifferently(g.canvas.frame, g.startFrame)) {
         if (g.relayoutAt < 0)
             ENG_LOGI(kTag, "canvas now %dx%d at ratio %g: the game is laid out again for it shortly",
                      g.canvas.pixelWidth, g.canvas.pixelHeight, g.canvas.ratio);
@@ -280,6 +283,7 @@ void start(bool persistent) {
     setHost(g.host.get());
 
     g.canvas = CanvasSizing::measurePage();
+    g.startFrame = g.canvas.frame;
     g.frame = CanvasSizing::frameForLoadedVariant(g.canvas.frame, kAssets);
     ENG_LOGI(kTag, "canvas %gx%g CSS pixels at ratio %g: drawn at %dx%d, laid out for %gx%g", g.canvas.cssWidth,
              g.canvas.cssHeight, g.canvas.ratio, g.canvas.pixelWidth, g.canvas.pixelHeight,

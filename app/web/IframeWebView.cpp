@@ -1,6 +1,7 @@
 #include "app/web/IframeWebView.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cctype>
 #include <map>
@@ -24,14 +25,29 @@ int s_covers = 0;
 
 // The frame and its document live in the page; the view holds only its number. The capture-phase
 // click handler runs before the frame follows a link, so an interface link is never loaded.
+//
+// The frame is sandboxed to the least a bundled page needs: "allow-same-origin" alone. Its own
+// scripts never run (the pages have none), so nothing in it can call into the game, open windows,
+// submit forms or navigate the game's page; being of the game's origin, its document is read by the
+// game's handlers here (its links and keys) and its address is served by the game's service worker
+// when offline.
+//
+// A click in the frame takes the keyboard focus into it; once the click is over the focus goes back
+// to the canvas, so that Escape (back) and the letters reach the game whatever was clicked last. An
+// Escape pressed while the frame still has the focus is handed to the game as its back key.
 EM_JS(void, picturo_iframe_create, (int id), {
     const frame = document.createElement("iframe");
     frame.id = "picturo-webview-" + id;
     frame.className = "picturo-webview";
     frame.setAttribute("title", "page");
+    frame.setAttribute("sandbox", "allow-same-origin");
     frame.style.cssText = "position:absolute;border:0;display:none;background:transparent;";
     frame.setAttribute("allowtransparency", "true");
     (document.getElementById("picturo-webviews") || document.body).appendChild(frame);
+    const focusGame = () => {
+        const canvas = document.getElementById("canvas");
+        if (canvas && document.activeElement === frame) canvas.focus({ preventScroll: true });
+    };
     frame.addEventListener("load", () => {
         let doc = null;
         try {
@@ -42,11 +58,20 @@ EM_JS(void, picturo_iframe_create, (int id), {
         if (doc) {
             doc.addEventListener("click", (event) => {
                 const link = event.target && event.target.closest ? event.target.closest("a[href]") : null;
+                setTimeout(focusGame, 0);
                 if (!link) return;
                 event.preventDefault();
                 const text = allocateUTF8(link.getAttribute("href"));
                 Module._picturo_iframe_link(id, text);
                 _free(text);
+            }, true);
+            for (const type of ["pointerup", "touchend"])
+                doc.addEventListener(type, () => setTimeout(focusGame, 0), { capture: true, passive: true });
+            doc.addEventListener("keydown", (event) => {
+                if (event.key !== "Escape" || event.repeat) return;
+                event.preventDefault();
+                focusGame();
+                Module._picturo_back_key();
             }, true);
         }
         Module._picturo_iframe_loaded(id);
@@ -189,13 +214,17 @@ void IframeWebView::place() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window->sdlWindow(), &w, &h);
     const eng::Rect box = eng::SdlRenderer::letterboxRect(frame, static_cast<float>(w), static_cast<float>(h));
+    // The window is the canvas's drawing buffer, in device pixels; the frame is placed in CSS pixels.
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const double toCss = w > 0 && cssW > 0 ? cssW / w : 1;
     // Design points (origin bottom-left) to page pixels (origin top-left) through the letterbox.
     const float sx = box.size.width / design.width, sy = box.size.height / design.height;
     const eng::Rect& r = getFrame();
-    const double x = box.origin.x + r.origin.x * sx;
-    const double y = box.origin.y + (design.height - r.origin.y - r.size.height) * sy;
+    const double x = (box.origin.x + r.origin.x * sx) * toCss;
+    const double y = (box.origin.y + (design.height - r.origin.y - r.size.height) * sy) * toCss;
     const bool shown = isVisible() && s_covers == 0 && r.size.width > 0 && r.size.height > 0;
-    picturo_iframe_place(m_id, shown ? 1 : 0, x, y, r.size.width * sx, r.size.height * sy,
+    picturo_iframe_place(m_id, shown ? 1 : 0, x, y, r.size.width * sx * toCss, r.size.height * sy * toCss,
                          isBackgroundTransparent() ? 1 : 0);
 }
 

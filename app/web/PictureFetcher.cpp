@@ -16,10 +16,22 @@ int s_pending = 0;
 EM_JS(void, picturo_fetch_folder, (const char* folderText, int count), {
     const folder = UTF8ToString(folderText);
     const base = "assets/images/" + folder + "/";
+    // Until the service worker is in charge (it keeps what it fetches), the pictures go into its
+    // cache from here, so that the puzzle of a first visit plays offline on the next.
+    const keep = (url, response) => {
+        try {
+            if (!window.caches || !window.isSecureContext || !window.picturoBuild) return;
+            if (navigator.serviceWorker && navigator.serviceWorker.controller) return;
+            caches.open("picturo-pictures-" + picturoBuild.version).then((c) => c.put(url, response)).catch(() => {});
+        } catch (e) {
+        }
+    };
     const fetches = [];
     for (let i = 1; i <= count; ++i) {
-        fetches.push(fetch(base + i + ".webp").then((r) => {
-            if (!r.ok) throw new Error(base + i + ".webp: HTTP " + r.status);
+        const url = base + i + ".webp";
+        fetches.push(fetch(url).then((r) => {
+            if (!r.ok) throw new Error(url + ": HTTP " + r.status);
+            keep(url, r.clone());
             return r.arrayBuffer();
         }));
     }

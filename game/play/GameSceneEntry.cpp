@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kTag = "GameScene";
-
 constexpr const char* kLetterAddSound = "sounds/Letter_Add.mp3";
 constexpr const char* kLetterRemoveSound = "sounds/Letter_Remove.mp3";
 constexpr const char* kIncorrectSound = "sounds/Incorrect.mp3";

@@ -48,7 +48,10 @@ StoreDialog* StoreDialog::createDialog(eng::LayerColor* host) {
     return createOn<StoreDialog>(host);
 }
 
-StoreDialog::~StoreDialog() = default;
+StoreDialog::~StoreDialog() {
+    // The picture goes with the last store that shows it.
+    if (auto* textures = eng::TextureCache::peekInstance()) textures->removeTextureForKey(kPicture);
+}
 
 int StoreDialog::productAt(eng::Vec2 p) {
     using L = StoreLayout;
@@ -67,15 +70,23 @@ bool StoreDialog::init(eng::LayerColor* host) {
     addCloseButton({L::kCloseX, L::kCloseY});
     addLabel("Buy Coins", L::kTitleSize, false, kTextColor, {L::kTitleX, L::kTitleY});
 
-    // The splash screen caches the picture at every launch; a store without it could sell nothing, so
-    // a missing one is loaded here rather than left out.
+    // The picture (9 MB of pixels) is held only while a store is open: decoded as the dialog pops in and
+    // dropped from the cache when it goes. Until it lands the store shows and sells nothing.
+    storePicture = eng::Sprite::create();
     eng::TextureCache* textures = eng::TextureCache::getInstance();
-    eng::Texture* texture = textures->getTextureForKey(kPicture);
-    if (!texture) {
-        ENG_LOGW(kTag, "%s is not in the texture cache; loading it now", kPicture);
-        texture = textures->addImage(kPicture);
+    if (eng::Texture* cached = textures->getTextureForKey(kPicture)) {
+        storePicture->setTexture(cached);
+    } else {
+        const std::weak_ptr<bool> token = alive;
+        textures->addImageAsync(kPicture, [this, token](eng::Texture* texture) {
+            // A store closed before its picture landed: the picture must not stay behind in the cache.
+            if (token.expired()) {
+                eng::TextureCache::getInstance()->removeTextureForKey(kPicture);
+                return;
+            }
+            if (texture) storePicture->setTexture(texture);
+        });
     }
-    storePicture = texture ? eng::Sprite::createWithTexture(texture) : eng::Sprite::create();
     storePicture->setPosition(L::kPictureX, L::kPictureY);
     panel->addChild(storePicture);
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -49,5 +50,7 @@ private:
     void onPictureTouchEnded(eng::Vec2 world);
 
     eng::RefPtr<eng::Sprite> storePicture;
+    // Alive as long as the dialog: a picture load finding it gone belongs to a store already closed.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     eng::RefPtr<eng::EventListenerTouchOneByOne> storeListener;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/bridge/HostCallbacks.h"
@@ -162,4 +163,33 @@ TEST_F(StoreTest, TheCoinsBarAndAShortHintOpenTheStore) {
     advance(0.1);
     ASSERT_TRUE(top<StoreDialog>());
     EXPECT_EQ(coins(), 29);
+}
+
+// The store's picture (9 MB of pixels) is held only while a store is open: decoded as it pops in, sold
+// from once it has landed, and dropped from the cache when the store goes, also when it goes before the
+// picture has landed.
+TEST_F(StoreTest, ItsPictureIsHeldOnlyWhileAStoreIsOpen) {
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr) << "cached before any store opened";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        StoreDialog* d = open();
+        ASSERT_TRUE(d);
+        advance(0.1);  // halfway through the pop-in
+        ASSERT_NE(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+        EXPECT_EQ(d->getStorePicture()->getTexture(), textures->getTextureForKey(StoreDialog::kPicture));
+        tapAt(d->getStorePicture(), {655, 115});
+        EXPECT_EQ(callArgs("startPurchase"), Calls{{"1"}});
+        host().takeCalls();
+        ASSERT_TRUE(tapNode(d->getPanel()->getChildByTag(ZDialog::kCloseTag)));
+        advance(0.5);
+        EXPECT_EQ(topDialog(), nullptr);
+        EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+    }
+    // Closed on the frame it opened, before its picture was decoded.
+    ASSERT_TRUE(open());
+    send(StoreDialog::kHideEvent);
+    advance(0.5);
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
 }

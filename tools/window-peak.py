@@ -58,9 +58,13 @@ def peak_mib():
 
 def close_dialogs():
     for _ in range(4):
-        if not shown("name=close"):
+        if shown("name=desktop_overlay_button_0"):
+            # The desktop host's advert (or notice): the back key answers its last button (skip, close).
+            ask("key back")
+        elif shown("name=close"):
+            ask("tapnode name=close,visible=true")
+        else:
             return
-        ask("tapnode name=close,visible=true")
         ask("advance 0.5")
 
 
@@ -109,6 +113,7 @@ try:
             ask("advance 2")
         else:
             raise SystemExit(f"window-peak: puzzle {index} ('{words[index]}') typed but not solved")
+        close_dialogs()
         if ask("store")["store"].get("pos", 0) != index + 1:
             raise SystemExit(f"window-peak: puzzle {index} did not advance")
     figures["end"] = peak_mib()

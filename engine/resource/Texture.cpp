@@ -227,7 +227,8 @@ Texture::~Texture() {
     // among them, which would stay resident and grow with every such picture decoded again. Returned at
     // once, the process holds what it draws.
     constexpr std::size_t kLargePicture = 1u << 20;
-    if (static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4 >= kLargePicture) returnFreedMemory();
+    const std::size_t pixels = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    if (pixels * 4 >= kLargePicture) returnFreedMemory();
 }
 
 void Texture::setDestructionHook(std::function<void(Texture&)> hook) {

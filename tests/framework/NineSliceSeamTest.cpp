@@ -36,7 +36,9 @@ struct Picture {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-    bool same(int x0, int y0, int x1, int y1) const { return std::equal(at(x0, y0), at(x0, y0) + 4, at(x1, y1)); }
+    bool same(int x0, int y0, int x1, int y1) const {
+        return std::equal(at(x0, y0), at(x0, y0) + 4, at(x1, y1));
+    }
 };
 
 Picture readPicture(const std::string& path) {
@@ -50,8 +52,8 @@ Picture readPicture(const std::string& path) {
     p.h = rgba->h;
     p.rgba.resize(static_cast<size_t>(p.w) * p.h * 4);
     for (int y = 0; y < p.h; ++y)
-        std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch, p.w * 4,
-                    &p.rgba[static_cast<size_t>(y) * p.w * 4]);
+        std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch,
+                    p.w * 4, &p.rgba[static_cast<size_t>(y) * p.w * 4]);
     SDL_FreeSurface(rgba);
     return p;
 }
@@ -89,7 +91,9 @@ float placed(float texel, float capLow, float capHigh, int texels, float drawn, 
 struct Frame {
     int w, h;
 };
-void PrintTo(const Frame& f, std::ostream* os) { *os << f.w << "x" << f.h; }
+void PrintTo(const Frame& f, std::ostream* os) {
+    *os << f.w << "x" << f.h;
+}
 // The frames whose dialogs showed lines, at every screen type.
 constexpr Frame kFrames[] = {{1536, 2048}, {1080, 1920}, {720, 1280}, {1440, 3200}, {1080, 1680}};
 
@@ -124,7 +128,8 @@ protected:
     // The pixels of `sprite` where its picture is flat, against the one at its centre: the rows of its middle
     // band across the flat part of the middle row, and the columns of its middle band along the flat part
     // of the middle column. Returns the first place that differs ("" when none does).
-    std::string seamIn(const eng::OffscreenRenderer& off, const eng::NineSliceSprite* sprite, const Picture& pic) const {
+    std::string seamIn(const eng::OffscreenRenderer& off, const eng::NineSliceSprite* sprite,
+                       const Picture& pic) const {
         const float csf = classification.contentScale;
         const Size size = sprite->getContentSize();
         const eng::Rect in = sprite->getCapInsets();
@@ -136,17 +141,21 @@ protected:
         // Picture rows count from the top, the panel's points from the bottom.
         const float x0 = placed(static_cast<float>(row.first), left, right, pic.w, size.width, csf);
         const float x1 = placed(static_cast<float>(row.last + 1), left, right, pic.w, size.width, csf);
-        const float y1 = size.height - placed(static_cast<float>(column.first), top, bottom, pic.h, size.height, csf);
-        const float y0 = size.height - placed(static_cast<float>(column.last + 1), top, bottom, pic.h, size.height, csf);
+        const float y1 =
+            size.height - placed(static_cast<float>(column.first), top, bottom, pic.h, size.height, csf);
+        const float y0 =
+            size.height - placed(static_cast<float>(column.last + 1), top, bottom, pic.h, size.height, csf);
         const Size design = eng::Director::getInstance()->getDesignResolutionSize();
         const float sx = static_cast<float>(off.width()) / design.width;
         const float sy = static_cast<float>(off.height()) / design.height;
-        // A local rectangle in whole output pixels, `margin` pixels inside it (the filter's reach at its edges).
+        // A local rectangle in whole output pixels, `margin` pixels inside it (the filter's reach at its
+        // edges).
         struct Box {
             int x0, y0, x1, y1;  // inclusive, y down
         };
         auto box = [&](float lx0, float ly0, float lx1, float ly1) {
-            const Vec2 a = sprite->convertToWorldSpace({lx0, ly0}), b = sprite->convertToWorldSpace({lx1, ly1});
+            const Vec2 a = sprite->convertToWorldSpace({lx0, ly0}),
+                       b = sprite->convertToWorldSpace({lx1, ly1});
             constexpr float margin = 2.5f;
             Box r{static_cast<int>(std::ceil(std::min(a.x, b.x) * sx + margin)),
                   static_cast<int>(std::ceil(off.height() - std::max(a.y, b.y) * sy + margin)),
@@ -161,7 +170,8 @@ protected:
         const Box across = box(x0, bottom, x1, size.height - top);
         const Box along = box(left, y0, size.width - right, y1);
         const Vec2 c = sprite->convertToWorldSpace({size.width / 2, size.height / 2});
-        const Color4B fill = off.pixelAt(static_cast<int>(c.x * sx), static_cast<int>(off.height() - c.y * sy));
+        const Color4B fill =
+            off.pixelAt(static_cast<int>(c.x * sx), static_cast<int>(off.height() - c.y * sy));
         auto near = [](Color4B a, Color4B b) {
             return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
         };
@@ -169,8 +179,10 @@ protected:
         const SDL_Surface* surface = off.surface();
         if (surface->format->format != SDL_PIXELFORMAT_RGBA32) return "the surface is not RGBA32";
         auto nearFill = [&](int x, int y) {
-            const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch + x * 4;
-            return std::abs(p[0] - fill.r) <= 2 && std::abs(p[1] - fill.g) <= 2 && std::abs(p[2] - fill.b) <= 2;
+            const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) +
+                               static_cast<ptrdiff_t>(y) * surface->pitch + x * 4;
+            return std::abs(p[0] - fill.r) <= 2 && std::abs(p[1] - fill.g) <= 2 &&
+                   std::abs(p[2] - fill.b) <= 2;
         };
         if (near(fill, kUnder)) return "its centre is not drawn";
         char where[160];
@@ -183,8 +195,8 @@ protected:
                     const bool column = !near(off.pixelAt(x, std::max(b.y0, y - 1)), fill) &&
                                         !near(off.pixelAt(x, std::min(b.y1, y + 1)), fill);
                     std::snprintf(where, sizeof where, "%s %d (pixel %d,%d is %d,%d,%d, the fill %d,%d,%d)",
-                                  column ? "column" : "row", column ? x : y, x, y, p.r, p.g, p.b, fill.r, fill.g,
-                                  fill.b);
+                                  column ? "column" : "row", column ? x : y, x, y, p.r, p.g, p.b, fill.r,
+                                  fill.g, fill.b);
                     return where;
                 }
         }

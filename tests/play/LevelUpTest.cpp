@@ -460,10 +460,10 @@ TEST_F(LevelUp, TheRollsPictureIsHeldOnlyForTheLevelUpsPuzzleAndTheLevelUp) {
     eng::TextureCache* textures = eng::TextureCache::getInstance();
     s = openPuzzle(19);
     finishPictureLoads();
-    EXPECT_EQ(textures->getTextureForKey("roll_rect.png"), nullptr) << "asked for by a puzzle without a level-up";
+    EXPECT_EQ(textures->getTextureForKey("roll_rect.png"), nullptr) << "asked for without a level-up";
     s = openPuzzle(20);
     finishPictureLoads();
-    EXPECT_NE(textures->getTextureForKey("roll_rect.png"), nullptr) << "not asked for by the level-up's puzzle";
+    EXPECT_NE(textures->getTextureForKey("roll_rect.png"), nullptr) << "not asked for by its puzzle";
     solve();
     ASSERT_TRUE(s->getLevelUpLayer());
     advance(1);

@@ -48,8 +48,13 @@ StoreDialog* StoreDialog::createDialog(eng::LayerColor* host) {
     return createOn<StoreDialog>(host);
 }
 
+int StoreDialog::s_stores = 0;
+
+StoreDialog::StoreDialog() { ++s_stores; }
+
 StoreDialog::~StoreDialog() {
     // The picture goes with the last store that shows it.
+    if (--s_stores > 0) return;
     if (auto* textures = eng::TextureCache::peekInstance()) textures->removeTextureForKey(kPicture);
 }
 
@@ -81,7 +86,7 @@ bool StoreDialog::init(eng::LayerColor* host) {
         textures->addImageAsync(kPicture, [this, token](eng::Texture* texture) {
             // A store closed before its picture landed: the picture must not stay behind in the cache.
             if (token.expired()) {
-                eng::TextureCache::getInstance()->removeTextureForKey(kPicture);
+                if (s_stores == 0) eng::TextureCache::getInstance()->removeTextureForKey(kPicture);
                 return;
             }
             if (texture) storePicture->setTexture(texture);

@@ -41,7 +41,7 @@ public:
 
 protected:
     friend class ZDialog;
-    StoreDialog() = default;
+    StoreDialog();
     ~StoreDialog() override;
     virtual bool init(eng::LayerColor* host);
 
@@ -52,5 +52,8 @@ private:
     eng::RefPtr<eng::Sprite> storePicture;
     // Alive as long as the dialog: a picture load finding it gone belongs to a store already closed.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Stores in existence: the picture leaves the cache only when the last one has gone (a store opened
+    // over another replaces it, and may be waiting for the same picture).
+    static int s_stores;
     eng::RefPtr<eng::EventListenerTouchOneByOne> storeListener;
 };

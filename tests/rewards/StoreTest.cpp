@@ -192,4 +192,12 @@ TEST_F(StoreTest, ItsPictureIsHeldOnlyWhileAStoreIsOpen) {
     advance(0.5);
     EXPECT_EQ(topDialog(), nullptr);
     EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+    // A store opened over one still waiting for the picture replaces it and shows the picture.
+    ASSERT_TRUE(open());
+    StoreDialog* second = open();
+    ASSERT_TRUE(second);
+    advance(0.3);
+    EXPECT_EQ(top<StoreDialog>(), second);
+    EXPECT_NE(second->getStorePicture()->getTexture(), nullptr);
+    EXPECT_NE(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
 }

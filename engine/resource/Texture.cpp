@@ -1,7 +1,5 @@
 #include "engine/resource/Texture.h"
 
-#include "engine/platform/Memory.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #ifdef PICTURO_HAVE_LIBWEBP

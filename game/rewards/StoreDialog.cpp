@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/Log.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -89,12 +90,33 @@ bool StoreDialog::init(eng::LayerColor* host) {
                 if (s_stores == 0) eng::TextureCache::getInstance()->removeTextureForKey(kPicture);
                 return;
             }
-            if (texture) storePicture->setTexture(texture);
+            if (texture) showPicture(texture);
         });
     }
     storePicture->setPosition(L::kPictureX, L::kPictureY);
     panel->addChild(storePicture);
     return true;
+}
+
+void StoreDialog::showPicture(eng::Texture* texture) {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    std::size_t budget = kRendererBytesPerFrame;
+    if (!renderer || renderer->prepareTexture(texture, budget)) {
+        storePicture->setTexture(texture);
+        return;
+    }
+    // A window's renderer makes its own copy of the picture a share a frame (making it whole on the frame
+    // it is first drawn would take most of that frame); it shows once that is done, still in the pop-in.
+    eng::RefPtr<eng::Texture> picture(texture);
+    schedule(
+        [this, picture](float) {
+            eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+            std::size_t share = kRendererBytesPerFrame;
+            if (r && !r->prepareTexture(picture, share)) return;
+            storePicture->setTexture(picture);
+            unschedule(kPictureUploadKey);
+        },
+        kPictureUploadKey);
 }
 
 void StoreDialog::onEnter() {

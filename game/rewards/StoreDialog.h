@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@ namespace eng {
 class EventListenerTouchOneByOne;
 class LayerColor;
 class Sprite;
+class Texture;
 }  // namespace eng
 
 // The coin store: one picture of the five coin packs with their buy buttons. A tap on a pack's buy
@@ -46,6 +48,11 @@ protected:
     virtual bool init(eng::LayerColor* host);
 
 private:
+    // A frame's share of a window renderer's copy of the picture (what the splash hands it a frame).
+    static constexpr std::size_t kRendererBytesPerFrame = 2u << 20;
+    static constexpr const char* kPictureUploadKey = "store_picture_upload";
+    // Shows the picture once the renderer holds its copy (at once without a renderer).
+    void showPicture(eng::Texture* texture);
     bool onPictureTouchBegan(eng::Vec2 world) const;
     void onPictureTouchEnded(eng::Vec2 world);
 

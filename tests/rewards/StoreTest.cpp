@@ -2,9 +2,13 @@
 // what opens it, and the completion of a purchase.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Director.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
@@ -200,4 +204,31 @@ TEST_F(StoreTest, ItsPictureIsHeldOnlyWhileAStoreIsOpen) {
     EXPECT_EQ(top<StoreDialog>(), second);
     EXPECT_NE(second->getStorePicture()->getTexture(), nullptr);
     EXPECT_NE(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+}
+
+// With a window's renderer, the picture goes up to it a share a frame before it is shown, still within
+// the pop-in: no frame makes the renderer's whole copy.
+TEST_F(StoreTest, ItsPictureIsHandedToTheRenderersCopyAShareAFrameBeforeItShows) {
+    eng::OffscreenRenderer window(108, 192);
+    eng::Director::getInstance()->setRenderer(&window.renderer());
+    ZGame::getInstance()->sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
+    auto* d = top<StoreDialog>();
+    ASSERT_TRUE(d);
+    int landedAt = 0, shownAt = 0;
+    const int popIn = static_cast<int>(std::lround((ZDialog::kPopGrowTime + ZDialog::kPopSettleTime) * 60));
+    for (int frame = 1; frame <= popIn && !shownAt; ++frame) {
+        frames(1);
+        if (!landedAt && eng::TextureCache::getInstance()->getTextureForKey(StoreDialog::kPicture)) landedAt = frame;
+        if (d->getStorePicture()->getTexture()) shownAt = frame;
+    }
+    eng::Director::getInstance()->setRenderer(nullptr);
+    ASSERT_GT(landedAt, 0) << "the picture did not land within the pop-in";
+    ASSERT_GT(shownAt, 0) << "the picture did not show within the pop-in";
+    // 1480 × 1580 × 4 bytes at 2 MiB a frame, its texture made on a frame of its own.
+    EXPECT_GE(shownAt - landedAt, 4);
+    EXPECT_EQ(d->getStorePicture()->getTexture(),
+              eng::TextureCache::getInstance()->getTextureForKey(StoreDialog::kPicture));
+    advance(0.3);
+    tapAt(d->getStorePicture(), {655, 115});
+    EXPECT_EQ(callArgs("startPurchase"), Calls{{"1"}});
 }

@@ -38,6 +38,7 @@
 #include "game/play/Key.h"
 #include "game/privacy/PrivacyScene.h"
 #include "game/rewards/DailyRewardsDialog.h"
+#include "game/rewards/StoreDialog.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MoreAppsScene.h"
 #include "game/screens/SplashScene.h"
@@ -66,6 +67,12 @@ long statusField(const char* name) {
 
 long residentKiB() { return statusField("VmRSS:"); }
 long peakResidentKiB() { return statusField("VmHWM:"); }
+
+bool resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
 
 std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
 
@@ -189,11 +196,28 @@ bool BenchGame::claimDailyReward() {
     return true;
 }
 
+bool BenchGame::visitStore() {
+    HomeScene* h = home();
+    if (!h || !tapNode(homeButton(h, HomeScene::kStoreTag))) return false;
+    advance(0.5);  // the pop-in, its picture shown
+    if (!dynamic_cast<StoreDialog*>(openDialog())) {
+        std::fprintf(stderr, "bench: the store button opened no store\n");
+        return false;
+    }
+    if (!closeDialogs()) return false;
+    advance(0.5);
+    return true;
+}
+
 GameScene* BenchGame::openPuzzle() {
     // As a player gets there: the splash, the home screen with its daily reward claimed, play.
     HomeScene* h = goHome();
     if (!h || !claimDailyReward()) return nullptr;
-    h = home();
+    return play();
+}
+
+GameScene* BenchGame::play() {
+    HomeScene* h = home();
     if (!h || !h->getPreparedGameScene() || !tapNode(homeButton(h, HomeScene::kPlayTag))) {
         std::fprintf(stderr, "bench: play on the home screen opened nothing\n");
         return nullptr;

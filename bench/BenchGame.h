@@ -34,12 +34,17 @@ public:
     // screen, the player comes back when the first daily reward is due (the fixed clock moved on),
     // opens the daily rewards from their row, claims and closes, then taps play.
     GameScene* openPuzzle();
+    // On the home screen: play tapped, once the puzzle screen is prepared; the puzzle screen, or null.
+    GameScene* play();
     // Frames until the splash has handed over to the home screen and it has prepared the puzzle screen.
     HomeScene* goHome();
     HomeScene* home() const;
     // On the home screen: the clock moved to the first reward, its row tapped, claimed, closed; false
     // (and a line saying why) when no reward falls due, no dialog opens or nothing is paid.
     bool claimDailyReward();
+    // On the home screen: the store opened from its button, its picture shown, closed; false (and a line
+    // saying why) when no store opens or it does not close.
+    bool visitStore();
     GameScene* puzzle() const;
     // Types the current answer on the keys; the completion overlay opens (and, after the sixteenth
     // puzzle, the rate prompt over it, which is left for continueToNext to close).
@@ -93,3 +98,6 @@ private:
 // Resident set size and its peak, in KiB (from /proc/self/status).
 long residentKiB();
 long peakResidentKiB();
+// Starts the peak over again from what is resident now (Linux: /proc/self/clear_refs); false where the
+// system cannot, and the peak then stays the process's own.
+bool resetPeakResident();

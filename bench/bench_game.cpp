@@ -219,6 +219,45 @@ void BM_ResidentOverTheWholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentOverTheWholeGame)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The peak resident over the whole road a player takes, headless at 1080 × 1920 (w1600): the launch and
+// the splash, the home screen, its daily reward claimed, the store opened and closed, then puzzles
+// played one after another. The peak is read at each milestone, so what grows with the puzzles played
+// shows as the figures after 30, 100 and 300 puzzles climbing above the one at home. The peak starts
+// over at the benchmark's start (run it alone all the same: what earlier benchmarks left allocated stays
+// resident).
+void BM_PeakOverTheRoad(benchmark::State& state) {
+    const int puzzles = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        resetPeakResident();
+        BenchGame game;
+        if (!game.ok() || !game.goHome()) return state.SkipWithError("no home screen");
+        state.counters["peak_home_MiB"] = peakResidentKiB() / 1024.0;
+        if (!game.claimDailyReward()) return state.SkipWithError("the daily reward was not claimed");
+        if (!game.visitStore()) return state.SkipWithError("the store did not open and close");
+        state.counters["peak_store_MiB"] = peakResidentKiB() / 1024.0;
+        if (!game.play()) return state.SkipWithError("no puzzle screen");
+        int played = 0;
+        while (played < puzzles && !ZGame::getInstance()->isGameOvered()) {
+            if (!game.solve() || !game.continueToNext()) {
+                const std::string where = "stuck at puzzle index " + std::to_string(ZGame::getInstance()->getIndex());
+                return state.SkipWithError(where.c_str());
+            }
+            game.drainRecords();
+            ++played;
+            for (int milestone : {30, 100, 300})
+                if (played == milestone) state.counters["peak_" + std::to_string(milestone) + "_MiB"] = peakResidentKiB() / 1024.0;
+        }
+        state.counters["puzzles"] = played;
+        state.counters["peak_MiB"] = peakResidentKiB() / 1024.0;
+        state.counters["rss_at_end_MiB"] = residentKiB() / 1024.0;
+    }
+}
+BENCHMARK(BM_PeakOverTheRoad)
+    ->Apply([](benchmark::internal::Benchmark* b) { b->Arg(benchSmoke() ? 2 : 300); })
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 // The window's frame loop from the launch, through the splash (its pictures decoding meanwhile), the
 // home screen and its daily reward, over 100 puzzles played at a player's pace (one touch every 15
 // frames), unpaced so it does not take real minutes: the longest the main thread spent on one frame's update
@@ -285,7 +324,7 @@ BENCHMARK(BM_WindowLoopStalls)
 // most 4; the wait for the workers stands for the frames the splash animates meanwhile).
 void BM_PreloadPictures(benchmark::State& state) {
     const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
-                                            "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
+                                            "background.webp", "img-border.png", "white-button.png",
                                             "img-bg.png", "img-mask.png", "rgba4_pack1.webp", "rgba4_pack2.webp",
                                             "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
     eng::FileUtils::getInstance()->setSearchPaths({BenchGame::assetsDir()});

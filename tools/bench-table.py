@@ -175,6 +175,24 @@ for label, key in (("peak resident, headless w1600, 1 core", "headless-1"), ("pe
     if v is not None:
         rows.append((label, f"{v:.1f} MiB", ""))
 
+# The peak over the whole road (home, daily reward, store, then puzzles): in the benchmark's process, and
+# the game as a process (tools/window-peak.py).
+for n in (1, 4):
+    r = find(runs(f"road{n}.json"), "BM_PeakOverTheRoad")
+    if r:
+        rows.append((f"peak resident over the road, headless w1600, {n} core(s)", f"{r['peak_MiB']:.1f} MiB",
+                     f"home {r['peak_home_MiB']:.1f}, store {r['peak_store_MiB']:.1f}, after 30 / 100 / 300 puzzles "
+                     f"{r.get('peak_30_MiB', 0):.1f} / {r.get('peak_100_MiB', 0):.1f} / {r.get('peak_300_MiB', 0):.1f}"))
+for label, key in (("headless", "headless"), ("window (SDL dummy video)", "window-dummy"),
+                   ("window under Xvfb, software renderer", "window-xvfb"),
+                   ("window under Xvfb, software renderer, SDL_FRAMEBUFFER_ACCELERATION=0", "window-xvfb-nofbaccel")):
+    try:
+        r = json.load(open(os.path.join(out, f"road-{key}.result")))
+        rows.append((f"peak resident of the game as a process over the road, {label}", f"{r['end']:.1f} MiB",
+                     f"home {r['home']:.1f}, store {r['store']:.1f}, {r['puzzles']} puzzles"))
+    except (OSError, ValueError, KeyError):
+        pass
+
 width = max(len(r[0]) for r in rows) if rows else 10
 vwidth = max(len(r[1]) for r in rows) if rows else 10
 print(f"{'figure':<{width}}  {'measured':<{vwidth}}  baseline / detail")

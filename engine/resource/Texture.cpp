@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Memory.h"
 #include "engine/resource/AssetSource.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/PngDecoder.h"
@@ -219,6 +220,13 @@ Texture* Texture::createWithData(const std::vector<uint8_t>& bytes, const std::s
 Texture::~Texture() {
     if (s_destructionHook) s_destructionHook(*this);
     SDL_FreeSurface(m_surface);
+    // A large picture dropped while the game goes on (the store's when it closes, the roll's after the
+    // level-up): its pixels and its renderers' copies leave holes in malloc's heaps, a decoding thread's
+    // among them, which would stay resident and grow with every such picture decoded again. Returned at
+    // once, the process holds what it draws.
+    constexpr std::size_t kLargePicture = 1u << 20;
+    const std::size_t pixels = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    if (pixels * 4 >= kLargePicture) returnFreedMemory();
 }
 
 void Texture::setDestructionHook(std::function<void(Texture&)> hook) {

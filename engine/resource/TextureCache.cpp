@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Memory.h"
 #include "engine/resource/AssetSource.h"
 #include "engine/resource/FileUtils.h"
 
@@ -136,16 +137,25 @@ TextureCache::Result TextureCache::decodeJob(const Job& job) {
 void TextureCache::startWorkers() {
     // Called with m_mutex held. No more threads than there is work for.
     const size_t wanted = std::min<size_t>(m_decodeThreads, m_workers.size() + m_jobs.size());
-    while (m_workers.size() < wanted) m_workers.emplace_back([this] { workerLoop(); });
+    while (m_workers.size() < wanted) {
+        const std::size_t index = m_workers.size();
+        m_workers.emplace_back([this, index] { workerLoop(index); });
+    }
 }
 
-void TextureCache::workerLoop() {
+std::deque<TextureCache::Job>::iterator TextureCache::nextJobFor(std::size_t worker) {
+    if (worker == 0) return m_jobs.begin();
+    return std::find_if(m_jobs.begin(), m_jobs.end(), [](const Job& job) { return job.anyThread; });
+}
+
+void TextureCache::workerLoop(std::size_t worker) {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        m_wake.wait(lock, [this, worker] { return m_stop || nextJobFor(worker) != m_jobs.end(); });
         if (m_stop) break;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        const auto next = nextJobFor(worker);
+        Job job = std::move(*next);
+        m_jobs.erase(next);
         ++m_busy;
         lock.unlock();
         Result result = decodeJob(job);
@@ -193,7 +203,7 @@ TextureCache::AsyncHandle TextureCache::queue(const std::string& name, AsyncCall
             logMissing(name);
             req.ready = true;
         } else {
-            Job job{req.handle, std::move(file), {}};
+            Job job{req.handle, std::move(file), {}, batch != nullptr};
             if (batch) {
                 job.bytes = decodeBytes(job.file);
                 batch->push_back(std::move(job));
@@ -210,7 +220,7 @@ TextureCache::AsyncHandle TextureCache::queue(const std::string& name, AsyncCall
 
 TextureCache::AsyncHandle TextureCache::addImageAsync(const std::string& name, AsyncCallback callback) {
     const AsyncHandle handle = queue(name, std::move(callback), nullptr);
-    m_wake.notify_one();
+    m_wake.notify_all();  // the first thread's: the others leave it
     return handle;
 }
 

@@ -22,6 +22,12 @@ namespace eng {
 // worker threads, or on the main thread when the pool has no threads, and are handed over on the main
 // thread by processAsyncCompletions(), cached and called back in the order in which they were requested.
 //
+// A list (addImagesAsync: the splash's preload) is spread over every thread of the pool; single loads
+// (addImageAsync: a puzzle's pictures, the store's) are all decoded by its first thread. A thread's
+// decodes leave their freed buffers in that thread's own malloc heap: a game's worth of single loads
+// spread over four threads kept growing four heaps (5–8 MB more at its peak than on one thread, more
+// with every puzzle), on one thread they reuse one.
+//
 // Without threads (setDecodeThreads(0), the default of a build with ENG_NO_THREADS, or the environment
 // variable PICTURO_DECODE_THREADS=0) the same decoding is spread over frames: each
 // processAsyncCompletions() decodes the next queued picture, and more while it has spent less than
@@ -106,6 +112,8 @@ private:
         AsyncHandle handle;
         FileUtils::Located file;
         Texture::DecodeBytes bytes;  // from the file's header; zeros when it cannot be read there
+        // A list's picture, which any thread decodes; a single load is the first thread's.
+        bool anyThread = false;
     };
     struct Result {
         SDL_Surface* surface = nullptr;
@@ -117,7 +125,10 @@ private:
     static Result decodeJob(const Job& job);
     // Decodes the next queued job on the calling thread; false when none is left.
     bool decodeOneHere();
-    void workerLoop();
+    // Thread `worker` of the pool (0 is the first one started) until the cache stops.
+    void workerLoop(std::size_t worker);
+    // The queued job that thread `worker` takes next, or m_jobs.end(). Called with m_mutex held.
+    std::deque<Job>::iterator nextJobFor(std::size_t worker);
     void startWorkers();
     Texture* insert(const std::string& name, Texture* texture);
 

@@ -262,6 +262,7 @@ void GameScene::populateKeys() {
 }
 
 void GameScene::requestPictures() {
+    if (endsInLevelUp(game->getIndex())) prepareRollPicture();
     const std::string folder = game->getImage(-1);
     nextPictureIndex = 0;
     // One token per screen, alive as long as the screen: a load holding an older value belongs to a

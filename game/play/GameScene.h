@@ -222,9 +222,14 @@ public:
     static float rollDuration(int steps);
 
     // Makes ready what the level-up screen and its roll build on their first frames: the particle files'
-    // pictures and the roll's own picture are queued on the texture cache, the label sizes' fonts opened.
-    // The splash calls it, so that no frame of play pays for them.
+    // pictures are queued on the texture cache, the label sizes' fonts opened. The splash calls it, so
+    // that no frame of play pays for them.
     static void prepareLevelUp();
+    // Whether solving the puzzle at `index` leads to the level-up screen rather than the overlay.
+    static bool endsInLevelUp(int index) { return index >= 3 && index % 10 == 0; }
+    // The roll's picture (3.5 MB of pixels at w1600) is held only from the start of a puzzle that ends in
+    // the level-up to the level-up's end: queued here, dropped by leaveLevelUpScreen.
+    static void prepareRollPicture();
     // Hides the board and shows the level-up screen (the index has advanced already).
     void showLevelUpScreen();
     // Draws a prize and runs the selector over the four cells; the award follows when it stops.

@@ -106,7 +106,7 @@ void GameScene::showYouAreCorrect() {
 
     const int i = game->getIndex();
     advancePending = true;
-    if (i >= 3 && i % 10 == 0) {
+    if (endsInLevelUp(i)) {
         // The level-up road: the advance now, then the bonus roll pays instead of the overlay.
         prepareContinue();
         showLevelUpScreen();

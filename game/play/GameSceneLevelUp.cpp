@@ -161,6 +161,11 @@ constexpr const char* kRollRect = "roll_rect.png";
 
 }  // namespace
 
+void GameScene::prepareRollPicture() {
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    if (!textures->getTextureForKey(kRollRect)) textures->addImageAsync(kRollRect, {});
+}
+
 void GameScene::prepareLevelUp() {
     std::vector<std::string> pictures;
     for (const char* file : {kLevelUpConfetti, kSlotConfetti, kWatchSparkle}) {
@@ -168,7 +173,6 @@ void GameScene::prepareLevelUp() {
         if (eng::ParticleDescription::load(file, d) && !d.textureFileName.empty())
             pictures.push_back(d.textureFileName);
     }
-    pictures.push_back(kRollRect);
     eng::TextureCache::getInstance()->addImagesAsync(pictures, {});
     const float csf = eng::Director::getInstance()->getContentScaleFactor();
     for (float size :
@@ -434,6 +438,8 @@ void GameScene::leaveLevelUpScreen() {
     eng::RefPtr<eng::Node> layer = levelUpLayer;
     layer->removeFromParentAndCleanup(true);
     levelUpLayer = nullptr;
+    // The roll's picture goes with the layer; the next level-up's puzzle asks for it again.
+    eng::TextureCache::getInstance()->removeTextureForKey(kRollRect);
     board->setVisible(true);
     next();
 }

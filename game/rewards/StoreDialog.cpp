@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/Log.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -49,7 +50,15 @@ StoreDialog* StoreDialog::createDialog(eng::LayerColor* host) {
     return createOn<StoreDialog>(host);
 }
 
-StoreDialog::~StoreDialog() = default;
+int StoreDialog::s_stores = 0;
+
+StoreDialog::StoreDialog() { ++s_stores; }
+
+StoreDialog::~StoreDialog() {
+    // The picture goes with the last store that shows it.
+    if (--s_stores > 0) return;
+    if (auto* textures = eng::TextureCache::peekInstance()) textures->removeTextureForKey(kPicture);
+}
 
 int StoreDialog::productAt(eng::Vec2 p) {
     using L = StoreLayout;
@@ -68,18 +77,47 @@ bool StoreDialog::init(eng::LayerColor* host) {
     addCloseButton({L::kCloseX, L::kCloseY});
     addLabel("Buy Coins", L::kTitleSize, false, kTextColor, {L::kTitleX, L::kTitleY});
 
-    // The splash screen caches the picture at every launch; a store without it could sell nothing, so
-    // a missing one is loaded here rather than left out.
+    // The picture (9 MB of pixels) is held only while a store is open: decoded as the dialog pops in and
+    // dropped from the cache when it goes. Until it lands the store shows and sells nothing.
+    storePicture = eng::Sprite::create();
     eng::TextureCache* textures = eng::TextureCache::getInstance();
-    eng::Texture* texture = textures->getTextureForKey(kPicture);
-    if (!texture) {
-        ENG_LOGW(kTag, "%s is not in the texture cache; loading it now", kPicture);
-        texture = textures->addImage(kPicture);
+    if (eng::Texture* cached = textures->getTextureForKey(kPicture)) {
+        storePicture->setTexture(cached);
+    } else {
+        const std::weak_ptr<bool> token = alive;
+        textures->addImageAsync(kPicture, [this, token](eng::Texture* texture) {
+            // A store closed before its picture landed: the picture must not stay behind in the cache.
+            if (token.expired()) {
+                if (s_stores == 0) eng::TextureCache::getInstance()->removeTextureForKey(kPicture);
+                return;
+            }
+            if (texture) showPicture(texture);
+        });
     }
-    storePicture = texture ? eng::Sprite::createWithTexture(texture) : eng::Sprite::create();
     storePicture->setPosition(L::kPictureX, L::kPictureY);
     panel->addChild(storePicture);
     return true;
+}
+
+void StoreDialog::showPicture(eng::Texture* texture) {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    std::size_t budget = kRendererBytesPerFrame;
+    if (!renderer || renderer->prepareTexture(texture, budget)) {
+        storePicture->setTexture(texture);
+        return;
+    }
+    // A window's renderer makes its own copy of the picture a share a frame (making it whole on the frame
+    // it is first drawn would take most of that frame); it shows once that is done, still in the pop-in.
+    eng::RefPtr<eng::Texture> picture(texture);
+    schedule(
+        [this, picture](float) {
+            eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+            std::size_t share = kRendererBytesPerFrame;
+            if (r && !r->prepareTexture(picture, share)) return;
+            storePicture->setTexture(picture);
+            unschedule(kPictureUploadKey);
+        },
+        kPictureUploadKey);
 }
 
 void StoreDialog::onEnter() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -9,6 +11,7 @@ namespace eng {
 class EventListenerTouchOneByOne;
 class LayerColor;
 class Sprite;
+class Texture;
 }  // namespace eng
 
 // The coin store: one picture of the five coin packs with their buy buttons. A tap on a pack's buy
@@ -39,14 +42,24 @@ public:
 
 protected:
     friend class ZDialog;
-    StoreDialog() = default;
+    StoreDialog();
     ~StoreDialog() override;
     virtual bool init(eng::LayerColor* host);
 
 private:
+    // A frame's share of a window renderer's copy of the picture (what the splash hands it a frame).
+    static constexpr std::size_t kRendererBytesPerFrame = 2u << 20;
+    static constexpr const char* kPictureUploadKey = "store_picture_upload";
+    // Shows the picture once the renderer holds its copy (at once without a renderer).
+    void showPicture(eng::Texture* texture);
     bool onPictureTouchBegan(eng::Vec2 world) const;
     void onPictureTouchEnded(eng::Vec2 world);
 
     eng::RefPtr<eng::Sprite> storePicture;
+    // Alive as long as the dialog: a picture load finding it gone belongs to a store already closed.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Stores in existence: the picture leaves the cache only when the last one has gone (a store opened
+    // over another replaces it, and may be waiting for the same picture).
+    static int s_stores;
     eng::RefPtr<eng::EventListenerTouchOneByOne> storeListener;
 };

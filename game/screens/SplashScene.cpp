@@ -32,10 +32,11 @@ const char* const kTag = "SplashScene";
 
 constexpr eng::Color4B kBackground(224, 12, 12, 255);
 
-// The pictures the screens take from the texture cache by name, in load order.
+// The pictures the screens take from the texture cache by name, in load order. The store's picture is
+// not among them: the store decodes it when it opens and drops it when it closes.
 constexpr const char* kPictures[] = {
-    "menu-shadow.png", "daily_rewards_coins.png", "logo.png",         "dialog.png", "iap-screen.png",
-    "background.webp", "img-border.png",          "white-button.png", "img-bg.png", "img-mask.png"};
+    "menu-shadow.png", "daily_rewards_coins.png", "logo.png",   "dialog.png", "background.webp",
+    "img-border.png",  "white-button.png",        "img-bg.png", "img-mask.png"};
 
 struct Sheet {
     const char* plist;
@@ -125,6 +126,12 @@ bool SplashScene::init() {
         },
         kHandOverDelay, kHandOverKey);
     return true;
+}
+
+void SplashScene::onExit() {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSplashSheet.plist);
+    eng::TextureCache::getInstance()->removeTextureForKey(kSplashSheet.texture);
+    eng::LayerColor::onExit();
 }
 
 void SplashScene::buildComposition(const eng::Size& visible) {

@@ -24,6 +24,8 @@ public:
     static eng::Scene* createScene();
 
     bool init() override;
+    // The splash's own sheet is shown nowhere else: its frames and picture leave the caches with it.
+    void onExit() override;
     std::string getDescription() const override { return "SplashScene"; }
 
     void preloadSounds();

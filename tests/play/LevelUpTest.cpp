@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Random.h"
+#include "engine/resource/TextureCache.h"
 #include "engine/scene/ImageButton.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleSystem.h"
@@ -453,4 +454,25 @@ TEST_F(LevelUp, KeysWaitUnderTheRollAndEnterIsTheAwardsContinue) {
     press(eng::KeyCode::Enter);
     EXPECT_EQ(s->getLevelUpLayer(), nullptr);
     EXPECT_EQ(ZGame::getInstance()->getIndex(), 11);
+}
+
+// The roll's picture is held only from the start of a puzzle that ends in a level-up to the level-up's
+// end: a puzzle that ends in the overlay does not ask for it, and continue gives it back.
+TEST_F(LevelUp, TheRollsPictureIsHeldOnlyForTheLevelUpsPuzzleAndTheLevelUp) {
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    s = openPuzzle(19);
+    finishPictureLoads();
+    EXPECT_EQ(textures->getTextureForKey("roll_rect.png"), nullptr) << "asked for without a level-up";
+    s = openPuzzle(20);
+    finishPictureLoads();
+    EXPECT_NE(textures->getTextureForKey("roll_rect.png"), nullptr) << "not asked for by its puzzle";
+    solve();
+    ASSERT_TRUE(s->getLevelUpLayer());
+    advance(1);
+    rollTo(34);
+    if (HasFatalFailure()) return;
+    advance(1.5);
+    ASSERT_TRUE(tapNode(named(GameScene::kContinueName)));
+    EXPECT_EQ(s->getLevelUpLayer(), nullptr);
+    EXPECT_EQ(textures->getTextureForKey("roll_rect.png"), nullptr);
 }

@@ -2,11 +2,17 @@
 // what opens it, and the completion of a purchase.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/OffscreenRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
+#include "game/core/GameEvents.h"
 #include "game/bridge/HostCallbacks.h"
 #include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
@@ -162,4 +168,68 @@ TEST_F(StoreTest, TheCoinsBarAndAShortHintOpenTheStore) {
     advance(0.1);
     ASSERT_TRUE(top<StoreDialog>());
     EXPECT_EQ(coins(), 29);
+}
+
+// The store's picture (9 MB of pixels) is held only while a store is open: decoded as it pops in, sold
+// from once it has landed, and dropped from the cache when the store goes, also when it goes before the
+// picture has landed.
+TEST_F(StoreTest, ItsPictureIsHeldOnlyWhileAStoreIsOpen) {
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr) << "cached before any store opened";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        StoreDialog* d = open();
+        ASSERT_TRUE(d);
+        advance(0.1);  // halfway through the pop-in
+        ASSERT_NE(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+        EXPECT_EQ(d->getStorePicture()->getTexture(), textures->getTextureForKey(StoreDialog::kPicture));
+        tapAt(d->getStorePicture(), {655, 115});
+        EXPECT_EQ(callArgs("startPurchase"), Calls{{"1"}});
+        host().takeCalls();
+        ASSERT_TRUE(tapNode(d->getPanel()->getChildByTag(ZDialog::kCloseTag)));
+        advance(0.5);
+        EXPECT_EQ(topDialog(), nullptr);
+        EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+    }
+    // Closed on the frame it opened, before its picture was decoded.
+    ASSERT_TRUE(open());
+    send(events::kHideStoreDialog);
+    advance(0.5);
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+    // A store opened over one still waiting for the picture replaces it and shows the picture.
+    ASSERT_TRUE(open());
+    StoreDialog* second = open();
+    ASSERT_TRUE(second);
+    advance(0.3);
+    EXPECT_EQ(top<StoreDialog>(), second);
+    EXPECT_NE(second->getStorePicture()->getTexture(), nullptr);
+    EXPECT_NE(textures->getTextureForKey(StoreDialog::kPicture), nullptr);
+}
+
+// With a window's renderer, the picture goes up to it a share a frame before it is shown, still within
+// the pop-in: no frame makes the renderer's whole copy.
+TEST_F(StoreTest, ItsPictureIsHandedToTheRenderersCopyAShareAFrameBeforeItShows) {
+    eng::OffscreenRenderer window(108, 192);
+    eng::Director::getInstance()->setRenderer(&window.renderer());
+    ZGame::getInstance()->sendCustomEvent("EVENT_SHOW_STORE_DIALOG");
+    auto* d = top<StoreDialog>();
+    ASSERT_TRUE(d);
+    int landedAt = 0, shownAt = 0;
+    const int popIn = static_cast<int>(std::lround((ZDialog::kPopGrowTime + ZDialog::kPopSettleTime) * 60));
+    for (int frame = 1; frame <= popIn && !shownAt; ++frame) {
+        frames(1);
+        if (!landedAt && eng::TextureCache::getInstance()->getTextureForKey(StoreDialog::kPicture)) landedAt = frame;
+        if (d->getStorePicture()->getTexture()) shownAt = frame;
+    }
+    eng::Director::getInstance()->setRenderer(nullptr);
+    ASSERT_GT(landedAt, 0) << "the picture did not land within the pop-in";
+    ASSERT_GT(shownAt, 0) << "the picture did not show within the pop-in";
+    // 1480 × 1580 × 4 bytes at 2 MiB a frame, its texture made on a frame of its own.
+    EXPECT_GE(shownAt - landedAt, 4);
+    EXPECT_EQ(d->getStorePicture()->getTexture(),
+              eng::TextureCache::getInstance()->getTextureForKey(StoreDialog::kPicture));
+    advance(0.3);
+    tapAt(d->getStorePicture(), {655, 115});
+    EXPECT_EQ(callArgs("startPurchase"), Calls{{"1"}});
 }

@@ -132,8 +132,7 @@ TEST_F(Splash, LoadsPicturesAndSheetsInOrderAndPreloadsEverySound) {
     eng::TextureCache::getInstance()->setInsertObserver({});
     const std::vector<std::string> expected = {
         "splash-screen.webp",  // the splash's own sheet, before anything is built
-        "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png", "iap-screen.png",
-        "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
+        "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png", "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
         // the sheets' textures, as each sheet loads
         "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
     EXPECT_EQ(cached, expected);
@@ -174,24 +173,24 @@ TEST_F(Splash, WithoutThreadsThePreloadIsSpreadOverFramesAndTheHandOverWaitsForI
     launch(o);  // one frame
     ASSERT_TRUE(splash());
     EXPECT_FALSE(splash()->isPreloaded());
-    EXPECT_LT(cached.size(), 16u);
+    EXPECT_LT(cached.size(), 15u);
     EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
 
     eng::Director* director = eng::Director::getInstance();
-    director->step(3.0);  // the 3 s are up; two frames' share does not decode 15 pictures
+    director->step(3.0);  // the 3 s are up; two frames' share does not decode 14 pictures
     ASSERT_TRUE(splash());
     EXPECT_FALSE(splash()->isPreloaded());
     for (int frames = 0; splash() && frames < 40; ++frames) {
         director->step(3.0);
         if (home()) {
-            EXPECT_GE(cached.size(), 16u) << "handed over before the last picture";
+            EXPECT_GE(cached.size(), 15u) << "handed over before the last picture";
         }
     }
     eng::TextureCache::getInstance()->setInsertObserver({});
     ASSERT_TRUE(home());
     const std::vector<std::string> expected = {
         "splash-screen.webp", "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
-        "iap-screen.png", "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
+        "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
         "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
     ASSERT_GE(cached.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(cached.begin(), cached.begin() + expected.size()), expected);
@@ -199,7 +198,8 @@ TEST_F(Splash, WithoutThreadsThePreloadIsSpreadOverFramesAndTheHandOverWaitsForI
 }
 
 // What the level-up screen builds on its first frames is made ready while the splash shows: the
-// particle files' pictures and the roll's picture cached, the fonts of its label sizes open.
+// particle files' pictures cached, the fonts of its label sizes open. The roll's picture is not: the
+// puzzle that ends in a level-up asks for it.
 TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
     Options o = options();
     o.beforeLaunch = [](const std::string&) { eng::FontCache::destroyInstance(); };
@@ -207,8 +207,9 @@ TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
     frames(2);
     ASSERT_TRUE(splash());
     eng::TextureCache* cache = eng::TextureCache::getInstance();
-    for (const char* picture : {"particles/confetti.png", "particles/sparkle.png", "roll_rect.png"})
+    for (const char* picture : {"particles/confetti.png", "particles/sparkle.png"})
         EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture;
+    EXPECT_EQ(cache->getTextureForKey("roll_rect.png"), nullptr);
     // The splash shows no text: these are the level-up's four sizes.
     EXPECT_EQ(eng::FontCache::getInstance()->openFontCount(), 4u);
 }
@@ -218,7 +219,7 @@ TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
 // picture's own pixels are given up. Without a renderer (headless) the pictures keep them.
 TEST_F(Splash, HandsThePicturesToTheWindowsRendererBeforeTheHandOver) {
     const char* const pictures[] = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
-                                    "iap-screen.png", "background.webp", "img-border.png", "white-button.png",
+                                    "background.webp", "img-border.png", "white-button.png",
                                     "img-bg.png", "img-mask.png", "rgba4_pack1.webp", "rgba4_pack2.webp",
                                     "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
     eng::OffscreenRenderer window(108, 192);
@@ -277,6 +278,10 @@ TEST_F(Splash, HandsOverToHomeAtThreeSecondsAndOnlyThatRoadStartsTheGame) {
     EXPECT_EQ(game->gameStarted, 1);
     frames(1);
     EXPECT_TRUE(home());
+    // The splash's own sheet is shown nowhere else: it leaves the caches with the splash.
+    EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("splash-screen.plist"));
+    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey("splash-screen.webp"), nullptr);
+    EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
 }
 
 TEST_F(Splash, ConsentDueAtTheHandOverLeavesTheGameNotStarted) {

@@ -140,7 +140,7 @@ void SdlRenderer::dropResampled(const Texture* tex) {
 SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                                        const SDL_FRect& dst) {
     constexpr int kMinPixels = 128 * 128;  // small pictures resample cheaply enough every frame
-    // SDL's software copy truncates the destination to whole pixels and stretches the source onto that:
+    // A copy's destination lies on whole pixels (onPixelEdges) and SDL stretches the source onto it:
     // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     const bool whole = src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
@@ -586,6 +586,18 @@ namespace {
 // Transforms leave rounding noise far below a pixel.
 constexpr float kCornerEps = 1.0f / 64;
 
+// SDL's software renderer truncates a copy's or a fill's destination, its corner and its size each on
+// their own: two quads that share an edge at x = 10.6 (one 20.7 wide from -10.1, one from 10.6) end at
+// pixel 9 and start at pixel 10, or leave pixel 10 out altogether, so a panel's patches showed a line
+// between them. Every edge goes to the pixel boundary nearest to it, as the rasteriser covers the
+// pixels whose centres a triangle holds: quads that share an edge share its boundary and meet exactly,
+// and a copy covers the pixels its triangles would.
+SDL_FRect onPixelEdges(float x0, float y0, float x1, float y1) {
+    const float l = std::floor(x0 + 0.5f), t = std::floor(y0 + 0.5f);
+    const float r = std::floor(x1 + 0.5f), b = std::floor(y1 + 0.5f);
+    return SDL_FRect{l, t, r - l, b - t};
+}
+
 // Whether the two triangles of `indices` (into four corners at px, py, in output pixels, y down) are the
 // two halves of an axis-aligned rectangle, and its extent.
 bool plainRectangle(const float px[4], const float py[4], const int* indices, float& x0, float& y0, float& x1,
@@ -634,13 +646,13 @@ bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 && m_blend == BlendMode::Alpha ? SDL_BLENDMODE_NONE
                                                                                      : sdlBlend(m_blend));
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-    const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
-    // A large translucent fill goes through the fast blitter, on the pixels SDL's fill would cover (it
-    // truncates the rectangle's corner and size).
+    const SDL_FRect rect = onPixelEdges(x0, y0, x1, y1);
+    if (rect.w <= 0 || rect.h <= 0) return true;  // no pixel centre inside: nothing to draw
+    // A large translucent fill goes through the fast blitter, on the whole pixels the rectangle covers.
     if (m_translucentFill && c.a < 255 && m_blend == BlendMode::Alpha &&
-        (x1 - x0) * (y1 - y0) >= kTranslucentCopyMinPixels) {
-        const SDL_Rect whole{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(1, static_cast<int>(rect.w)),
-                             std::max(1, static_cast<int>(rect.h))};
+        rect.w * rect.h >= kTranslucentCopyMinPixels) {
+        const SDL_Rect whole{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                             static_cast<int>(rect.h)};
         if (m_translucentFill->draw(whole, c)) {
             ++m_drawCalls;
             ++m_fills;
@@ -684,8 +696,9 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
                        static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
     if (src.w <= 0 || src.h <= 0) return false;
 
+    const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
+    if (dst.w <= 0 || dst.h <= 0) return true;  // no pixel centre inside: nothing to draw
     flush();  // what came before is drawn first
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect from = src;
     if (SDL_Texture* resampled = flip ? nullptr : resampledFor(tex, sdlTex, src, dst)) {
@@ -770,18 +783,20 @@ void SdlRenderer::drawTrimmedQuad(const Texture* tex, const Vertex* whole, const
         drawTrimmedGeometry(tex, sdlTex, whole, part, region);
         return;
     }
-    // SDL copies onto the destination truncated to whole pixels. Unflipped, the whole picture is kept
-    // resampled to that size and copied 1:1; a flipped copy is SDL's own scaled flip of the whole picture.
-    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
-    SDL_Texture* picture =
-        w > 0 && h > 0 ? trimmedFor(tex, sdlTex, region, all, flip ? 0 : w, flip ? 0 : h) : nullptr;
+    // The whole picture goes where an untrimmed copy would, on the pixel edges nearest to its own.
+    // Unflipped, it is kept resampled to that size and copied 1:1; a flipped copy is SDL's own scaled flip
+    // of the whole picture.
+    const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0) return;  // no pixel centre inside: nothing to draw
+    SDL_Texture* picture = trimmedFor(tex, sdlTex, region, all, flip ? 0 : w, flip ? 0 : h);
     if (!picture) {
         drawTriangles(tex, part, 4, kQuad, 6);
         return;
     }
     flush();  // what came before is drawn first
     const SDL_Rect from = flip ? SDL_Rect{0, 0, all.w, all.h} : SDL_Rect{0, 0, w, h};
-    copyRect(tex, picture, from, SDL_FRect{x0, y0, x1 - x0, y1 - y0}, flip, whole[0].color);
+    copyRect(tex, picture, from, dst, flip, whole[0].color);
 }
 
 void SdlRenderer::drawTrimmedGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* whole,

@@ -276,6 +276,31 @@ TEST_F(TextureCacheTest, AsyncLoadsCompleteInRequestOrderOnTheMainThread) {
     EXPECT_EQ(first, second);
 }
 
+// Single loads are all the pool's first thread's, a list's pictures any thread's: with four threads
+// started by a list, single loads queued before, between and after lists are still all decoded and
+// delivered in order (a single load must not wait on a thread that leaves it to the first).
+TEST_F(TextureCacheTest, SingleLoadsAndListsAllArriveOnAPoolOfFourThreads) {
+    cache->setDecodeThreads(4);
+    const std::vector<std::string> pictures = {"images/pic/1.webp", "images/pic/2.webp", "images/pic/3.webp",
+                                               "images/pic/4.webp"};
+    std::vector<std::string> delivered;
+    bool listDone = false;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        cache->removeAllTextures();
+        delivered.clear();
+        listDone = false;
+        cache->addImageAsync(pictures[0], [&](Texture* t) { delivered.push_back(t ? t->getName() : "null"); });
+        cache->addImagesAsync({pictures[1], pictures[2]}, [&] { listDone = true; });
+        for (const std::string& name : {pictures[3], pictures[0]})
+            cache->addImageAsync(name, [&](Texture* t) { delivered.push_back(t ? t->getName() : "null"); });
+        runFramesUntilDelivered();
+        EXPECT_TRUE(listDone);
+        EXPECT_EQ(delivered, (std::vector<std::string>{pictures[0], pictures[3], pictures[0]}));
+        for (const std::string& name : pictures) EXPECT_NE(cache->getTextureForKey(name), nullptr) << name;
+    }
+}
+
 TEST_F(TextureCacheTest, CancelledCallbacksDoNotRunButThePictureIsCached) {
     std::vector<std::string> delivered;
     const auto h1 = cache->addImageAsync("images/pic/1.webp", [&](Texture*) { delivered.push_back("1"); });

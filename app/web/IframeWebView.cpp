@@ -1,3 +1,6 @@
+// This file carries JavaScript in EM_JS and EM_ASM blocks, which clang-format would break ("===" into
+// "== ="): it is formatted by hand.
+// clang-format off
 #include "app/web/IframeWebView.h"
 
 #include <emscripten.h>
@@ -241,3 +244,4 @@ void IframeWebView::removeCover() {
     if (s_covers > 0) --s_covers;
     layoutAll();
 }
+// clang-format on

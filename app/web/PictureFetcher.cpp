@@ -1,3 +1,6 @@
+// This file carries JavaScript in EM_JS and EM_ASM blocks, which clang-format would break ("===" into
+// "== ="): it is formatted by hand.
+// clang-format off
 #include "app/web/PictureFetcher.h"
 
 #include <emscripten.h>
@@ -93,3 +96,4 @@ void PictureFetcher::update() {
         picturo_fetch_folder(folder.c_str(), kPicturesPerPuzzle);
     }
 }
+// clang-format on

@@ -1,3 +1,6 @@
+// This file carries JavaScript in EM_JS and EM_ASM blocks, which clang-format would break ("===" into
+// "== ="): it is formatted by hand.
+// clang-format off
 #include "app/web/WebStorage.h"
 
 #include <emscripten.h>
@@ -310,3 +313,4 @@ void WebStorage::onSynced(bool ok, const std::string& error) {
     // A commit made while this copy ran is copied now.
     syncIfRequested();
 }
+// clang-format on

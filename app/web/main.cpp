@@ -1,3 +1,6 @@
+// This file carries JavaScript in EM_JS and EM_ASM blocks, which clang-format would break ("===" into
+// "== ="): it is formatted by hand.
+// clang-format off
 // The game in a web browser. The browser owns the loop: each animation frame runs one step (input,
 // one Director frame of the frame interval when it is due, present), never blocking. Services are the
 // desktop window's: SDL's canvas window with the same letterbox, the simulated host drawn in the
@@ -442,3 +445,4 @@ int main() {
     WebStorage::load(start);
     return 0;
 }
+// clang-format on

@@ -14,7 +14,9 @@
 
 #ifdef __EMSCRIPTEN__
 // The browser build has no litehtml: the browser's own URL parser reads and resolves addresses. Each
-// returns a malloc'ed string ("" when the address does not parse).
+// returns a malloc'ed string ("" when the address does not parse). The blocks are JavaScript, which
+// clang-format would break ("===" into "== =").
+// clang-format off
 EM_JS(char*, picturo_url_part, (const char* address, int part), {
     let out = "";
     try {
@@ -34,6 +36,7 @@ EM_JS(char*, picturo_url_resolve, (const char* base, const char* reference), {
     }
     return allocateUTF8(out);
 });
+// clang-format on
 #endif
 
 namespace eng {

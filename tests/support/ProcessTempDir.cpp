@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -16,8 +17,11 @@ bool running(pid_t pid) {
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
-// Removes PREFIX-PID-* directories whose process has ended without removing its own.
+// Removes PREFIX-PID-* directories whose process has ended without removing its own. Only those an
+// hour old: a process id tells nothing of a process that another PID namespace sharing the folder runs,
+// and no test process lives that long.
 void removeOrphans(const fs::path& tmp, const std::string& prefix) {
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::hours(1);
     std::error_code ec;
     for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -29,7 +33,9 @@ void removeOrphans(const fs::path& tmp, const std::string& prefix) {
             continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
         std::error_code removeError;
-        if (!running(pid) && it->is_directory(removeError)) fs::remove_all(it->path(), removeError);
+        if (running(pid) || !it->is_directory(removeError)) continue;
+        const auto written = fs::last_write_time(it->path(), removeError);
+        if (!removeError && written < cutoff) fs::remove_all(it->path(), removeError);
     }
 }
 

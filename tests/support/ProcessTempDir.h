@@ -7,7 +7,7 @@
 // folder read, say), made once and removed when the process exits. A test runner that runs each test
 // as a process of its own makes one for each test, so leaving them behind fills the temporary folder.
 // Only the process that made it removes it (a forked child's exit does not). One that a crashed or
-// killed process left is removed by the next process that makes one of the same prefix.
+// killed process left is removed, an hour on, by the next process that makes one of the same prefix.
 class ProcessTempDir {
 public:
     explicit ProcessTempDir(const std::string& prefix);

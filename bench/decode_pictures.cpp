@@ -51,7 +51,8 @@ SDL_Surface* decodeWithSpng(const std::string& bytes, std::string& error) {
                            ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
         const spng_format fmt = alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
         s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(ihdr.width), static_cast<int>(ihdr.height),
-                                           alpha ? 32 : 24, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+                                           alpha ? 32 : 24,
+                                           alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
         if (!s) {
             spng_ctx_free(ctx);
             error = SDL_GetError();
@@ -60,7 +61,8 @@ SDL_Surface* decodeWithSpng(const std::string& bytes, std::string& error) {
         const size_t rowBytes = static_cast<size_t>(ihdr.width) * (alpha ? 4 : 3);
         r = spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE);
         for (uint32_t y = 0; !r && y < ihdr.height; ++y)
-            r = spng_decode_row(ctx, static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch, rowBytes);
+            r = spng_decode_row(ctx, static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                                rowBytes);
         if (r == SPNG_EOI) r = 0;
     }
     spng_ctx_free(ctx);
@@ -118,7 +120,8 @@ bool decodeSet(const Decoder& d, const std::vector<Picture>& pictures, unsigned 
             std::string error;
             SDL_Surface* s = d.decode(pictures[i].bytes, error);
             if (!s) {
-                std::fprintf(stderr, "bench_decode: %s: %s: %s\n", d.name, pictures[i].name.c_str(), error.c_str());
+                std::fprintf(stderr, "bench_decode: %s: %s: %s\n", d.name, pictures[i].name.c_str(),
+                             error.c_str());
                 ok = false;
             }
             SDL_FreeSurface(s);
@@ -137,16 +140,17 @@ int compare(const std::string& root, int rounds, unsigned threads) {
         if (std::strstr(name, ".png") == nullptr) continue;
         std::ifstream in(root + name, std::ios::binary);
         Picture p{name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
-        if (!eng::Texture::readPixelSize(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size(), p.width,
-                                         p.height)) {
+        if (!eng::Texture::readPixelSize(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size(),
+                                         p.width, p.height)) {
             std::fprintf(stderr, "bench_decode: %s: not a picture\n", name);
             return 1;
         }
         pictures.push_back(std::move(p));
     }
     // Largest first, as the texture cache hands its threads the start's pictures.
-    std::stable_sort(pictures.begin(), pictures.end(),
-                     [](const Picture& a, const Picture& b) { return a.width * a.height > b.width * b.height; });
+    std::stable_sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) {
+        return a.width * a.height > b.width * b.height;
+    });
 
     std::printf("%-30s %11s", "picture (ms, median of rounds)", "pixels");
     for (const Decoder& d : kDecoders) std::printf(" %10s", d.name);

@@ -28,9 +28,7 @@ void removeOrphans(const fs::path& tmp, const std::string& prefix) {
         if (name.rfind(prefix + "-", 0) != 0) continue;
         const std::string rest = name.substr(prefix.size() + 1);
         const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            rest.find_first_not_of("0123456789") != dash)
-            continue;
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
         std::error_code removeError;
         if (running(pid) || !it->is_directory(removeError)) continue;

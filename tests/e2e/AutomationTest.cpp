@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PicturoProcess.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using rapidjson::Document;

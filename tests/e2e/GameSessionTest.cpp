@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PicturoProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using rapidjson::Document;
@@ -123,8 +124,9 @@ TEST_F(GameSession, ClockAnswerAndHostCommands) {
 TEST(WindowSession, RecordedHostCallsReachTheSimulation) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const TempDir dir("picturo-e2e-window");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string pattern = dir.path();
     {
         PicturoProcess p({"--automation", "--frame", "1080x1920", "--data", pattern});
         Document info = p.command("info");
@@ -140,8 +142,6 @@ TEST(WindowSession, RecordedHostCallsReachTheSimulation) {
         EXPECT_TRUE(isOk(p.command("quit")));
         EXPECT_EQ(p.wait(), 0);
     }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
 }
 
 // The window opens where the last run on the same data directory and frame left it; a placement of
@@ -149,8 +149,9 @@ TEST(WindowSession, RecordedHostCallsReachTheSimulation) {
 TEST(WindowSession, ThePlacementOfTheLastRunIsKeptInTheDataDirectory) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-placement-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const TempDir dir("picturo-e2e-placement");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string pattern = dir.path();
     const fs::path file = fs::path(pattern) / "window-placement";
     const auto windowOf = [&pattern](const char* frame) {
         PicturoProcess p({"--automation", "--frame", frame, "--data", pattern});
@@ -180,8 +181,6 @@ TEST(WindowSession, ThePlacementOfTheLastRunIsKeptInTheDataDirectory) {
         { std::ofstream(file) << c.kept << "\n"; }
         EXPECT_EQ(windowOf(c.frame), c.expected);
     }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "PicturoProcess.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/play/automation/AutomationPlay.h"
 
 namespace {

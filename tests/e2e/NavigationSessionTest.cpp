@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "PicturoProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using rapidjson::Document;
@@ -77,8 +78,9 @@ bool typeWord(PicturoProcess& p, const std::string& word) {
 TEST(NavigationSession, SplashHomePuzzleHomeAndPlayAgain) {
     const std::string answer = answerAt(0);
     if (answer.empty()) GTEST_SKIP() << "the built catalogue is missing";
-    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-nav-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const TempDir dir("picturo-e2e-nav");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string pattern = dir.path();
     const std::vector<std::string> args = {"--headless", "--frame",          "1080x1920", "--seed", "3",
                                            "--assets",   PICTURO_ASSETS_DIR, "--data",    pattern};
     {
@@ -127,16 +129,15 @@ TEST(NavigationSession, SplashHomePuzzleHomeAndPlayAgain) {
         EXPECT_EQ(storeInt(again, "coins"), 53);
         EXPECT_EQ(storeInt(again, "session_count"), 2);
     }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
 }
 
 // In the window (SDL's dummy video driver here), back on the home screen closes the game the same way.
 TEST(NavigationSession, BackOnHomeEndsTheWindowedGameWithTheStoreSaved) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-nav-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const TempDir dir("picturo-e2e-nav-window");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string pattern = dir.path();
     const std::vector<std::string> args = {"--automation", "--frame", "1080x1920", "--data", pattern};
     {
         PicturoProcess p(args);
@@ -154,6 +155,4 @@ TEST(NavigationSession, BackOnHomeEndsTheWindowedGameWithTheStoreSaved) {
         ASSERT_TRUE(store.IsObject() && store["store"].HasMember("sound"));
         EXPECT_FALSE(store["store"]["sound"].GetBool());
     }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -29,7 +30,7 @@ std::vector<char*> argvOf(const std::vector<std::string>& args, std::vector<std:
 }
 
 std::string tempPath(const char* stem) {
-    std::string pattern = std::string("/tmp/") + stem + "XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
     int fd = mkstemp(pattern.data());
     if (fd >= 0) close(fd);
     return pattern;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "PicturoProcess.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

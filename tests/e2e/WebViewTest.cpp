@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PicturoProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using rapidjson::Document;
@@ -140,9 +141,9 @@ TEST_F(WebViewSession, MalformedWebCommandsChangeNothing) {
 // The game's own more-apps screen, opened from home: its page is drawn by the HTML renderer and its
 // "Back" link closes the screen.
 TEST(MoreAppsWebView, TheHomeScreensMoreAppsPageRendersAndItsBackLinkCloses) {
-    std::string pattern = (fs::temp_directory_path() / "picturo-e2e-more-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string data = pattern;
+    const TempDir dir("picturo-e2e-more");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string data = dir.path();
     {
         PicturoProcess p({"--headless", "--frame", "1080x1920", "--data", data});
         ASSERT_TRUE(p.started());
@@ -176,8 +177,6 @@ TEST(MoreAppsWebView, TheHomeScreensMoreAppsPageRendersAndItsBackLinkCloses) {
         EXPECT_EQ(p.screen(), "HomeScene");
         EXPECT_EQ(p.command("web")["views"].Size(), 0u);
     }
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 }  // namespace

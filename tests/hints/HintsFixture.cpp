@@ -1,7 +1,5 @@
 #include "tests/hints/HintsFixture.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -17,14 +15,14 @@
 #include "game/play/GameScene.h"
 #include "game/play/PaidHints.h"
 #include "game/play/Key.h"
+#include "tests/support/ProcessTempDir.h"
 
 namespace fs = std::filesystem;
 
 std::string HintsFixture::fixtureRoot() {
     static const std::string root = [] {
-        const fs::path dir =
-            fs::temp_directory_path() / ("picturo-hints-fixture-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        static const ProcessTempDir made("picturo-hints-fixture");
+        const fs::path dir = made.path();
         std::ofstream(dir / "levels.json") << R"([{"w":"GAME","i":"none"},{"w":"HELLO","i":"none"},)"
                                            << R"({"w":"ICE CREAM","i":"none"}])";
         return dir.string();

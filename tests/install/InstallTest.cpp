@@ -18,6 +18,7 @@
 #include "app/desktop/CommandLine.h"
 #include "tests/e2e/PicturoProcess.h"
 #include "tests/play/automation/AutomationPlay.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -200,8 +201,9 @@ TEST_F(InstalledGame, AssetsOptionStillOverridesTheInstalledAssets) {
 }
 
 TEST(InstalledAssets, AreTakenOnlyFromAPrefixWithACatalogue) {
-    const fs::path root = fs::temp_directory_path() / ("picturo-installed-assets-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    const TempDir dir("picturo-installed-assets");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path root = dir.path();
     auto touch = [](const fs::path& file) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << "[]";
@@ -222,5 +224,4 @@ TEST(InstalledAssets, AreTakenOnlyFromAPrefixWithACatalogue) {
     for (const Case& c : cases) {
         EXPECT_EQ(CommandLine::installedAssetsDirFor((root / c.binary).string()), c.expected) << c.binary;
     }
-    fs::remove_all(root);
 }

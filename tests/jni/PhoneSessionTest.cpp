@@ -21,6 +21,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/core/ZGame.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +43,9 @@ TEST(PhoneSession, RunsTheHeldApplicationInSdlsWindowUntilTheActivityEnds) {
     if (!fs::exists(assets / "levels.json")) GTEST_SKIP() << "assets not built";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char tmpl[] = "/tmp/picturo-phone-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path data = tmpl;
+    const TempDir dir("picturo-phone");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path();
     eng::FileUtils::getInstance()->setWritablePath(data.string());
 
     picturo_android_app_init(nullptr);  // what the host's nativeInit does before SDL starts main
@@ -87,8 +88,6 @@ TEST(PhoneSession, RunsTheHeldApplicationInSdlsWindowUntilTheActivityEnds) {
     eng::FontCache::destroyInstance();
     eng::AudioEngine::setBackend(nullptr);
     eng::FileUtils::destroyInstance();
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 }  // namespace

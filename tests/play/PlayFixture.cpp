@@ -1,7 +1,5 @@
 #include "tests/play/PlayFixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "game/play/GameScene.h"
 #include "game/play/PaidHints.h"
 #include "game/play/Key.h"
+#include "tests/support/ProcessTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +52,8 @@ std::string PlayFixture::builtImageFolder(int k) {
 
 std::string PlayFixture::fixtureRoot() {
     static const std::string root = [] {
-        const fs::path dir = fs::temp_directory_path() / ("picturo-play-fixture-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        static const ProcessTempDir made("picturo-play-fixture");
+        const fs::path dir = made.path();
         std::ofstream out(dir / "levels.json");
         out << "[";
         const auto& words = fixtureWords();

@@ -32,8 +32,8 @@ namespace {
 class HtmlWebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/html-view-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = (fs::temp_directory_path() / "picturo-html-view-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_root = tmpl;
         fs::create_directories(m_root / "web");
         Director* d = Director::getInstance();
@@ -55,7 +55,8 @@ protected:
         FileUtils::destroyInstance();
         BundledPages::clearHosts();
         UrlOpener::setImplementation(nullptr);
-        fs::remove_all(m_root);
+        std::error_code ec;
+        if (!m_root.empty()) fs::remove_all(m_root, ec);
     }
     void writePage(const std::string& name, const std::string& html) {
         std::ofstream(m_root / "web" / name) << html;

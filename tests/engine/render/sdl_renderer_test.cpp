@@ -16,6 +16,7 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/TempDir.h"
 
 using namespace eng;
 using namespace rendertest;
@@ -611,8 +612,9 @@ TEST_F(SdlRendererTest, TheDirectorDrawsItsRunningSceneAndScreenshotsSaveIt) {
     EXPECT_TRUE(colourNear(off.pixelAt(10, 80), kBlue));
     EXPECT_TRUE(colourNear(off.pixelAt(50, 10), kRed));
 
-    const auto path =
-        std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()) + ".png");
+    const TempDir dir("picturo-render-test");
+    ASSERT_FALSE(dir.path().empty());
+    const auto path = std::filesystem::path(dir.path()) / "screenshot.png";
     ASSERT_TRUE(OffscreenRenderer::saveScreenshot(path.string()));
     SDL_Surface* png = IMG_Load(path.string().c_str());
     ASSERT_NE(png, nullptr);
@@ -625,7 +627,6 @@ TEST_F(SdlRendererTest, TheDirectorDrawsItsRunningSceneAndScreenshotsSaveIt) {
     EXPECT_TRUE(colourNear(Color4B(r, g, b, a), kBlue));
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);
-    std::filesystem::remove(path);
 
     // An unwritable path fails with a log line instead of crashing.
     EXPECT_FALSE(OffscreenRenderer::saveScreenshot("/nonexistent-dir/shot.png"));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/play/automation/AutomationPlay.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace play_automation;
@@ -35,8 +36,9 @@ bool hasText(PicturoProcess& p, const std::string& text) {
 TEST(LevelUpAutomation, RollRollAgainAndContinueAfterTheEleventhPuzzle) {
     const std::vector<std::string> answers = catalogueAnswers();
     if (answers.size() < 12) GTEST_SKIP() << "the built catalogue is missing";
-    const fs::path data = fs::temp_directory_path() / ("picturo-levelup-e2e-" + std::to_string(getpid()));
-    fs::create_directories(data);
+    const TempDir dir("picturo-levelup-e2e");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path();
     PicturoProcess p({"--headless", "--automation", "--frame", "1080x1920", "--seed", "3", "--assets",
                       PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
@@ -105,6 +107,4 @@ TEST(LevelUpAutomation, RollRollAgainAndContinueAfterTheEleventhPuzzle) {
     EXPECT_EQ(storeInt(p, "coins"), start + first + second);
     p.command("quit");
     EXPECT_EQ(p.wait(), 0);
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/play/automation/AutomationPlay.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace play_automation;
@@ -13,8 +14,9 @@ using namespace play_automation;
 TEST(PlayAutomation, FiftyPuzzlesInARow) {
     const std::vector<std::string> answers = catalogueAnswers();
     if (answers.size() < 50) GTEST_SKIP() << "the built catalogue is missing";
-    const fs::path data = fs::temp_directory_path() / ("picturo-play-e2e-" + std::to_string(getpid()));
-    fs::create_directories(data);
+    const TempDir dir("picturo-play-e2e");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path();
     PicturoProcess p({"--headless", "--automation", "--frame", "1080x1920", "--seed", "7", "--assets",
                       PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
@@ -63,15 +65,14 @@ TEST(PlayAutomation, FiftyPuzzlesInARow) {
     EXPECT_EQ(storeInt(p, "pos"), 50);
     p.command("quit");
     EXPECT_EQ(p.wait(), 0);
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 TEST(PlayAutomation, APuzzleTypedOnTheKeyboardOnly) {
     const std::vector<std::string> answers = catalogueAnswers();
     if (answers.empty()) GTEST_SKIP() << "the built catalogue is missing";
-    const fs::path data = fs::temp_directory_path() / ("picturo-type-e2e-" + std::to_string(getpid()));
-    fs::create_directories(data);
+    const TempDir dir("picturo-type-e2e");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path();
     {
         PicturoProcess p(
             {"--headless", "--seed", "7", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
@@ -91,14 +92,13 @@ TEST(PlayAutomation, APuzzleTypedOnTheKeyboardOnly) {
         p.command("quit");
         EXPECT_EQ(p.wait(), 0);
     }
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 // The buttons a test or tool needs are found by their names (docs/automation.md), and do their work.
 TEST(PlayAutomation, ButtonsAreFoundByTheirNames) {
-    const fs::path data = fs::temp_directory_path() / ("picturo-names-e2e-" + std::to_string(getpid()));
-    fs::create_directories(data);
+    const TempDir dir("picturo-names-e2e");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path();
     PicturoProcess p(
         {"--headless", "--frame", "1080x1920", "--assets", PICTURO_ASSETS_DIR, "--data", data.string()});
     ASSERT_TRUE(p.started());
@@ -146,6 +146,4 @@ TEST(PlayAutomation, ButtonsAreFoundByTheirNames) {
     EXPECT_EQ(storeInt(p, "coins"), 50 - 30 + 3);
     p.command("quit");
     EXPECT_EQ(p.wait(), 0);
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }

@@ -5,11 +5,12 @@
 #include <string>
 
 // A fresh directory of the system's temporary folder for one test (a data directory, say), removed
-// with everything in it afterwards. path() is empty when it could not be made.
+// with everything in it when it goes out of scope, so an ASSERT that returns early removes it too.
+// path() is empty when it could not be made.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "picturo-e2e-XXXXXX").string();
+    explicit TempDir(const std::string& prefix = "picturo-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (mkdtemp(pattern.data())) m_path = pattern;
     }
     ~TempDir() {

@@ -2,20 +2,21 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <cstdio>
-#include <cstring>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Application.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/KeyCode.h"
 #include "engine/core/View.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
@@ -26,14 +27,14 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/core/KeyCode.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameTeardown.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/Host.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "game/privacy/PrivacyScene.h"
@@ -42,7 +43,6 @@
 #include "game/screens/HomeScene.h"
 #include "game/screens/MoreAppsScene.h"
 #include "game/screens/SplashScene.h"
-#include "game/app/GameTeardown.h"
 
 namespace fs = std::filesystem;
 
@@ -65,8 +65,12 @@ long statusField(const char* name) {
 }
 }  // namespace
 
-long residentKiB() { return statusField("VmRSS:"); }
-long peakResidentKiB() { return statusField("VmHWM:"); }
+long residentKiB() {
+    return statusField("VmRSS:");
+}
+long peakResidentKiB() {
+    return statusField("VmHWM:");
+}
 
 bool resetPeakResident() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -74,7 +78,9 @@ bool resetPeakResident() {
     return static_cast<bool>(clear.flush());
 }
 
-std::string BenchGame::assetsDir() { return PICTURO_ASSETS_DIR; }
+std::string BenchGame::assetsDir() {
+    return PICTURO_ASSETS_DIR;
+}
 
 BenchGame::BenchGame(eng::Size frame, bool window, bool waitForPictures) {
     eng::setLogLevel(eng::LogLevel::Error);
@@ -114,7 +120,9 @@ bool BenchGame::waitForPreload() {
     auto* d = eng::Director::getInstance();
     for (int frame = 0; frame < 10'000; ++frame) {
         eng::Scene* scene = d->getRunningScene();
-        auto* splash = scene && !scene->getChildren().empty() ? dynamic_cast<SplashScene*>(scene->getChildren()[0]) : nullptr;
+        auto* splash = scene && !scene->getChildren().empty()
+                           ? dynamic_cast<SplashScene*>(scene->getChildren()[0])
+                           : nullptr;
         if (!splash || splash->isPreloaded()) return true;
         eng::TextureCache::getInstance()->waitForAsyncDecodes();
         d->step(1.0 / 60);
@@ -122,15 +130,21 @@ bool BenchGame::waitForPreload() {
     return false;
 }
 
-void BenchGame::askForTerms() { handleShowConsent(); }
+void BenchGame::askForTerms() {
+    handleShowConsent();
+}
 
 void BenchGame::drainRecords() {
     if (s_host) s_host->takeCalls();
     if (auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::get())) audio->takePlayed();
 }
 
-void BenchGame::advance(double seconds) { eng::HeadlessRunner().advance(seconds); }
-void BenchGame::tap(eng::Vec2 p) { eng::HeadlessRunner().tap(p); }
+void BenchGame::advance(double seconds) {
+    eng::HeadlessRunner().advance(seconds);
+}
+void BenchGame::tap(eng::Vec2 p) {
+    eng::HeadlessRunner().tap(p);
+}
 
 bool BenchGame::tapNode(const eng::Node* node) {
     if (!node) return false;
@@ -160,7 +174,9 @@ eng::Node* homeButton(HomeScene* home, int tag) {
 }
 }  // namespace
 
-HomeScene* BenchGame::home() const { return dynamic_cast<HomeScene*>(runningLayer()); }
+HomeScene* BenchGame::home() const {
+    return dynamic_cast<HomeScene*>(runningLayer());
+}
 
 HomeScene* BenchGame::goHome() {
     if (!waitForPreload()) return nullptr;
@@ -175,7 +191,8 @@ bool BenchGame::claimDailyReward() {
     HomeScene* h = home();
     if (!h) return false;
     // The first reward falls due two minutes after the first launch: the player comes back then.
-    for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute) eng::Clock::advance(60);
+    for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute)
+        eng::Clock::advance(60);
     if (!DailyRewardsDialog::isRewardClaimable()) {
         std::fprintf(stderr, "bench: no daily reward falls due on the home screen\n");
         return false;
@@ -249,9 +266,10 @@ bool BenchGame::solve() {
     advance(0.5);
     if (s->getCompletionOverlay() || s->getLevelUpLayer()) return true;
     std::string row;
-    for (const auto& slot : s->getSlots()) row += slot->getName().empty() ? std::string("_") : slot->getName();
-    std::fprintf(stderr, "bench: \"%s\" typed but not accepted: slots \"%s\", index %d\n", s->getAnswer().c_str(),
-                 row.c_str(), ZGame::getInstance()->getIndex());
+    for (const auto& slot : s->getSlots())
+        row += slot->getName().empty() ? std::string("_") : slot->getName();
+    std::fprintf(stderr, "bench: \"%s\" typed but not accepted: slots \"%s\", index %d\n",
+                 s->getAnswer().c_str(), row.c_str(), ZGame::getInstance()->getIndex());
     return false;
 }
 
@@ -336,7 +354,8 @@ int BenchGame::playStep() {
         }
         if (!m_rewardClaimed) {
             // The player comes back when the first daily reward is due, and claims it from its row.
-            for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute) eng::Clock::advance(60);
+            for (int minute = 0; minute < 3 && !DailyRewardsDialog::isRewardClaimable(); ++minute)
+                eng::Clock::advance(60);
             m_rewardClaimed = true;
             return press(homeButton(h, HomeScene::kDailyRewardsTag)), m_played;
         }

@@ -9,7 +9,7 @@
 namespace eng {
 class Node;
 class Scene;
-}
+}  // namespace eng
 class GameScene;
 class HomeScene;
 
@@ -19,7 +19,8 @@ public:
     // arrive from the decoder as they are ready, and runs the first frame. Headless, each frame waits
     // for the pictures asked for before it, unless `waitForPictures` is false (then they arrive as in
     // a window). The data directory is removed at the end.
-    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false, bool waitForPictures = true);
+    explicit BenchGame(eng::Size frame = eng::Size(1080, 1920), bool window = false,
+                       bool waitForPictures = true);
     ~BenchGame();
 
     bool ok() const { return m_ok; }
@@ -52,8 +53,8 @@ public:
     // Closes any dialog as a player would, taps continue on the overlay (or plays the level-up's roll)
     // and waits until the next puzzle is set up and its coins have landed.
     bool continueToNext();
-    // The dialog shown on the running screen (home or puzzle), if any: a player closes it (claiming a daily reward that
-    // is due) before anything beneath it answers a tap.
+    // The dialog shown on the running screen (home or puzzle), if any: a player closes it (claiming a daily
+    // reward that is due) before anything beneath it answers a tap.
     eng::Node* openDialog() const;
     // The node a player taps to get past `openDialog()`.
     static eng::Node* dialogExit(eng::Node* dialog);

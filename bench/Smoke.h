@@ -12,7 +12,9 @@ inline bool benchSmoke() {
 }
 
 // `n` iterations, or one in a smoke run.
-inline int benchIterations(int n) { return benchSmoke() ? 1 : n; }
+inline int benchIterations(int n) {
+    return benchSmoke() ? 1 : n;
+}
 
 // Last in a registration: one iteration and one repetition in a smoke run, the registration as it
 // stands otherwise.

@@ -96,7 +96,8 @@ void BM_FrameUpdateAndDraw(benchmark::State& state) {
 // A store file in a fresh temporary directory, with the game's usual few dozen keys.
 struct StoreFile {
     StoreFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "picturo-bench-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "picturo-bench-store-XXXXXX").string();
         dir = mkdtemp(pattern.data()) ? pattern : "";
         path = dir + "/store.sqlite";
     }
@@ -160,6 +161,14 @@ BENCHMARK(BM_StoreCommitOfAPurchase)->Arg(1)->Arg(0)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_StoreOpenAfterAKill)->Unit(benchmark::kMicrosecond)->Apply(smokeOnce);
 
 // Repetitions give the median per frame in the aggregate rows.
-BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(smokeOnce);
-BENCHMARK(BM_FrameUpdateAndDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(smokeOnce);
+BENCHMARK(BM_FrameUpdate)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Apply(smokeOnce);
+BENCHMARK(BM_FrameUpdateAndDraw)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Apply(smokeOnce);
 BENCHMARK_MAIN();

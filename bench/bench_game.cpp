@@ -6,31 +6,31 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
-#include <thread>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "bench/BenchGame.h"
-#include "bench/StartPictures.h"
 #include "bench/Smoke.h"
+#include "bench/StartPictures.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlFrameLoop.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/base/Ref.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/resource/Texture.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 #include "game/play/GameScene.h"
 #include "game/screens/SplashScene.h"
 
@@ -152,7 +152,8 @@ void BM_StartUp(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
         auto splash = [d] {
             eng::Scene* s = d->getRunningScene();
-            return s ? dynamic_cast<SplashScene*>(s->getChildren().empty() ? nullptr : s->getChildren()[0]) : nullptr;
+            return s ? dynamic_cast<SplashScene*>(s->getChildren().empty() ? nullptr : s->getChildren()[0])
+                     : nullptr;
         };
         const auto giveUp = start + std::chrono::seconds(20);
         auto next = Clock::now();
@@ -187,13 +188,19 @@ void BM_BareDecodeOfTheStartUpPictures(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& b : bytes) {
             std::string error;
-            SDL_FreeSurface(stock ? IMG_Load_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1)
-                                  : eng::Texture::decode(reinterpret_cast<const uint8_t*>(b.data()), b.size(), error));
+            SDL_FreeSurface(
+                stock ? IMG_Load_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1)
+                      : eng::Texture::decode(reinterpret_cast<const uint8_t*>(b.data()), b.size(), error));
         }
     }
     state.counters["pictures"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_BareDecodeOfTheStartUpPictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(smokeOnce);
+BENCHMARK(BM_BareDecodeOfTheStartUpPictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(smokeOnce);
 
 // Resident memory over the whole game played headless: after the first 100 puzzles (caches warm) and
 // after the last, and the process's peak.
@@ -239,13 +246,15 @@ void BM_PeakOverTheRoad(benchmark::State& state) {
         int played = 0;
         while (played < puzzles && !ZGame::getInstance()->isGameOvered()) {
             if (!game.solve() || !game.continueToNext()) {
-                const std::string where = "stuck at puzzle index " + std::to_string(ZGame::getInstance()->getIndex());
+                const std::string where =
+                    "stuck at puzzle index " + std::to_string(ZGame::getInstance()->getIndex());
                 return state.SkipWithError(where.c_str());
             }
             game.drainRecords();
             ++played;
             for (int milestone : {30, 100, 300})
-                if (played == milestone) state.counters["peak_" + std::to_string(milestone) + "_MiB"] = peakResidentKiB() / 1024.0;
+                if (played == milestone)
+                    state.counters["peak_" + std::to_string(milestone) + "_MiB"] = peakResidentKiB() / 1024.0;
         }
         state.counters["puzzles"] = played;
         state.counters["peak_MiB"] = peakResidentKiB() / 1024.0;
@@ -279,11 +288,13 @@ void BM_WindowLoopStalls(benchmark::State& state) {
             if (++frame % 15 == 0 || frame % 15 == 1) {
                 const auto t0 = std::chrono::steady_clock::now();
                 const int played = frame > 30 ? game.playStep() : 0;
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 // BENCH_TRACE=1 names the touches whose handling (set-ups) took the longest.
                 if (std::getenv("BENCH_TRACE") && ms > 2) {
                     GameScene* s = game.puzzle();
-                    std::fprintf(stderr, "frame %llu: touch handled in %.2f ms, index %d, level-up %d, overlay %d\n",
+                    std::fprintf(stderr,
+                                 "frame %llu: touch handled in %.2f ms, index %d, level-up %d, overlay %d\n",
                                  static_cast<unsigned long long>(frame), ms, ZGame::getInstance()->getIndex(),
                                  s && s->getLevelUpLayer(), s && s->getCompletionOverlay());
                 }
@@ -293,8 +304,11 @@ void BM_WindowLoopStalls(benchmark::State& state) {
         });
         if (frame >= maxFrames) {
             GameScene* s = game.puzzle();
-            const std::string where = "the player is stuck at index " + std::to_string(ZGame::getInstance()->getIndex()) +
-                                      (game.home() ? ", on the home screen" : s ? "" : ", not on the puzzle screen") +
+            const std::string where = "the player is stuck at index " +
+                                      std::to_string(ZGame::getInstance()->getIndex()) +
+                                      (game.home() ? ", on the home screen"
+                                       : s         ? ""
+                                                   : ", not on the puzzle screen") +
                                       (s && s->getLevelUpLayer() ? ", level-up shown" : "") +
                                       (s && s->getCompletionOverlay() ? ", overlay shown" : "") +
                                       (game.openDialog() ? ", a dialog open" : "");
@@ -323,10 +337,10 @@ BENCHMARK(BM_WindowLoopStalls)
 // (1), and queued on the pool and handed over as the frame loop does (0: one thread per usable core, at
 // most 4; the wait for the workers stands for the frames the splash animates meanwhile).
 void BM_PreloadPictures(benchmark::State& state) {
-    const std::vector<std::string> names = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
-                                            "background.webp", "img-border.png", "white-button.png",
-                                            "img-bg.png", "img-mask.png", "rgba4_pack1.webp", "rgba4_pack2.webp",
-                                            "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+    const std::vector<std::string> names = {
+        "menu-shadow.png",  "daily_rewards_coins.png", "logo.png",        "dialog.png",   "background.webp",
+        "img-border.png",   "white-button.png",        "img-bg.png",      "img-mask.png", "rgba4_pack1.webp",
+        "rgba4_pack2.webp", "rgba8_pack1.png",         "rgba8_pack2.png", "consent.png"};
     eng::FileUtils::getInstance()->setSearchPaths({BenchGame::assetsDir()});
     eng::FileUtils::getInstance()->setSearchResolutionsOrder({"w1600"});
     for (auto _ : state) {

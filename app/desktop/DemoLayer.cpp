@@ -128,7 +128,8 @@ bool DemoLayer::init() {
     web->addClickEventListener([](eng::ImageButton*) {
         // The host setting may be a bare host name or an address with its scheme.
         const std::string host = PICTURO_DEMO_WEB_HOST;
-        const std::string page = (host.find("://") == std::string::npos ? "https://" : "") + host + "/index1.html";
+        const std::string page =
+            (host.find("://") == std::string::npos ? "https://" : "") + host + "/index1.html";
         eng::Director::getInstance()->pushScene(DemoWebLayer::createScene(page));
     });
     addChild(web);

@@ -134,15 +134,15 @@ int DesktopHost::call(const HostCall& c) {
     }
     if (m == "startPurchase") {
         int product = intArg(c, 0);
-        DesktopOverlay::show(
-            "Coin store", "Buy " + packText(product) + "? Nothing is charged.",
-            {{"Buy",
-              [this, product] {
-                  later([product] {
-                      fireHostCallback(HostCallbackEvent("iap", product), HostCallbackSource::Desktop);
-                  });
-              }},
-             {"Cancel", {}}});
+        DesktopOverlay::show("Coin store", "Buy " + packText(product) + "? Nothing is charged.",
+                             {{"Buy",
+                               [this, product] {
+                                   later([product] {
+                                       fireHostCallback(HostCallbackEvent("iap", product),
+                                                        HostCallbackSource::Desktop);
+                                   });
+                               }},
+                              {"Cancel", {}}});
         return 0;
     }
     if (m == "rateApp") {

@@ -53,7 +53,8 @@ unsigned decodeThreadsBesideAWindow() {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 #ifdef __linux__
     cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 #endif
     return std::clamp(cores, 2u, 5u) - 1;
 }
@@ -209,7 +210,8 @@ int DesktopSession::runHeadless(AutomationDriver& driver) {
         if (EndSignals::received()) break;
     }
     // The end of input, or a signal, ends the session as `quit` does.
-    if (!driver.quitRequested()) m_endReason = EndSignals::received() ? EndSignals::name(EndSignals::received()) : reason;
+    if (!driver.quitRequested())
+        m_endReason = EndSignals::received() ? EndSignals::name(EndSignals::received()) : reason;
     driver.quit();
     return 0;
 }
@@ -273,8 +275,8 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
     });
     if (!driver || !driver->quitRequested()) {
         m_endReason = EndSignals::received() ? EndSignals::name(EndSignals::received())
-                      : inputEnded ? "end of input"
-                                   : "the window was closed";
+                      : inputEnded           ? "end of input"
+                                             : "the window was closed";
     }
     if (driver)
         driver->quit();

@@ -13,7 +13,6 @@ constexpr const char* kPlacementFile = "window-placement";
 
 namespace WindowPlacementFile {
 
-
 eng::WindowPlacement load(eng::Size frame) {
     const std::string path = eng::FileUtils::getInstance()->getWritablePath() + kPlacementFile;
     eng::WindowPlacement p;

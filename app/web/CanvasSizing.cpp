@@ -55,7 +55,7 @@ eng::Size CanvasSizing::frameForLoadedVariant(eng::Size frame, const std::string
     const float width = sharp ? 800.0f : 801.0f;
     const eng::Size scaled(width, std::max(1.0f, std::round(frame.height * width / frame.width)));
     ENG_LOGW("picturo", "the page holds no %s assets: laid out for %gx%g instead of %gx%g", c.variant,
-             static_cast<double>(scaled.width), static_cast<double>(scaled.height), static_cast<double>(frame.width),
-             static_cast<double>(frame.height));
+             static_cast<double>(scaled.width), static_cast<double>(scaled.height),
+             static_cast<double>(frame.width), static_cast<double>(frame.height));
     return scaled;
 }

@@ -9,10 +9,10 @@
 // upright. Both are bounded: past the widest art (1600 pixels for the 800-point design) more pixels
 // show nothing more, and a canvas past 4096 pixels a side costs more than a phone's GPU gives.
 struct CanvasMetrics {
-    double cssWidth = 0, cssHeight = 0;  // the canvas's CSS size
-    double ratio = 1;                    // devicePixelRatio
+    double cssWidth = 0, cssHeight = 0;   // the canvas's CSS size
+    double ratio = 1;                     // devicePixelRatio
     int pixelWidth = 1, pixelHeight = 1;  // its drawing buffer
-    eng::Size frame;                     // the frame the game would lay itself out for at this size
+    eng::Size frame;                      // the frame the game would lay itself out for at this size
 };
 
 class CanvasSizing {

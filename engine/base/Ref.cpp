@@ -16,8 +16,12 @@ std::vector<Ref*>& pooled() {
 }
 }  // namespace
 
-Ref::Ref() { ++s_live; }
-Ref::~Ref() { --s_live; }
+Ref::Ref() {
+    ++s_live;
+}
+Ref::~Ref() {
+    --s_live;
+}
 
 void Ref::retain() {
     assert(m_refCount > 0);
@@ -34,14 +38,18 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-std::size_t Ref::liveCount() { return s_live.load(); }
+std::size_t Ref::liveCount() {
+    return s_live.load();
+}
 
 AutoreleasePool& AutoreleasePool::current() {
     static AutoreleasePool pool;
     return pool;
 }
 
-void AutoreleasePool::add(Ref* obj) { pooled().push_back(obj); }
+void AutoreleasePool::add(Ref* obj) {
+    pooled().push_back(obj);
+}
 
 void AutoreleasePool::drain() {
     // Releasing may destroy objects whose destructors autorelease others; keep going until empty.
@@ -57,6 +65,8 @@ bool AutoreleasePool::contains(const Ref* obj) const {
     return std::find(v.begin(), v.end(), obj) != v.end();
 }
 
-std::size_t AutoreleasePool::size() const { return pooled().size(); }
+std::size_t AutoreleasePool::size() const {
+    return pooled().size();
+}
 
 }  // namespace eng

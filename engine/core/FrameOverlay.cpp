@@ -23,8 +23,9 @@ FrameOverlay::~FrameOverlay() {
 void FrameOverlay::drawAll(Renderer& renderer) {
     // A copy, checked against the live list before each draw: drawing may create or destroy overlays.
     std::vector<FrameOverlay*> snapshot = registry();
-    std::stable_sort(snapshot.begin(), snapshot.end(),
-                     [](const FrameOverlay* a, const FrameOverlay* b) { return a->overlayLayer() < b->overlayLayer(); });
+    std::stable_sort(snapshot.begin(), snapshot.end(), [](const FrameOverlay* a, const FrameOverlay* b) {
+        return a->overlayLayer() < b->overlayLayer();
+    });
     for (FrameOverlay* o : snapshot) {
         const auto& live = registry();
         if (std::find(live.begin(), live.end(), o) != live.end()) o->drawOverlay(renderer);

@@ -37,7 +37,8 @@ public:
     // maps texels to pixels as the whole picture did (but for how the rasteriser rounds the corners), so by
     // default the region alone is drawn; a renderer whose scaled copies depend on the copied rectangle's
     // size draws the picture as if it were whole.
-    virtual void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part, const Rect& regionPx) {
+    virtual void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part,
+                                 const Rect& regionPx) {
         (void)whole;
         (void)regionPx;
         static const int kQuad[6] = {0, 1, 2, 0, 2, 3};

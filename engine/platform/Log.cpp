@@ -29,10 +29,14 @@ std::string format(const char* fmt, va_list ap) {
 
 SDL_LogPriority priorityOf(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return SDL_LOG_PRIORITY_DEBUG;
-        case LogLevel::Info: return SDL_LOG_PRIORITY_INFO;
-        case LogLevel::Warn: return SDL_LOG_PRIORITY_WARN;
-        case LogLevel::Error: return SDL_LOG_PRIORITY_ERROR;
+        case LogLevel::Debug:
+            return SDL_LOG_PRIORITY_DEBUG;
+        case LogLevel::Info:
+            return SDL_LOG_PRIORITY_INFO;
+        case LogLevel::Warn:
+            return SDL_LOG_PRIORITY_WARN;
+        case LogLevel::Error:
+            return SDL_LOG_PRIORITY_ERROR;
     }
     return SDL_LOG_PRIORITY_INFO;
 }
@@ -75,10 +79,14 @@ void installPlatformLog() {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warn: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warn:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }

@@ -221,7 +221,8 @@ SDL_RWops* FileUtils::openFile(const std::string& name) const {
     Located found;
     if (!locate(name, found)) return nullptr;
     SDL_RWops* rw = found.source->open(found.name);
-    if (!rw) ENG_LOGW(kTag, "cannot open \"%s\": %s", found.source->describe(found.name).c_str(), SDL_GetError());
+    if (!rw)
+        ENG_LOGW(kTag, "cannot open \"%s\": %s", found.source->describe(found.name).c_str(), SDL_GetError());
     return rw;
 }
 

@@ -12,8 +12,9 @@ class AssetSource;
 
 // Asset look-up over a list of roots with a resolution order, whole-file reads, and the writable
 // directory. A root is a directory or another asset source (the app's package on the phone, memory in
-// tests); every asset read goes through SDL_RWops. Names from outside (asset names, stored values) are relative paths; anything that would
-// leave the asset roots or the writable directory is refused with a log line.
+// tests); every asset read goes through SDL_RWops. Names from outside (asset names, stored values) are
+// relative paths; anything that would leave the asset roots or the writable directory is refused with a log
+// line.
 class FileUtils {
 public:
     static FileUtils* getInstance();

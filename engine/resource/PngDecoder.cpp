@@ -125,7 +125,8 @@ void paethRgba(const uint8_t* in, const uint8_t* __restrict up, uint8_t* out, si
     Lanes a = {}, c = {};
     for (size_t i = 0; i < bytes; i += 4) {
         const Lanes b = widen(up + i);
-        const Lanes toLeft = absLanes(b - c), toAbove = absLanes(a - c), toAboveLeft = absLanes(a + b - c - c);
+        const Lanes toLeft = absLanes(b - c), toAbove = absLanes(a - c),
+                    toAboveLeft = absLanes(a + b - c - c);
         const Lanes above = toAbove < toLeft;  // ties go to left, then to above
         const Lanes nearest = choose(above, toAbove, toLeft);
         a = (widen(in + i) + choose(toAboveLeft < nearest, c, choose(above, b, a))) & 0xFF;
@@ -140,7 +141,8 @@ void paethRgba(const uint8_t* in, const uint8_t* __restrict up, uint8_t* out, si
 // carried in registers, so each filter is one pass over the row. Sub and average, which chain each
 // pixel on the one before, take an RGBA pixel as one 32-bit word.
 template <int N>
-void unfilterRow(uint8_t filter, const uint8_t* in, const uint8_t* __restrict up, uint8_t* out, size_t bytes) {
+void unfilterRow(uint8_t filter, const uint8_t* in, const uint8_t* __restrict up, uint8_t* out,
+                 size_t bytes) {
     switch (filter) {
         case 0:
             std::memmove(out, in, bytes);
@@ -262,8 +264,8 @@ std::string inflateError(libdeflate_result result, libdeflate_decompressor* d, c
             break;
     }
     // Bad data: the zlib header, the deflate stream, or its Adler-32. The stream alone tells them apart.
-    const bool header = zSize >= 2 && (z[0] & 0x0F) == 8 && (z[0] >> 4) <= 7 && (z[0] << 8 | z[1]) % 31 == 0 &&
-                        !(z[1] & 0x20);
+    const bool header = zSize >= 2 && (z[0] & 0x0F) == 8 && (z[0] >> 4) <= 7 &&
+                        (z[0] << 8 | z[1]) % 31 == 0 && !(z[1] & 0x20);
     if (!header) return "damaged PNG picture: its image data has no valid zlib header";
     if (libdeflate_deflate_decompress(d, z + 2, zSize - 2, out, outSize, nullptr) == LIBDEFLATE_SUCCESS) {
         return "damaged PNG picture: its image data fails its checksum (Adler-32)";
@@ -304,7 +306,8 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
     const uint32_t width = be32(data + 16), height = be32(data + 20);
     const uint8_t depth = data[24], colour = data[25];
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
-        error = "damaged PNG picture: impossible size " + std::to_string(width) + " x " + std::to_string(height);
+        error =
+            "damaged PNG picture: impossible size " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;
     }
     if (data[26] != 0 || data[27] != 0) {
@@ -353,7 +356,8 @@ SDL_Surface* PngDecoder::decode(const uint8_t* data, size_t size, std::string& e
             ended = true;
         } else if (std::memcmp(type, "tRNS", 4) == 0) {
             transparentColour = true;
-        } else if (std::memcmp(type, "IHDR", 4) == 0 || (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0)) {
+        } else if (std::memcmp(type, "IHDR", 4) == 0 ||
+                   (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0)) {
             // A second header, or a critical chunk this format does not have.
             error = "damaged PNG picture: unexpected chunk \"" + chunkName(type) + "\"";
             return nullptr;

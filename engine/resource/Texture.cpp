@@ -30,7 +30,8 @@ namespace {
 // 24-bit RGB for a picture without alpha (the background: 11.7 MiB at w1600 instead of 15.6).
 SDL_Surface* decodeWebp(const uint8_t* data, size_t size, std::string& error) {
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0) {
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK || features.width <= 0 ||
+        features.height <= 0) {
         error = "not a WebP picture";
         return nullptr;
     }
@@ -71,7 +72,8 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
     // SVG reader leaks on a malformed file).
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = size >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0;
-    const bool webp = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+    const bool webp =
+        size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
     if (!png && !webp) {
         error = "not a PNG or WebP picture";
         return nullptr;
@@ -99,7 +101,8 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
     }
     // A picture without alpha stays 24-bit: a quarter fewer bytes held, and renderers convert it as
     // they upload it (SdlRenderer a band of rows at a time).
-    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 || loaded->format->format == SDL_PIXELFORMAT_RGB24) return loaded;
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 || loaded->format->format == SDL_PIXELFORMAT_RGB24)
+        return loaded;
     const bool opaque = !SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) && !loaded->format->palette;
     SDL_Surface* converted =
         SDL_ConvertSurfaceFormat(loaded, opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32, 0);
@@ -110,7 +113,9 @@ SDL_Surface* Texture::decode(const uint8_t* data, size_t size, std::string& erro
 
 bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height) {
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto be32 = [d](size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; };
+    auto be32 = [d](size_t i) {
+        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+    };
     auto le16 = [d](size_t i) { return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8; };
     auto le24 = [d](size_t i) { return uint32_t(d[i]) | uint32_t(d[i + 1]) << 8 | uint32_t(d[i + 2]) << 16; };
     uint32_t w = 0, h = 0;
@@ -121,8 +126,10 @@ bool Texture::readPixelSize(const uint8_t* d, size_t n, int& width, int& height)
         if (std::memcmp(d + 12, "VP8X", 4) == 0) {  // extended: the canvas size, less one
             w = le24(24) + 1;
             h = le24(27) + 1;
-        } else if (std::memcmp(d + 12, "VP8L", 4) == 0 && d[20] == 0x2F) {  // lossless: 14 bits each, less one
-            const uint32_t bits = uint32_t(d[21]) | uint32_t(d[22]) << 8 | uint32_t(d[23]) << 16 | uint32_t(d[24]) << 24;
+        } else if (std::memcmp(d + 12, "VP8L", 4) == 0 &&
+                   d[20] == 0x2F) {  // lossless: 14 bits each, less one
+            const uint32_t bits =
+                uint32_t(d[21]) | uint32_t(d[22]) << 8 | uint32_t(d[23]) << 16 | uint32_t(d[24]) << 24;
             w = (bits & 0x3FFF) + 1;
             h = ((bits >> 14) & 0x3FFF) + 1;
         } else if (std::memcmp(d + 12, "VP8 ", 4) == 0 && d[23] == 0x9D && d[24] == 0x01 && d[25] == 0x2A) {
@@ -148,7 +155,9 @@ Texture::DecodeBytes Texture::readDecodeBytes(const uint8_t* d, size_t n) {
         // converted to RGBA32.
         if (int channels = 0; PngDecoder::takes(d, n, channels)) {
             const uint64_t held = pixels * static_cast<uint64_t>(channels);
-            return {held, PngDecoder::bufferBytes(static_cast<uint32_t>(w), static_cast<uint32_t>(h), channels) - held};
+            return {
+                held,
+                PngDecoder::bufferBytes(static_cast<uint32_t>(w), static_cast<uint32_t>(h), channels) - held};
         }
         const uint8_t colourType = n > 25 ? d[25] : 6;
         if (colourType == 2) return {pixels * 3, 0};
@@ -202,8 +211,8 @@ SDL_Surface* Texture::acquireSurface() {
     }
     SDL_Surface* s = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
     if (!s || s->w != m_width || s->h != m_height) {
-        logOnce(LogLevel::Warn, "Texture", "reload:" + m_name, "cannot decode \"%s\" again: %s", m_name.c_str(),
-                s ? "its size changed" : error.c_str());
+        logOnce(LogLevel::Warn, "Texture", "reload:" + m_name, "cannot decode \"%s\" again: %s",
+                m_name.c_str(), s ? "its size changed" : error.c_str());
         SDL_FreeSurface(s);
         return nullptr;
     }

@@ -26,7 +26,8 @@ bool readFile(const FileUtils::Located& file, std::string& out) {
 unsigned usableCores() {
 #ifdef __linux__
     cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -127,7 +128,8 @@ TextureCache::Result TextureCache::decodeJob(const Job& job) {
     Result result;
     std::string bytes;
     if (readFile(job.file, bytes)) {
-        result.surface = Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.error);
+        result.surface =
+            Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), result.error);
     } else {
         result.error = "cannot read the file";
     }

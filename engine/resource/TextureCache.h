@@ -62,10 +62,11 @@ public:
     // addImage for each name, in order, on the calling thread.
     void addImages(const std::vector<std::string>& names);
     // Queues a load of every name, without blocking: they are decoded largest first (by all a decode
-    // holds, its picture and its decoder's buffer: Texture::readDecodeBytes, from each file's header), and cached in the order given, as addImage one after another
-    // would cache them (the same textures, the same single log line for a missing or broken file).
-    // `done` runs on the main thread from processAsyncCompletions() once the last of them is cached,
-    // never from inside this call (also for an empty list).
+    // holds, its picture and its decoder's buffer: Texture::readDecodeBytes, from each file's header), and
+    // cached in the order given, as addImage one after another would cache them (the same textures, the same
+    // single log line for a missing or broken file). `done` runs on the main thread from
+    // processAsyncCompletions() once the last of them is cached, never from inside this call (also for an
+    // empty list).
     void addImagesAsync(const std::vector<std::string>& names, std::function<void()> done);
     // Queues a load; `callback` runs on the main thread from processAsyncCompletions() with the
     // texture, or with null when it could not be loaded. A name already cached still completes in

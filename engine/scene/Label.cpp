@@ -137,10 +137,16 @@ void Label::setTTF(const std::string& fontFile, float fontSize) {
     relayout();
 }
 
-void Label::setFontSize(float fontSize) { setTTF(m_fontFile, fontSize); }
+void Label::setFontSize(float fontSize) {
+    setTTF(m_fontFile, fontSize);
+}
 
-void Label::setHorizontalAlignment(TextHAlignment a) { setAlignment(a, m_vAlign); }
-void Label::setVerticalAlignment(TextVAlignment a) { setAlignment(m_hAlign, a); }
+void Label::setHorizontalAlignment(TextHAlignment a) {
+    setAlignment(a, m_vAlign);
+}
+void Label::setVerticalAlignment(TextVAlignment a) {
+    setAlignment(m_hAlign, a);
+}
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     if (h == m_hAlign && v == m_vAlign) return;
@@ -150,7 +156,9 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     m_vAlign = v;
 }
 
-void Label::setWidth(float width) { setDimensions(Size(width, m_dimensions.height)); }
+void Label::setWidth(float width) {
+    setDimensions(Size(width, m_dimensions.height));
+}
 
 void Label::setDimensions(const Size& dimensions) {
     if (dimensions == m_dimensions) return;
@@ -203,7 +211,8 @@ void Label::relayout() {
         std::size_t pos = 0;
         while (true) {
             const std::size_t nl = m_text.find('\n', pos);
-            const std::string para = m_text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            const std::string para =
+                m_text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
             wrapParagraph(font, para, maxPx, m_breakWithoutSpace, m_lines);
             if (nl == std::string::npos) break;
             pos = nl + 1;
@@ -228,14 +237,17 @@ void Label::relayout() {
     Node::setContentSize(content);
 }
 
-const Texture* Label::getTexture() const { return m_texture.get(); }
+const Texture* Label::getTexture() const {
+    return m_texture.get();
+}
 
 namespace {
 
 // The lines of a label drawn white into a transparent surface of w × h pixels, each line `lineSkip`
 // below the one before and moved `inset` pixels right and down, in the font's current outline.
-SDL_Surface* renderLines(TTF_Font* font, const std::vector<std::string>& lines, const std::vector<int>& widths,
-                         int lineSkip, int w, int h, int inset, TextHAlignment align, const std::string& fontFile) {
+SDL_Surface* renderLines(TTF_Font* font, const std::vector<std::string>& lines,
+                         const std::vector<int>& widths, int lineSkip, int w, int h, int inset,
+                         TextHAlignment align, const std::string& fontFile) {
     SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!block) {
         ENG_LOGW(kTag, "cannot make a %dx%d text surface: %s", w, h, SDL_GetError());
@@ -247,8 +259,8 @@ SDL_Surface* renderLines(TTF_Font* font, const std::vector<std::string>& lines, 
         if (lines[i].empty()) continue;
         SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
         if (!glyphs) {
-            logOnce(LogLevel::Warn, kTag, "render:" + fontFile, "cannot render text in %s: %s", fontFile.c_str(),
-                    TTF_GetError());
+            logOnce(LogLevel::Warn, kTag, "render:" + fontFile, "cannot render text in %s: %s",
+                    fontFile.c_str(), TTF_GetError());
             continue;
         }
         int x = 0;
@@ -256,7 +268,8 @@ SDL_Surface* renderLines(TTF_Font* font, const std::vector<std::string>& lines, 
         if (align == TextHAlignment::Right) x = textW - widths[i];
         // An outlined glyph run is `inset` larger on every side, so it starts `inset` earlier.
         const int outline = TTF_GetFontOutline(font);
-        SDL_Rect dst{x + inset - outline, static_cast<int>(i) * lineSkip + inset - outline, glyphs->w, glyphs->h};
+        SDL_Rect dst{x + inset - outline, static_cast<int>(i) * lineSkip + inset - outline, glyphs->w,
+                     glyphs->h};
         // Copy, not blend: blending white glyphs onto a transparent surface would darken their edges.
         SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(glyphs, nullptr, block, &dst);
@@ -278,7 +291,8 @@ void Label::updateTexture() {
     if (!font) return;
     const int w = static_cast<int>(m_textPx.width), h = static_cast<int>(m_textPx.height);
     ++m_renderCount;
-    if (SDL_Surface* block = renderLines(font, m_lines, m_lineWidthsPx, m_lineSkipPx, w, h, 0, m_hAlign, m_fontFile))
+    if (SDL_Surface* block =
+            renderLines(font, m_lines, m_lineWidthsPx, m_lineSkipPx, w, h, 0, m_hAlign, m_fontFile))
         m_texture = Texture::createWithSurface(block);
     const float csf = Director::getInstance()->getContentScaleFactor();
     const int outline = static_cast<int>(std::lround(m_outlineWidth * csf));
@@ -307,12 +321,14 @@ void Label::draw(Renderer& renderer, const AffineTransform& world, uint8_t displ
     if (m_vAlign == TextVAlignment::Top) y = box.height - m_textSize.height;
     if (m_vAlign == TextVAlignment::Center) y = (box.height - m_textSize.height) / 2;
     const Color3B& c = getDisplayedColor();
-    const Color4B col(static_cast<uint8_t>(c.r * m_textColor.r / 255), static_cast<uint8_t>(c.g * m_textColor.g / 255),
+    const Color4B col(static_cast<uint8_t>(c.r * m_textColor.r / 255),
+                      static_cast<uint8_t>(c.g * m_textColor.g / 255),
                       static_cast<uint8_t>(c.b * m_textColor.b / 255),
                       static_cast<uint8_t>(displayedOpacity * m_textColor.a / 255));
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     const auto quad = [&](const Texture* texture, float pad, const Color4B& colour) {
-        const float x0 = x - pad, y0 = y - pad, x1 = x + m_textSize.width + pad, y1 = y + m_textSize.height + pad;
+        const float x0 = x - pad, y0 = y - pad, x1 = x + m_textSize.width + pad,
+                    y1 = y + m_textSize.height + pad;
         const Vertex v[4] = {{world.apply({x0, y0}), colour, {0, 1}},
                              {world.apply({x1, y0}), colour, {1, 1}},
                              {world.apply({x1, y1}), colour, {1, 0}},

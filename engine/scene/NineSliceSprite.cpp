@@ -36,7 +36,9 @@ void NineSliceSprite::setPreferredSize(const Size& size) {
     Node::setContentSize(size.width > 0 || size.height > 0 ? size : getPictureSize());
 }
 
-void NineSliceSprite::setContentSize(const Size& size) { setPreferredSize(size); }
+void NineSliceSprite::setContentSize(const Size& size) {
+    setPreferredSize(size);
+}
 
 void NineSliceSprite::pictureChanged() {
     Node::setContentSize(m_preferred.width > 0 || m_preferred.height > 0 ? m_preferred : getPictureSize());
@@ -45,7 +47,8 @@ void NineSliceSprite::pictureChanged() {
     const SpriteFrame* f = getSpriteFrame();
     if (f && !(f->getRectInPixels().size == f->getOriginalSizeInPixels())) {
         logOnce(LogLevel::Warn, "NineSliceSprite", "trimmed:" + f->getName(),
-                "\"%s\" is a trimmed frame: a nine-slice source must be stored untrimmed", f->getName().c_str());
+                "\"%s\" is a trimmed frame: a nine-slice source must be stored untrimmed",
+                f->getName().c_str());
     }
 }
 
@@ -83,7 +86,8 @@ void NineSliceSprite::draw(Renderer& renderer, const AffineTransform& world, uin
     const Color4B col = vertexColor(displayedOpacity);
     Vertex v[16];
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) v[j * 4 + i] = {world.apply({xs[i], ys[j]}), col, texCoordAt(us[i], vs[j])};
+        for (int i = 0; i < 4; ++i)
+            v[j * 4 + i] = {world.apply({xs[i], ys[j]}), col, texCoordAt(us[i], vs[j])};
     int idx[54];
     int n = 0;
     for (int j = 0; j < 3; ++j)

@@ -18,7 +18,9 @@ const char* const kTag = "ParticleSystem";
 constexpr uint32_t kSeed = 0x5eed1234u;
 constexpr float kDegToRad = static_cast<float>(M_PI / 180.0);
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -96,7 +98,9 @@ void ParticleSystem::resetSystem() {
     m_emitCounter = 0;
 }
 
-float ParticleSystem::spread() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(m_random); }
+float ParticleSystem::spread() {
+    return std::uniform_real_distribution<float>(-1.0f, 1.0f)(m_random);
+}
 
 void ParticleSystem::emitOne() {
     Particle p;
@@ -142,7 +146,8 @@ void ParticleSystem::update(float dt) {
             m_emitCounter -= 1.0f;
         }
         // A full system does not bank emissions for later bursts.
-        if (static_cast<int>(m_particles.size()) >= m_maxParticles) m_emitCounter = std::min(m_emitCounter, 1.0f);
+        if (static_cast<int>(m_particles.size()) >= m_maxParticles)
+            m_emitCounter = std::min(m_emitCounter, 1.0f);
         m_elapsed += dt;
         if (m_duration >= 0 && m_elapsed >= m_duration) m_active = false;
     }
@@ -166,7 +171,8 @@ void ParticleSystem::update(float dt) {
     }
     if (m_autoRemove && isFinished() && getParent()) {
         logMessage(LogLevel::Debug, kTag, "%s finished, removing it", m_fileName.c_str());
-        // The parent may hold the last reference: keep one until the frame ends, as this call is still running.
+        // The parent may hold the last reference: keep one until the frame ends, as this call is still
+        // running.
         retain();
         removeFromParentAndCleanup(true);
         autorelease();
@@ -200,8 +206,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world, uint
     }
     if (indices.empty()) return;
     if (m_additive) renderer.setBlendMode(BlendMode::Additive);
-    renderer.drawTriangles(m_texture.get(), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+    renderer.drawTriangles(m_texture.get(), vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
     if (m_additive) renderer.setBlendMode(BlendMode::Alpha);
 }
 

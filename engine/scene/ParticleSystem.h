@@ -26,8 +26,8 @@ struct ParticleDescription;
 //   maxParticles; duration (-1 = forever); emissionRate (default maxParticles / particleLifespan);
 //   particleLifespan(+Variance); angle(+Variance) (degrees, 0 = +x, counter-clockwise); speed(+Variance);
 //   gravityx, gravityy; sourcePositionVariancex/y; startParticleSize(+Variance);
-//   finishParticleSize(+Variance) (-1 = keep the start size); rotationStart/End(+Variance) (degrees, clockwise
-//   like node rotation); startColor*/finishColor* and their Variance keys (0..1, clamped);
+//   finishParticleSize(+Variance) (-1 = keep the start size); rotationStart/End(+Variance) (degrees,
+//   clockwise like node rotation); startColor*/finishColor* and their Variance keys (0..1, clamped);
 //   textureFileName (through the texture cache; without one, particles are plain squares; a named picture
 //   that is missing shows nothing); blendAdditive.
 // A variance v spreads a value uniformly over [value - v, value + v]. Other keys of particle editors

@@ -10,7 +10,9 @@
 namespace eng {
 
 namespace {
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() {
+    return Director::getInstance()->getContentScaleFactor();
+}
 }  // namespace
 
 Sprite::Sprite() = default;
@@ -84,7 +86,8 @@ bool Sprite::initWithTexture(Texture* texture) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame || !frame->getTexture()) {
-        setPicture(nullptr, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, frame ? frame->getName() : "", nullptr);
+        setPicture(nullptr, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, frame ? frame->getName() : "",
+                   nullptr);
         return;
     }
     setPicture(frame->getTexture(), frame->getRectInPixels(), frame->isRotated(), frame->getOffsetInPixels(),
@@ -140,9 +143,13 @@ void Sprite::setPicture(Texture* texture, const Rect& rectPx, bool rotated, cons
     pictureChanged();
 }
 
-void Sprite::pictureChanged() { setContentSize(getPictureSize()); }
+void Sprite::pictureChanged() {
+    setContentSize(getPictureSize());
+}
 
-Size Sprite::getPictureSize() const { return m_originalPx / contentScale(); }
+Size Sprite::getPictureSize() const {
+    return m_originalPx / contentScale();
+}
 
 Vec2 Sprite::texCoordAt(float u, float v) const {
     if (!m_texture) return Vec2::ZERO;

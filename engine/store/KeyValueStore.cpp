@@ -236,8 +236,8 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
         // log is left beside it.
         std::string uri = uriOf(file);
         if (access == Access::Immutable) uri += "?immutable=1";
-        rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+        rc = sqlite3_open_v2(uri.c_str(), &m_db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
     }
     auto fail = [&](int code) {
         error = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
@@ -291,7 +291,8 @@ int KeyValueStore::tryOpen(const std::string& file, std::string& error, Access a
         }
         sqlite3_finalize(mode);
         if (m_wal) {
-            if ((rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            if ((rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
+                SQLITE_OK)
                 return fail(rc);
             // Our hook replaces SQLite's automatic checkpoint, which would run inside the commit.
             m_checkpointer = std::make_unique<WalCheckpointer>(file);
@@ -328,7 +329,8 @@ bool KeyValueStore::schemaIsOurs(std::string& why) {
     };
     sqlite3_stmt* st = nullptr;
     std::vector<std::string> problems;
-    if (sqlite3_prepare_v2(m_db, "SELECT type, name, tbl_name FROM sqlite_schema WHERE name IN ('kv', "
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT type, name, tbl_name FROM sqlite_schema WHERE name IN ('kv', "
                            "'store_info') OR (type = 'trigger' AND tbl_name IN ('kv', 'store_info'))",
                            -1, &st, nullptr) != SQLITE_OK) {
         why = sqlite3_errmsg(m_db);
@@ -418,7 +420,9 @@ bool KeyValueStore::sideFilesBelong(const std::string& path, std::string& why) {
     removeProbe();
     if (sound && seen == own) return true;
     why = std::string("the ") + (side == "-wal" ? "write-ahead log" : "rollback journal") + " beside it " +
-          (!sound ? "leaves it damaged" : seen.empty() ? "belongs to another database" : "belongs to another store");
+          (!sound         ? "leaves it damaged"
+           : seen.empty() ? "belongs to another database"
+                          : "belongs to another store");
     return false;
 }
 
@@ -462,8 +466,10 @@ bool KeyValueStore::open(const std::string& path) {
     if (!sideFilesBelong(path, error)) {
         const std::string kept = asideName(path);
         moveSideFilesAside(path, kept);
-        ENG_LOGE(kTag, "store \"%s\": %s; moved it to \"%s\" and reading the store as it was last "
-                 "copied back", path.c_str(), error.c_str(), kept.c_str());
+        ENG_LOGE(kTag,
+                 "store \"%s\": %s; moved it to \"%s\" and reading the store as it was last "
+                 "copied back",
+                 path.c_str(), error.c_str(), kept.c_str());
     }
     int rc = openFile(path, error);
     if (rc == SQLITE_OK) return true;
@@ -601,8 +607,10 @@ std::string KeyValueStore::getStringForKey(const std::string& key, const std::st
 void KeyValueStore::noteFailure(const char* what, const std::string& detail) {
     if (m_failureLogged) return;
     m_failureLogged = true;
-    ENG_LOGE(kTag, "%s in \"%s\" failed (%s): the game goes on with its changes in memory, the file keeps "
-             "its last committed state, and every flush tries again", what, m_path.c_str(), detail.c_str());
+    ENG_LOGE(kTag,
+             "%s in \"%s\" failed (%s): the game goes on with its changes in memory, the file keeps "
+             "its last committed state, and every flush tries again",
+             what, m_path.c_str(), detail.c_str());
 }
 
 bool KeyValueStore::apply(const std::string& key, const std::optional<std::pair<Type, Value>>& entry) {

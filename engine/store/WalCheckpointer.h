@@ -35,7 +35,9 @@ public:
     void waitUntilIdle();
     // Inline mode: runs the checkpoint asked for, if any. Worker mode: nothing to do.
     void poll();
-    Mode mode() const { return m_mode; }
+    Mode mode() const {
+        return m_mode;
+    }
 
 private:
     void run();

@@ -4,10 +4,10 @@
 
 #include "engine/base/Value.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/ZGame.h"
 #include "game/host/HostCalls.h"
 #include "game/host/HostMethods.h"
 #include "game/host/PersistedKeys.h"
-#include "game/core/ZGame.h"
 
 void PCCompleteAchievement(int achievement) {
     auto* store = eng::KeyValueStore::getInstance();

@@ -11,14 +11,13 @@
 #include "game/bridge/Achievements.h"
 #include "game/bridge/BridgeLinks.h"
 #include "game/core/GameEvents.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 #include "game/host/PersistedKeys.h"
 
 namespace {
 
 constexpr const char* kTag = "callback";
-
 
 struct Product {
     int number;
@@ -85,7 +84,8 @@ void handleShowConsent() {
 }
 
 void handleVideoCompleted() {
-    const std::string placement = eng::KeyValueStore::getInstance()->getStringForKey(keys::kVideoPlacement.name, "");
+    const std::string placement =
+        eng::KeyValueStore::getInstance()->getStringForKey(keys::kVideoPlacement.name, "");
     ZGame* game = ZGame::getInstance();
     if (placement == "ROLL_AGAIN") {
         game->sendCustomEvent(events::kRollAgain);

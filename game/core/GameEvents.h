@@ -33,9 +33,9 @@ inline constexpr const char* kRollAgain = "EVENT_ROLL_AGAIN";
 inline constexpr const char* kHideStoreDialog = "EVENT_HIDE_STORE_DIALOG";
 
 inline constexpr const char* kAll[] = {
-    kCoinsUpdated, kShowStoreDialog, kShowDailyRewards, kDataSettings, kDailyRewardStatusChanged,
-    kCheckKeyStatus, kExposeCoins, kExposeVideo, kRemoveCoins, kRemoveVideo, kSolveCoins, k10Coins,
-    kRollAgain, kHideStoreDialog,
+    kCoinsUpdated,   kShowStoreDialog, kShowDailyRewards, kDataSettings,    kDailyRewardStatusChanged,
+    kCheckKeyStatus, kExposeCoins,     kExposeVideo,      kRemoveCoins,     kRemoveVideo,
+    kSolveCoins,     k10Coins,         kRollAgain,        kHideStoreDialog,
 };
 
 }  // namespace events

@@ -60,7 +60,8 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     sched();
     hd = hd_;
 
-    values->setIntegerForKey(keys::kSessionCount.name, values->getIntegerForKey(keys::kSessionCount.name, 0) + 1);
+    values->setIntegerForKey(keys::kSessionCount.name,
+                             values->getIntegerForKey(keys::kSessionCount.name, 0) + 1);
 
     // A balance no credit can produce (a store damaged, or written by a build that let it wrap) would
     // let the player buy nothing, or wrap again at the next credit: it is clamped into 0 .. INT_MAX.
@@ -109,7 +110,8 @@ void ZGame::setSoundEnabled(bool enabled) {
 
 void ZGame::writeCoins() {
     const int64_t stored = static_cast<int64_t>(coins) + coinsOwed;
-    kv().setIntegerForKey(keys::kCoins.name, static_cast<int>(std::min<int64_t>(stored, std::numeric_limits<int>::max())));
+    kv().setIntegerForKey(keys::kCoins.name,
+                          static_cast<int>(std::min<int64_t>(stored, std::numeric_limits<int>::max())));
     scheduleStoreFlush();
 }
 
@@ -127,7 +129,8 @@ void ZGame::addCoins(int amount, bool withSound) {
     }
     int balance = coins;
     if (balance > std::numeric_limits<int>::max() - amount) {
-        if (!balanceCapLogged) ENG_LOGW(kTag, "the balance stops at %d coins", std::numeric_limits<int>::max());
+        if (!balanceCapLogged)
+            ENG_LOGW(kTag, "the balance stops at %d coins", std::numeric_limits<int>::max());
         balanceCapLogged = true;
         balance = std::numeric_limits<int>::max();
     } else {

@@ -48,10 +48,22 @@ constexpr HostMethodEntry entry(const HostMethod<Signature>& method) {
 }
 
 inline constexpr HostMethodEntry kAll[] = {
-    entry(kGetPlatform),         entry(kShowRewardVideo),   entry(kTrackEvent),      entry(kShowFullscreenAd),
-    entry(kShowBannerAd),        entry(kHideBannerAd),      entry(kRateApp),         entry(kShowAchievements),
-    entry(kCompleteAchievement), entry(kStartPurchase),     entry(kTrackEventKochava), entry(kRequestUserData),
-    entry(kNotifyConsent),       entry(kHapticFeedback),    entry(kIsAdCapped),      entry(kTrackFirebaseEvent),
+    entry(kGetPlatform),
+    entry(kShowRewardVideo),
+    entry(kTrackEvent),
+    entry(kShowFullscreenAd),
+    entry(kShowBannerAd),
+    entry(kHideBannerAd),
+    entry(kRateApp),
+    entry(kShowAchievements),
+    entry(kCompleteAchievement),
+    entry(kStartPurchase),
+    entry(kTrackEventKochava),
+    entry(kRequestUserData),
+    entry(kNotifyConsent),
+    entry(kHapticFeedback),
+    entry(kIsAdCapped),
+    entry(kTrackFirebaseEvent),
 };
 
 }  // namespace host_methods

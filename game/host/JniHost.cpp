@@ -118,8 +118,8 @@ int JniHost::call(const HostCall& call) {
     }
     std::string codes;
     if (!argCodes(call.signature, codes) || codes.size() != call.args.size()) {
-        ENG_LOGE(kTag, "%s.%s%s: the signature does not fit the %zu arguments, call skipped", cls, method, sig,
-                 call.args.size());
+        ENG_LOGE(kTag, "%s.%s%s: the signature does not fit the %zu arguments, call skipped", cls, method,
+                 sig, call.args.size());
         return 0;
     }
     // A call must never start with an exception pending from someone else's JNI work.

@@ -57,7 +57,8 @@ inline constexpr PersistedKey kRewardVideoTag{"reward-video-tag", Type::Integer,
 inline constexpr PersistedKey kVideoPlacement{"video_placement", Type::String, 0, "", Flush::None};
 inline constexpr PersistedKey kShowTerms{"show_terms", Type::Bool, 0, "", Flush::AtOnce};
 inline constexpr PersistedKey kConsentDialogShown{"consent_dialog_shown", Type::Bool, 0, "", Flush::AtOnce};
-inline constexpr PersistedKey kNewUserEventTracked{"new_user_event_tracked", Type::Bool, 0, "", Flush::AtOnce};
+inline constexpr PersistedKey kNewUserEventTracked{"new_user_event_tracked", Type::Bool, 0, "",
+                                                   Flush::AtOnce};
 // What the player paid for on the puzzle in play (game/play/PaidHints): the puzzle index the record
 // belongs to (-1: none), the exposed slots ("0,3"), whether the letters outside the answer are removed.
 inline constexpr PersistedKey kHintsPuzzle{"hints_puzzle", Type::Integer, -1, "", Flush::AtOnce};
@@ -65,10 +66,31 @@ inline constexpr PersistedKey kHintsExposed{"hints_exposed", Type::String, 0, ""
 inline constexpr PersistedKey kHintsRemoved{"hints_removed", Type::Bool, 0, "", Flush::AtOnce};
 
 inline constexpr const PersistedKey* kAll[] = {
-    &kSessionCount, &kCoins, &kPos, &kAd, &kPurchasedUser, &kFbShared, &kPuzzleShared, &kTweeted, &kSound,
-    &kFbId, &kFbName, &kFbLoggedOut, &kAchievementViewsPending, &kAchievement, &kNextRewardScheduledTime,
-    &kNextRewardScheduledDay, &kLastClaimedForDay, &kRewardVideoTag, &kVideoPlacement, &kShowTerms,
-    &kConsentDialogShown, &kNewUserEventTracked, &kHintsPuzzle, &kHintsExposed, &kHintsRemoved,
+    &kSessionCount,
+    &kCoins,
+    &kPos,
+    &kAd,
+    &kPurchasedUser,
+    &kFbShared,
+    &kPuzzleShared,
+    &kTweeted,
+    &kSound,
+    &kFbId,
+    &kFbName,
+    &kFbLoggedOut,
+    &kAchievementViewsPending,
+    &kAchievement,
+    &kNextRewardScheduledTime,
+    &kNextRewardScheduledDay,
+    &kLastClaimedForDay,
+    &kRewardVideoTag,
+    &kVideoPlacement,
+    &kShowTerms,
+    &kConsentDialogShown,
+    &kNewUserEventTracked,
+    &kHintsPuzzle,
+    &kHintsExposed,
+    &kHintsRemoved,
 };
 
 // The key of achievement `number` ("ach_12").

@@ -15,7 +15,8 @@ int RecordingHost::call(const HostCall& call) {
 }
 
 std::vector<HostCall> RecordingHost::takeCalls() {
-    std::vector<HostCall> taken(std::make_move_iterator(m_calls.begin()), std::make_move_iterator(m_calls.end()));
+    std::vector<HostCall> taken(std::make_move_iterator(m_calls.begin()),
+                                std::make_move_iterator(m_calls.end()));
     m_calls.clear();
     return taken;
 }

@@ -10,7 +10,8 @@
 #include "game/host/Host.h"
 
 // Records the host calls (the newest kKeptCalls; older ones are dropped and counted, so a long
-// automation run that never reads them stays small) and answers from a table that a test or the automation driver fills.
+// automation run that never reads them stays small) and answers from a table that a test or the automation
+// driver fills.
 //
 // Answers are keyed by method and the arguments' texts (hostArgText): setAnswer("isAdCapped",
 // {"2", "10_MORE_COINS"}, 1). An answer set for any arguments applies when no exact one matches.

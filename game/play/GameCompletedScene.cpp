@@ -16,9 +16,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 #include "game/play/PlayLinks.h"
 
 #if !defined(PICTURO_SHARE_LINK) || !defined(PICTURO_FACEBOOK_SHARE_URL) || \

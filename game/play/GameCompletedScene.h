@@ -19,8 +19,15 @@ class ZLabel;
 // attempt to play comes here again, since the puzzle index stays past the last puzzle.
 class GameCompletedScene : public ZLayer {
 public:
-    enum Tag { kBackTag = 1, kMenuTag = 2, kCoinsTag = 3, kRateTag = 4, kFacebookTag = 5, kTwitterTag = 6,
-               kMoreAppsTag = 7 };
+    enum Tag {
+        kBackTag = 1,
+        kMenuTag = 2,
+        kCoinsTag = 3,
+        kRateTag = 4,
+        kFacebookTag = 5,
+        kTwitterTag = 6,
+        kMoreAppsTag = 7
+    };
     // Ahead of the base layer's listener, so the panel buttons are taken first.
     static constexpr int kTouchPriority = 19;
     static constexpr int kCompletedAchievement = 14;

@@ -202,8 +202,7 @@ void GameScene::prepareContinue() {
         PCTrackEvent("Level Up", game->valueMapToJSONString(params).c_str());
     }
     // Not on a screen that is being torn down (the advance made on leaving).
-    if (i + 1 == kRateAppIndex && isRunning() && !settling)
-        openDialog(PlayLinks::get().rateAppDialog);
+    if (i + 1 == kRateAppIndex && isRunning() && !settling) openDialog(PlayLinks::get().rateAppDialog);
 }
 
 void GameScene::launchFlyingCoins() {

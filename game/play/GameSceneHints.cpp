@@ -9,8 +9,8 @@
 #include "engine/scene/Sprite.h"
 #include "game/bridge/Achievements.h"
 #include "game/core/GameEvents.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 #include "game/play/AnswerFit.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
@@ -208,7 +208,8 @@ void GameScene::solveIt() {
     }
     // Saved as every letter exposed: a session ended before the puzzle completes finds it solved again.
     game->setCoins(game->getCoins() - kSolvePrice, false);
-    for (std::size_t f = 0; f < slots.size() && f < answer.size(); ++f) PaidHints::addExposed(game->getIndex(), f);
+    for (std::size_t f = 0; f < slots.size() && f < answer.size(); ++f)
+        PaidHints::addExposed(game->getIndex(), f);
     game->commitStore();
     hintApplied(nullptr, kSolveAchievement, "Solve");
 }

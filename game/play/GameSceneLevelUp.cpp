@@ -396,7 +396,8 @@ void GameScene::award() {
     const float d = L.offerY * levelUpLayer->getContentSize().height;
     if (!rollAgainUsed) {
         eng::ImageButton* watch = button("watch_ad_10.png", kRollAgainName, {400, d}, [](eng::ImageButton*) {
-            eng::KeyValueStore::getInstance()->setIntegerForKey(keys::kRewardVideoTag.name, kLevelUp.rewardVideoTag);
+            eng::KeyValueStore::getInstance()->setIntegerForKey(keys::kRewardVideoTag.name,
+                                                                kLevelUp.rewardVideoTag);
             PCShowRewardVideo(kRollAgainPlacement);
         });
         if (watch) {

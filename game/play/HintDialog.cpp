@@ -4,9 +4,9 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCalls.h"
 #include "game/core/GameServices.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 #include "game/host/PersistedKeys.h"
 
 namespace {

@@ -28,7 +28,8 @@ PaidHints::Record PaidHints::current(int index) {
             record.exposed.insert(slot);
         } else {
             eng::logOnce(eng::LogLevel::Warn, kTag, "exposed-text",
-                         "stored exposed letters \"%s\" are damaged; the readable ones are kept", text.c_str());
+                         "stored exposed letters \"%s\" are damaged; the readable ones are kept",
+                         text.c_str());
         }
         p = next;
         while (p < end && *p != ',') ++p;

@@ -23,7 +23,6 @@ public:
     // The puzzle is solved: its record goes with it.
     static void clear();
 
-
 private:
     // The record as stored, started afresh when it belongs to another puzzle.
     static Record current(int index);

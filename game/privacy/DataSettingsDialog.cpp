@@ -1,8 +1,8 @@
 #include "game/privacy/DataSettingsDialog.h"
 
 #include "engine/core/Director.h"
-#include "game/host/HostCalls.h"
 #include "game/core/GameServices.h"
+#include "game/host/HostCalls.h"
 #include "game/privacy/PrivacyScene.h"
 
 namespace {

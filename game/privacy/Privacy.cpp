@@ -10,5 +10,7 @@
 
 void installPrivacy() {
     FrameworkLinks::get().dataSettingsDialog = &DataSettingsDialog::createDialog;
-    BridgeLinks::get().termsScreen = [] { eng::Director::getInstance()->pushScene(PrivacyScene::createScene(false)); };
+    BridgeLinks::get().termsScreen = [] {
+        eng::Director::getInstance()->pushScene(PrivacyScene::createScene(false));
+    };
 }

@@ -10,8 +10,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 #include "game/host/PersistedKeys.h"
 #include "game/play/PlayLinks.h"
 

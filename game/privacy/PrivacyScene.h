@@ -77,6 +77,7 @@ protected:
 private:
     // The base's argument-less init is not this class's way in; named here so it is not hidden.
     using ZLayer::init;
+
 private:
     // Adds a node of the current page, remembered so the page can be taken down again.
     void addPageNode(eng::Node* node);

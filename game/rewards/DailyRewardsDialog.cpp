@@ -8,9 +8,9 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 #include "game/host/PersistedKeys.h"
 
 const int DAY_COINS[5] = {10, 15, 20, 25, 30};

@@ -3,9 +3,9 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
-#include "game/host/HostCalls.h"
 #include "game/core/GameServices.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 
 namespace {
 

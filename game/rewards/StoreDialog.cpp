@@ -8,9 +8,9 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/core/GameEvents.h"
-#include "game/host/HostCalls.h"
 #include "game/core/GameServices.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ StoreDialog* StoreDialog::createDialog(eng::LayerColor* host) {
 
 int StoreDialog::s_stores = 0;
 
-StoreDialog::StoreDialog() { ++s_stores; }
+StoreDialog::StoreDialog() {
+    ++s_stores;
+}
 
 StoreDialog::~StoreDialog() {
     // The picture goes with the last store that shows it.

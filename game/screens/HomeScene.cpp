@@ -14,9 +14,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayLinks.h"
 #include "game/rewards/DailyRewardsDialog.h"
@@ -232,8 +232,9 @@ void HomeScene::play() {
 void HomeScene::onClick(eng::Node* node) {
     using A = MenuRows::Action;
     static constexpr MenuRows::TaggedAction kRows[] = {
-        {kStoreTag, A::Store}, {kMoreAppsTag, A::MoreApps},         {kSoundTag, A::Sound},
-        {kDailyRewardsTag, A::DailyRewards}, {kRateTag, A::Rate},
+        {kStoreTag, A::Store}, {kMoreAppsTag, A::MoreApps},
+        {kSoundTag, A::Sound}, {kDailyRewardsTag, A::DailyRewards},
+        {kRateTag, A::Rate},
     };
     if (node->getTag() == kPlayTag) {
         play();

@@ -58,11 +58,13 @@ struct TaggedAction {
 // Runs the action of `tag` among `actions` (the sound row shows its new setting on `soundIcon` and
 // `soundLabel`); false when `tag` is none of them.
 template <std::size_t N>
-bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel);
+bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon,
+               ZLabel* soundLabel);
 void run(Action action, ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel);
 
 template <std::size_t N>
-bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel) {
+bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon,
+               ZLabel* soundLabel) {
     for (const TaggedAction& a : actions) {
         if (a.tag != tag) continue;
         run(a.action, game, soundIcon, soundLabel);

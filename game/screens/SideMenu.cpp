@@ -13,15 +13,15 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameEvents.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ScreenClassification.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/HostCalls.h"
 #include "game/host/PersistedKeys.h"
+#include "game/play/PlayLinks.h"
 #include "game/screens/MenuRows.h"
 #include "game/screens/MoreAppsScene.h"
-#include "game/play/PlayLinks.h"
 
 namespace {
 
@@ -218,8 +218,9 @@ bool SideMenu::hide() {
 void SideMenu::handleClick(int tag) {
     using A = MenuRows::Action;
     static constexpr MenuRows::TaggedAction kRows[] = {
-        {kBuyCoinsTag, A::Store}, {kDailyRewardsTag, A::DailyRewards}, {kRateTag, A::Rate},
-        {kMoreAppsTag, A::MoreApps}, {kSoundTag, A::Sound},          {kDataSettingsTag, A::DataSettings},
+        {kBuyCoinsTag, A::Store}, {kDailyRewardsTag, A::DailyRewards},
+        {kRateTag, A::Rate},      {kMoreAppsTag, A::MoreApps},
+        {kSoundTag, A::Sound},    {kDataSettingsTag, A::DataSettings},
     };
     if (tag == kCloseTag) {
         hide();

@@ -18,8 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 #include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 #include "game/privacy/PrivacyScene.h"
@@ -35,7 +35,7 @@ constexpr eng::Color4B kBackground(224, 12, 12, 255);
 // The pictures the screens take from the texture cache by name, in load order. The store's picture is
 // not among them: the store decodes it when it opens and drops it when it closes.
 constexpr const char* kPictures[] = {
-    "menu-shadow.png", "daily_rewards_coins.png", "logo.png",   "dialog.png", "background.webp",
+    "menu-shadow.png", "daily_rewards_coins.png", "logo.png",   "dialog.png",  "background.webp",
     "img-border.png",  "white-button.png",        "img-bg.png", "img-mask.png"};
 
 struct Sheet {

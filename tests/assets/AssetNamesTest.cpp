@@ -56,8 +56,8 @@ TEST_F(BuiltAssets, SheetsDescribeTheirTexturesInBothVariants) {
                 EXPECT_FALSE(r.rotated) << name;
                 const double left = (r.sourceW - r.w) / 2.0 + r.offsetX;
                 const double bottom = (r.sourceH - r.h) / 2.0 + r.offsetY;
-                EXPECT_TRUE(left == std::floor(left) && bottom == std::floor(bottom) && left >= 0 && bottom >= 0 &&
-                            left + r.w <= r.sourceW && bottom + r.h <= r.sourceH)
+                EXPECT_TRUE(left == std::floor(left) && bottom == std::floor(bottom) && left >= 0 &&
+                            bottom >= 0 && left + r.w <= r.sourceW && bottom + r.h <= r.sourceH)
                     << name << " is not placed on whole pixels of its " << r.sourceW << " x " << r.sourceH
                     << " picture";
                 int opaque = 0;

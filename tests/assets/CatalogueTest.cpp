@@ -102,8 +102,8 @@ TEST_F(Catalogue, HoldsExactlyThePlayablePuzzlesWithValidAnswers) {
 // presentation selector and joiners), the man, the woman and the person as one: two pictures
 // of one puzzle never come out the same.
 std::string baseCode(const std::string& code) {
-    static const std::set<std::string> variant = {"fe0f",  "200d",  "1f3fb", "1f3fc", "1f3fd", "1f3fe", "1f3ff",
-                                                  "2640",  "2642",  "1f9b0", "1f9b1", "1f9b2", "1f9b3"};
+    static const std::set<std::string> variant = {"fe0f", "200d", "1f3fb", "1f3fc", "1f3fd", "1f3fe", "1f3ff",
+                                                  "2640", "2642", "1f9b0", "1f9b1", "1f9b2", "1f9b3"};
     static const std::map<std::string, std::string> person = {{"1f468", "P"}, {"1f469", "P"}, {"1f9d1", "P"},
                                                               {"1f466", "C"}, {"1f467", "C"}, {"1f9d2", "C"}};
     std::string out;
@@ -134,7 +134,8 @@ TEST_F(Catalogue, EachPuzzleShowsFourDifferentPictures) {
         ASSERT_EQ(p.pictures.size(), 4u) << "puzzle " << p.i;
         std::set<std::string> bases;
         for (const std::string& c : p.pictures) bases.insert(baseCode(c));
-        EXPECT_EQ(bases.size(), 4u) << "puzzle " << p.i << " (" << p.w << ") shows two variants of one picture";
+        EXPECT_EQ(bases.size(), 4u) << "puzzle " << p.i << " (" << p.w
+                                    << ") shows two variants of one picture";
     }
 }
 
@@ -153,7 +154,8 @@ TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
     for (const auto& [w, at] : where) {
         EXPECT_LE(at.size(), static_cast<size_t>(kMaxShowings)) << w << " comes " << at.size() << " times";
         for (size_t n = 1; n < at.size(); ++n)
-            EXPECT_GE(at[n] - at[n - 1], kMinGap) << w << " at puzzles " << at[n - 1] + 1 << " and " << at[n] + 1;
+            EXPECT_GE(at[n] - at[n - 1], kMinGap)
+                << w << " at puzzles " << at[n - 1] + 1 << " and " << at[n] + 1;
     }
     EXPECT_GE(where.size(), 600u) << "distinct answers";
 }
@@ -168,8 +170,8 @@ TEST_F(Catalogue, NoTwoPuzzlesShareThreePictures) {
         for (const std::string& c : s_puzzles[k].pictures) bases.insert(baseCode(c));
         for (const std::string& b : bases) {
             for (size_t j : shownIn[b]) {
-                EXPECT_LT(++shared[j], 3) << "puzzles " << j + 1 << " (" << s_puzzles[j].w << ") and " << k + 1 << " ("
-                                          << s_puzzles[k].w << ") share three pictures";
+                EXPECT_LT(++shared[j], 3) << "puzzles " << j + 1 << " (" << s_puzzles[j].w << ") and "
+                                          << k + 1 << " (" << s_puzzles[k].w << ") share three pictures";
             }
             shownIn[b].push_back(k);
         }
@@ -186,7 +188,8 @@ TEST_F(Catalogue, RunsFromEasyToHard) {
     // The opening: one short word each.
     for (int k = 0; k < 100; ++k) {
         const std::string& w = s_puzzles[k].w;
-        EXPECT_TRUE(w.size() >= 3 && w.size() <= 5 && w.find(' ') == std::string::npos) << "early puzzle " << w;
+        EXPECT_TRUE(w.size() >= 3 && w.size() <= 5 && w.find(' ') == std::string::npos)
+            << "early puzzle " << w;
     }
 }
 
@@ -232,9 +235,9 @@ void addWords(const std::string& name, std::set<std::string>& out) {
 // "men", "cooking", "dancing", "running"): a picture of flowers carries "flower".
 bool formOf(const std::string& keyword, const std::string& a) {
     static const std::map<std::string, std::string> irregular = {
-        {"man", "men"},   {"woman", "women"}, {"person", "people"}, {"child", "children"},
-        {"mouse", "mice"}, {"foot", "feet"},  {"tooth", "teeth"},   {"leaf", "leaves"},
-        {"goose", "geese"}, {"knife", "knives"}, {"wolf", "wolves"}, {"die", "dice"}};
+        {"man", "men"},     {"woman", "women"},  {"person", "people"}, {"child", "children"},
+        {"mouse", "mice"},  {"foot", "feet"},    {"tooth", "teeth"},   {"leaf", "leaves"},
+        {"goose", "geese"}, {"knife", "knives"}, {"wolf", "wolves"},   {"die", "dice"}};
     if (keyword == a) return true;
     if (a.empty() || a.find(' ') != std::string::npos) return false;
     const auto it = irregular.find(a);
@@ -331,7 +334,7 @@ std::map<std::string, std::set<std::string>> pictureKeywords() {
     }
     // One-colour icon sets: an icon carries the words of its name and the name itself, without
     // the numbers that tell variants of one thing apart ("bread-one").
-    static const std::set<std::string> numbers = {"one", "two", "three", "four", "five",
+    static const std::set<std::string> numbers = {"one", "two",   "three", "four", "five",
                                                   "six", "seven", "eight", "nine", "ten"};
     for (const auto& [prefix, file] : {std::pair<std::string, std::string>{kGameIcons, "game-icons"},
                                        std::pair<std::string, std::string>{kIconPark, "icon-park-solid"}}) {
@@ -361,7 +364,8 @@ std::map<std::string, std::set<std::string>> pictureKeywords() {
 
 TEST_F(Catalogue, EveryPictureCarriesItsAnswerAsAKeyword) {
     const auto keywords = pictureKeywords();
-    ASSERT_FALSE(keywords.empty()) << "the keyword data in tools/node_modules is missing: the asset build installs it";
+    ASSERT_FALSE(keywords.empty())
+        << "the keyword data in tools/node_modules is missing: the asset build installs it";
     for (const Puzzle& p : s_puzzles) {
         const std::string answer = normalised(p.w);
         for (const std::string& code : p.pictures) {

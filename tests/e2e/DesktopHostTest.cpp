@@ -14,8 +14,8 @@
 #include "engine/resource/FontCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 
 namespace fs = std::filesystem;
 

@@ -26,8 +26,16 @@ T readBack(const std::string& text) {
 TEST(FloatChars, TheFallbackWritesTheShortestTextThatReadsBackToTheSameValue) {
     std::mt19937 rng(31);
     std::uniform_real_distribution<double> any(-1e6, 1e6);
-    const double fixed[] = {0.0, 0.5, 0.1, 1.0 / 3, 1e-7, 123456789.25, 1e300, -2.5e-300,
-                            std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    const double fixed[] = {0.0,
+                            0.5,
+                            0.1,
+                            1.0 / 3,
+                            1e-7,
+                            123456789.25,
+                            1e300,
+                            -2.5e-300,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min()};
     auto check = [](double d) {
         const std::string text = viaFallback(d);
         EXPECT_EQ(readBack<double>(text), d) << text;
@@ -50,9 +58,9 @@ TEST(FloatChars, TheFallbackReadsWhatFromCharsReadsAndRefusesTheRest) {
     const struct {
         const char* text;
         bool ok;
-    } cases[] = {{"12", true},   {"-0.5", true}, {"1e3", true},   {".5", true},   {"5.", true},
-                 {"1E-2", true}, {"", false},    {"-", false},    {".", false},   {"+1", false},
-                 {" 1", false},  {"1 ", false},  {"0x10", false}, {"inf", false}, {"nan", false},
+    } cases[] = {{"12", true},   {"-0.5", true}, {"1e3", true},   {".5", true},    {"5.", true},
+                 {"1E-2", true}, {"", false},    {"-", false},    {".", false},    {"+1", false},
+                 {" 1", false},  {"1 ", false},  {"0x10", false}, {"inf", false},  {"nan", false},
                  {"1e", false},  {"1e+", false}, {"1,5", false},  {"1e999", false}};
     for (const auto& c : cases) {
         const std::string text = c.text;

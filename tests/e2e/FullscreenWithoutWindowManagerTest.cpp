@@ -50,8 +50,8 @@ public:
         if (pipe(fds) != 0) return false;
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                              nullptr};
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -204,18 +204,23 @@ protected:
         XImage* image = XGetImage(m_x, m_xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image) return {0, 0, 0, 0};
         const unsigned long p = XGetPixel(image, 0, 0);
-        const SDL_Color c{static_cast<Uint8>((p & image->red_mask) >> 16), static_cast<Uint8>((p & image->green_mask) >> 8),
+        const SDL_Color c{static_cast<Uint8>((p & image->red_mask) >> 16),
+                          static_cast<Uint8>((p & image->green_mask) >> 8),
                           static_cast<Uint8>(p & image->blue_mask), 255};
         XDestroyImage(image);
         return c;
     }
-    static bool red(SDL_Color c) { return c.r > 200 && c.g < 40 && c.b < 40; }
-    static bool black(SDL_Color c) { return c.r < 20 && c.g < 20 && c.b < 20; }
+    static bool red(SDL_Color c) {
+        return c.r > 200 && c.g < 40 && c.b < 40;
+    }
+    static bool black(SDL_Color c) {
+        return c.r < 20 && c.g < 20 && c.b < 20;
+    }
 
     // The picture fills the window's height, centred between bars, and clicks follow it.
     void expectLetterboxFor(Geometry g) {
-        const eng::Rect picture = eng::SdlRenderer::letterboxRect(eng::Size(1080, 1920), static_cast<float>(g.w),
-                                                                  static_cast<float>(g.h));
+        const eng::Rect picture = eng::SdlRenderer::letterboxRect(
+            eng::Size(1080, 1920), static_cast<float>(g.w), static_cast<float>(g.h));
         const int left = static_cast<int>(picture.origin.x), right = static_cast<int>(picture.getMaxX());
         const eng::Vec2 centre = m_window->windowToFrame(g.w / 2, g.h / 2);
         EXPECT_NEAR(centre.x, 540, 3);

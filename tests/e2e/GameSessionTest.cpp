@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "PicturoProcess.h"
 #include "tests/support/TempDir.h"

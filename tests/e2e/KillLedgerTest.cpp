@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "PicturoProcess.h"
-#include "tests/support/TempDir.h"
 #include "tests/play/automation/AutomationPlay.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ using play_automation::catalogueAnswers;
 using rapidjson::Document;
 
 // The keys a loss would show in: the balance, the position, what hints bought, what rewards paid.
-const char* const kLedgerKeys[] = {"coins", "pos", "hints_puzzle", "hints_exposed", "hints_removed",
-                                   "purchased_user", "ad", "lastClaimedForDay", "nextRewardScheduledDay",
-                                   "sound"};
+const char* const kLedgerKeys[] = {
+    "coins",          "pos", "hints_puzzle",      "hints_exposed",          "hints_removed",
+    "purchased_user", "ad",  "lastClaimedForDay", "nextRewardScheduledDay", "sound"};
 
 std::map<std::string, std::string> ledgerOf(const Document& store) {
     std::map<std::string, std::string> out;
@@ -38,8 +38,9 @@ std::map<std::string, std::string> ledgerOf(const Document& store) {
     for (const char* key : kLedgerKeys) {
         if (!s.HasMember(key)) continue;
         const auto& v = s[key];
-        out[key] = v.IsString() ? v.GetString() : v.IsBool() ? (v.GetBool() ? "true" : "false")
-                                                  : std::to_string(v.GetInt64());
+        out[key] = v.IsString() ? v.GetString()
+                   : v.IsBool() ? (v.GetBool() ? "true" : "false")
+                                : std::to_string(v.GetInt64());
     }
     return out;
 }
@@ -139,9 +140,9 @@ TEST(KillLedger, NothingEarnedOrPaidForIsLostToAKillAtAnyMoment) {
             if (m.startPos > 0) {
                 ASSERT_NO_FATAL_FAILURE(seedStore(data.path(), m.startPos));
             }
-            const std::vector<std::string> args = {"--headless", "--automation", "--frame", "1080x1920",
-                                                   "--assets", PICTURO_ASSETS_DIR, "--data", data.path(),
-                                                   "--seed", std::to_string(k + 1)};
+            const std::vector<std::string> args = {"--headless", "--automation",       "--frame", "1080x1920",
+                                                   "--assets",   PICTURO_ASSETS_DIR,   "--data",  data.path(),
+                                                   "--seed",     std::to_string(k + 1)};
             std::map<std::string, std::string> ledger;
             {
                 PicturoProcess p(args);
@@ -181,8 +182,9 @@ TEST(KillLedger, PaidHintsAreOnTheBoardAgainAfterAKill) {
     const std::vector<std::string> answers = catalogueAnswers();
     if (answers.empty()) GTEST_SKIP() << "the built catalogue is missing";
     TempDir data;
-    const std::vector<std::string> args = {"--headless", "--automation", "--frame", "1080x1920", "--assets",
-                                           PICTURO_ASSETS_DIR, "--data", data.path(), "--seed", "3"};
+    const std::vector<std::string> args = {
+        "--headless",       "--automation", "--frame",   "1080x1920", "--assets",
+        PICTURO_ASSETS_DIR, "--data",       data.path(), "--seed",    "3"};
     std::vector<std::string> slotsBefore;
     std::size_t keysBefore = 0;
     const auto slotLetters = [](PicturoProcess& p) {

@@ -153,7 +153,8 @@ protected:
     void tapName(const std::string& name) {
         const rapidjson::Document d = p->command("tapnode name=" + name + ",visible=true");
         ASSERT_TRUE(d.IsObject() && d["ok"].GetBool() && d["claimed"].GetBool())
-            << "no " << name << " to tap on " << scene() << "\n" << lastLines(p->log(), 20);
+            << "no " << name << " to tap on " << scene() << "\n"
+            << lastLines(p->log(), 20);
     }
     std::size_t count(const std::string& filter) { return find(*p, filter).size(); }
 
@@ -336,7 +337,8 @@ protected:
             bool tapped = false;
             for (const Box& l : find(*p, std::string("text=") + c + ",visible=true")) {
                 for (std::size_t h = 0; h < homes.size() && !tapped; ++h) {
-                    if (used[h] || std::fabs(l.x - homes[h].x) > 1 || std::fabs(l.y - homes[h].y) > 1) continue;
+                    if (used[h] || std::fabs(l.x - homes[h].x) > 1 || std::fabs(l.y - homes[h].y) > 1)
+                        continue;
                     used[h] = true;
                     std::ostringstream t;
                     t << "tap " << l.x << " " << l.y;
@@ -624,10 +626,10 @@ TEST_F(Playthrough, TheWholeGameFromFirstLaunchToTheLastPuzzle) {
         EXPECT_EQ(ratePrompts, 1);
     }
 
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("playthrough: %d puzzles in a row%s, %d level-ups (%d rolled again), %d daily rewards, 6 purchases\n",
-                n, n < kPuzzles ? " and the last one" : "", levelUps, rolledAgain, day);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf(
+        "playthrough: %d puzzles in a row%s, %d level-ups (%d rolled again), %d daily rewards, 6 purchases\n",
+        n, n < kPuzzles ? " and the last one" : "", levelUps, rolledAgain, day);
     std::printf("playthrough: ledger %s\n", ledger.summary().c_str());
     std::printf("playthrough: wall time %.1f s, simulated time %.1f s\n", wall, simulated);
     for (const std::string& part : missing) std::printf("playthrough: not in this build: %s\n", part.c_str());

@@ -6,8 +6,8 @@
 #include "engine/platform/FakeWebView.h"
 #include "engine/platform/WebView.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/host/RecordingHost.h"
 #include "tests/framework/Probes.h"
 #include "tests/support/GameFixture.h"
 

@@ -228,8 +228,8 @@ TEST_F(ZLayerTest, EventsReachOnNewCustomEventByValue) {
 
     // An event on the channel without a name is dropped by the screen and by an open dialog alike.
     eng::RefPtr<ProbeDialog> dialog = ProbeDialog::createDialog(screen->getDialogHost());
-    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(GameServices::CUSTOM_EVENT_CHANNEL,
-                                                                            nullptr);
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        GameServices::CUSTOM_EVENT_CHANNEL, nullptr);
     EXPECT_EQ(screen->events.size(), 2u);
     EXPECT_TRUE(dialog->events.empty());
 }

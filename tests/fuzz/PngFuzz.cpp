@@ -89,11 +89,14 @@ void check(const std::string& file) {
         SDL_Surface* theirs = IMG_LoadPNG_RW(rw);
         SDL_RWclose(rw);
         if (theirs) {
-            if (theirs->format->format != ours->format->format || theirs->w != ours->w || theirs->h != ours->h) std::abort();
+            if (theirs->format->format != ours->format->format || theirs->w != ours->w ||
+                theirs->h != ours->h)
+                std::abort();
             const size_t rowBytes = size_t(ours->w) * channels;
             for (int y = 0; y < ours->h; ++y) {
                 if (std::memcmp(static_cast<uint8_t*>(ours->pixels) + size_t(y) * ours->pitch,
-                                static_cast<uint8_t*>(theirs->pixels) + size_t(y) * theirs->pitch, rowBytes) != 0) {
+                                static_cast<uint8_t*>(theirs->pixels) + size_t(y) * theirs->pitch,
+                                rowBytes) != 0) {
                     std::abort();
                 }
             }

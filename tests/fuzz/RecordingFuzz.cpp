@@ -3,8 +3,8 @@
 // a recording that reads again, with the same events.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (error.empty()) std::abort();  // a refusal always says why
         return 0;
     }
-    std::string text = Recording::startLine(rec.seed, rec.frame, rec.clock, rec.desktopHost, rec.store) + "\n";
+    std::string text =
+        Recording::startLine(rec.seed, rec.frame, rec.clock, rec.desktopHost, rec.store) + "\n";
     for (const RecordedEvent& e : rec.events) text += Recording::eventLine(e) + "\n";
     text += Recording::endLine(rec.endFrame, rec.endStore, rec.endTree) + "\n";
     std::istringstream again(text);

@@ -34,7 +34,8 @@ std::string toUtf8(const std::u16string& u) {
     std::string out;
     for (std::size_t i = 0; i < u.size(); ++i) {
         char32_t cp = u[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < u.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (u[++i] - 0xDC00);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < u.size())
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (u[++i] - 0xDC00);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {

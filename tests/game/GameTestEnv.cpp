@@ -9,8 +9,8 @@
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/Host.h"
 #include "game/core/ZGame.h"
+#include "game/host/Host.h"
 
 namespace fs = std::filesystem;
 

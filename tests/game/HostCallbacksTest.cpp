@@ -14,8 +14,8 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/BridgeLinks.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/HostCalls.h"
 #include "game/core/ZGame.h"
+#include "game/host/HostCalls.h"
 
 namespace {
 

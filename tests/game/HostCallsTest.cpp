@@ -8,9 +8,9 @@
 #include "engine/platform/Log.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/Achievements.h"
+#include "game/core/ZGame.h"
 #include "game/host/Host.h"
 #include "game/host/HostCalls.h"
-#include "game/core/ZGame.h"
 
 namespace {
 

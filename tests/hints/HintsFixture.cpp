@@ -7,14 +7,14 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "game/framework/FrameworkLinks.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/framework/ZDialog.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
-#include "game/play/PaidHints.h"
 #include "game/play/Key.h"
+#include "game/play/PaidHints.h"
 #include "tests/support/ProcessTempDir.h"
 
 namespace fs = std::filesystem;

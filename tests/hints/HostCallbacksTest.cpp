@@ -13,10 +13,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/HostCalls.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/HostCalls.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "tests/hints/HintsFixture.h"
 

@@ -1,8 +1,8 @@
 // `cmake --install` of this build tree into a temporary prefix: the files a desktop expects, and the
 // installed game, moved elsewhere and started from another directory with no --assets, finding its
 // assets and playing a puzzle through the automation protocol.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,8 +47,8 @@ int runCommand(const std::vector<std::string>& args, const fs::path& logFile, st
     pid_t pid = -1;
     int status = 0;
     int code = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status))
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         code = WEXITSTATUS(status);
     posix_spawn_file_actions_destroy(&fa);
     log = slurp(logFile);
@@ -68,7 +68,8 @@ std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(co
 // Width and height from a PNG's header; {0, 0} when it is no PNG.
 std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
     const std::string d = slurp(file);
-    if (d.size() < 24 || d.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || d.compare(12, 4, "IHDR") != 0) return {0, 0};
+    if (d.size() < 24 || d.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || d.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
     auto be32 = [&](std::size_t at) {
         uint32_t v = 0;
         for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + i]);
@@ -83,17 +84,15 @@ protected:
         s_root = fs::temp_directory_path() / ("picturo-install-" + std::to_string(getpid()));
         fs::remove_all(s_root);
         fs::create_directories(s_root);
-        s_installCode = runCommand({PICTURO_CMAKE_COMMAND, "--install", PICTURO_BUILD_DIR, "--prefix",
-                                    (s_root / "prefix").string()},
-                                   s_root / "install.log", s_installLog);
+        s_installCode = runCommand(
+            {PICTURO_CMAKE_COMMAND, "--install", PICTURO_BUILD_DIR, "--prefix", (s_root / "prefix").string()},
+            s_root / "install.log", s_installLog);
     }
     static void TearDownTestSuite() {
         std::error_code ec;
         fs::remove_all(s_root, ec);
     }
-    void SetUp() override {
-        ASSERT_EQ(s_installCode, 0) << s_installLog;
-    }
+    void SetUp() override { ASSERT_EQ(s_installCode, 0) << s_installLog; }
 
     static fs::path s_root;
     static int s_installCode;
@@ -108,13 +107,13 @@ std::string InstalledGame::s_installLog;
 
 TEST_F(InstalledGame, LaysOutTheFilesADesktopLooksFor) {
     const fs::path prefix = s_root / "prefix";
-    for (const char* file : {"bin/picturo", "share/picturo/levels.json", "share/picturo/w1600/demo/panel.png",
-                             "share/picturo/ttf/Roboto-Bold.ttf", "share/applications/picturo.desktop",
-                             "share/icons/hicolor/scalable/apps/picturo.svg", "share/man/man6/picturo.6.gz",
-                             "share/doc/picturo/copyright", "share/doc/picturo/CREDITS.md",
-                             "share/doc/picturo/changelog.gz", "share/doc/picturo/automation.md",
-                             "share/doc/picturo/LICENSES/Roboto.txt",
-                             "share/doc/picturo/LICENSES/Twemoji-graphics-CC-BY-4.0.txt"}) {
+    for (const char* file :
+         {"bin/picturo", "share/picturo/levels.json", "share/picturo/w1600/demo/panel.png",
+          "share/picturo/ttf/Roboto-Bold.ttf", "share/applications/picturo.desktop",
+          "share/icons/hicolor/scalable/apps/picturo.svg", "share/man/man6/picturo.6.gz",
+          "share/doc/picturo/copyright", "share/doc/picturo/CREDITS.md", "share/doc/picturo/changelog.gz",
+          "share/doc/picturo/automation.md", "share/doc/picturo/LICENSES/Roboto.txt",
+          "share/doc/picturo/LICENSES/Twemoji-graphics-CC-BY-4.0.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     }
     EXPECT_NE(fs::status(prefix / "bin/picturo").permissions() & fs::perms::others_exec, fs::perms::none);
@@ -125,7 +124,8 @@ TEST_F(InstalledGame, LaysOutTheFilesADesktopLooksFor) {
     // Each bitmap icon has the pixel size its theme directory names.
     for (uint32_t size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u, 512u}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        EXPECT_EQ(pngSize(prefix / "share/icons/hicolor" / dir / "apps/picturo.png"), std::make_pair(size, size))
+        EXPECT_EQ(pngSize(prefix / "share/icons/hicolor" / dir / "apps/picturo.png"),
+                  std::make_pair(size, size))
             << dir;
     }
 
@@ -209,8 +209,9 @@ TEST(InstalledAssets, AreTakenOnlyFromAPrefixWithACatalogue) {
         std::ofstream(file) << "[]";
     };
     touch(root / "real/share/picturo/levels.json");
-    fs::create_directories(root / "stray/share/picturo");  // a share/picturo beside a build tree, no catalogue
-    touch(root / "file/share/picturo");                    // not even a directory
+    fs::create_directories(root /
+                           "stray/share/picturo");  // a share/picturo beside a build tree, no catalogue
+    touch(root / "file/share/picturo");             // not even a directory
     struct Case {
         const char* binary;
         std::string expected;

@@ -24,13 +24,13 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/Achievements.h"
-#include "game/host/HostMethods.h"
 #include "game/bridge/BridgeLinks.h"
-#include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/HostCalls.h"
-#include "game/host/JniHost.h"
 #include "game/core/ZGame.h"
+#include "game/host/Host.h"
+#include "game/host/HostCalls.h"
+#include "game/host/HostMethods.h"
+#include "game/host/JniHost.h"
 
 namespace fs = std::filesystem;
 

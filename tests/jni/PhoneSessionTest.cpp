@@ -9,6 +9,7 @@
 
 #include "app/android/AndroidMain.h"
 #include "app/android/PhoneSession.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/resource/AssetSource.h"
@@ -16,7 +17,6 @@
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"

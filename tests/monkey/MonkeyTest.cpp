@@ -1186,8 +1186,9 @@ TEST_F(RecordedMonkey, APlantedFaultIsRecordedAndItsReplayFailsTheSameWay) {
     // The report is shown once, so its form can be read, but marked line by line as the planted fault's:
     // it names an exit code and a recording as a real failure's would, and the recording goes with the
     // test's directory.
-    std::printf("monkey: the planted fault was found, recorded and replayed, as expected (not a failure); "
-                "its report, as a real failure would print it:\n");
+    std::printf(
+        "monkey: the planted fault was found, recorded and replayed, as expected (not a failure); "
+        "its report, as a real failure would print it:\n");
     std::istringstream lines(failure);
     for (std::string line; std::getline(lines, line);) std::printf("  expected | %s\n", line.c_str());
     std::printf("monkey: the planted fault's recording is removed with the test's directory\n");

@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
-#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameCompletedScene.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/Shots.h"
 
 namespace fs = std::filesystem;
 

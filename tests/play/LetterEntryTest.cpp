@@ -1,9 +1,9 @@
 // Letter entry and the answer check on the real screen.
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "tests/play/PlayFixture.h"
@@ -148,7 +148,9 @@ TEST_F(LetterEntry, KeyTakenBackWhileTheLastFlightIsInTheAirSendsNoCheck) {
 // comes down over the keyboard's top row; a flight crosses it); a tap on a key at home takes that key,
 // never the placed one in front of it, which the screen's order of keys would find first.
 TEST_F(LetterEntry, ATapOnAKeyAtHomeTakesItEvenUnderAPlacedKey) {
-    const auto world = [](const Key* k, eng::Vec2 local) { return k->getParent()->convertToWorldSpace(local); };
+    const auto world = [](const Key* k, eng::Vec2 local) {
+        return k->getParent()->convertToWorldSpace(local);
+    };
     // The keys are shuffled anew at every opening: boards are tried until a placed key lies over a key
     // at home that comes later in the screen's order, while the word is typed one tap a frame.
     for (int board = 0; board < 40; ++board) {
@@ -161,7 +163,8 @@ TEST_F(LetterEntry, ATapOnAKeyAtHomeTakesItEvenUnderAPlacedKey) {
                 if (!keys[i]->isMoved()) continue;
                 for (std::size_t j = i + 1; j < keys.size(); ++j) {
                     Key* k = keys[j];
-                    if (k->isMoved() || !keys[i]->getBoundingBox().containsPoint(k->getHomePosition())) continue;
+                    if (k->isMoved() || !keys[i]->getBoundingBox().containsPoint(k->getHomePosition()))
+                        continue;
                     tap(world(k, k->getHomePosition()));
                     EXPECT_TRUE(k->isMoved()) << "the tap went to the placed key in front of it";
                     EXPECT_TRUE(keys[i]->isMoved()) << "the placed key was sent home";

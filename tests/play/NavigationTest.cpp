@@ -4,11 +4,11 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "game/framework/FrameworkLinks.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/framework/FrameworkLinks.h"
 #include "game/framework/ZLabel.h"
 #include "game/framework/ZLayer.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "game/play/PlayLinks.h"
@@ -122,9 +122,9 @@ TEST_F(Navigation, ReturningToTheScreenKeepsThePuzzleInPlay) {
 TEST_F(Navigation, ReturningOverAPaidOverlayShowsNoAwardAndPaysNothingMore) {
     const auto awardShown = [this] {
         return findNode([](eng::Node* n) {
-            auto* l = dynamic_cast<ZLabel*>(n);
-            return l && l->getString() == "+3" && l->isVisible();
-        }) != nullptr;
+                   auto* l = dynamic_cast<ZLabel*>(n);
+                   return l && l->getString() == "+3" && l->isVisible();
+               }) != nullptr;
     };
     const int before = ZGame::getInstance()->getCoins();
     solve();

@@ -14,8 +14,8 @@
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
 #include "game/play/GameScene.h"
-#include "game/play/PaidHints.h"
 #include "game/play/Key.h"
+#include "game/play/PaidHints.h"
 #include "tests/support/ProcessTempDir.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "tests/play/PlayFixture.h"
 

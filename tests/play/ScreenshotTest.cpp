@@ -5,15 +5,15 @@
 #include <string>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
-#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "game/play/GameScene.h"
 #include "game/play/Key.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/Shots.h"
 
 namespace fs = std::filesystem;
 
@@ -109,16 +109,18 @@ TEST_F(Screenshots, LevelUpScreenRollAndAward) {
 // it, on every screen type.
 TEST_F(Screenshots, RollAgainReadsAndHasRoomOnEveryScreenType) {
     if (builtImageFolder(10).empty()) GTEST_SKIP() << "the built assets are missing";
-    for (eng::Size frame : {eng::Size(1440, 3200), eng::Size(720, 1280), eng::Size(1080, 1920), eng::Size(1080, 1800),
-                            eng::Size(1080, 1620), eng::Size(1536, 2048)}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)));
+    for (eng::Size frame : {eng::Size(1440, 3200), eng::Size(720, 1280), eng::Size(1080, 1920),
+                            eng::Size(1080, 1800), eng::Size(1080, 1620), eng::Size(1536, 2048)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(frame.width)) + "x" +
+                     std::to_string(static_cast<int>(frame.height)));
         launchAt(frame);
         GameScene* s = openPuzzle(10);
         ASSERT_TRUE(s);
         finishPictureLoads();
         solve();
         advance(1.5);
-        ASSERT_TRUE(tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kGetRewardsName; })));
+        ASSERT_TRUE(
+            tapNode(findNode([](eng::Node* n) { return n->getName() == GameScene::kGetRewardsName; })));
         advance(6);  // the roll, the award, and the offer grown in
         eng::Node* text = findNode([](eng::Node* n) {
             auto* l = dynamic_cast<eng::Label*>(n);

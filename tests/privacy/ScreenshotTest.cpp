@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
-#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
@@ -12,6 +11,7 @@
 #include "game/privacy/DataSettingsDialog.h"
 #include "game/privacy/PrivacyScene.h"
 #include "tests/privacy/PrivacyFixture.h"
+#include "tests/support/Shots.h"
 
 namespace fs = std::filesystem;
 

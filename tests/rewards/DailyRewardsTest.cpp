@@ -7,9 +7,9 @@
 
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/core/ZGame.h"
 #include "game/host/PersistedKeys.h"
 #include "game/host/RecordingHost.h"
-#include "game/core/ZGame.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "tests/rewards/RewardsFixture.h"
 

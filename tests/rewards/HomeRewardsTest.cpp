@@ -9,13 +9,13 @@
 #include "game/core/ZGame.h"
 #include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
+#include "game/play/PlayLinks.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/rewards/StoreDialog.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/SideMenu.h"
 #include "game/screens/SplashScene.h"
 #include "tests/rewards/RewardsFixture.h"
-#include "game/play/PlayLinks.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ TEST_F(HomeRewardsTest, TheSideMenuRowsOpenTheDialogs) {
         openScreen();
         ASSERT_TRUE(tapNode(screen()->getRootLayer()->getChildByTag(GameScene::kMenuTag)));
         advance(0.3);
-        auto* menu = dynamic_cast<SideMenu*>(screen()->getRootLayer()->getChildByTag(PlayLinks::kSideMenuTag));
+        auto* menu =
+            dynamic_cast<SideMenu*>(screen()->getRootLayer()->getChildByTag(PlayLinks::kSideMenuTag));
         ASSERT_TRUE(menu);
         ASSERT_TRUE(tapNode(button(menu->getItems(), tag)));
         advance(0.3);

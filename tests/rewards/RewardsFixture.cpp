@@ -2,9 +2,9 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/scene/Node.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/GameServices.h"
 #include "game/framework/ZDialog.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 
 void RewardsFixture::SetUp() {

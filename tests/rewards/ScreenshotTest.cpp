@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
-#include "game/host/PersistedKeys.h"
-#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/resource/FontCache.h"
 #include "engine/scene/Label.h"
@@ -19,11 +17,13 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/ZGame.h"
+#include "game/host/PersistedKeys.h"
 #include "game/play/GameScene.h"
 #include "game/play/PlayLinks.h"
 #include "game/rewards/DailyRewardsDialog.h"
 #include "game/rewards/StoreDialog.h"
 #include "tests/rewards/RewardsFixture.h"
+#include "tests/support/Shots.h"
 
 namespace fs = std::filesystem;
 
@@ -123,9 +123,11 @@ TEST_F(RewardsShots, DayCardsAreWholeAndCentredOverTheirDayNames) {
         ZDialog* d = topDialog();
         ASSERT_TRUE(d);
         eng::Node* panel = d->getPanel();
-        auto* ladder = childWhere<eng::Sprite>(
-            panel, [](eng::Sprite* s) { return s->getImageName().find("daily_rewards_coins") != std::string::npos; });
-        auto* days = childWhere<eng::Label>(panel, [](eng::Label* l) { return l->getString().rfind("Day 1", 0) == 0; });
+        auto* ladder = childWhere<eng::Sprite>(panel, [](eng::Sprite* s) {
+            return s->getImageName().find("daily_rewards_coins") != std::string::npos;
+        });
+        auto* days = childWhere<eng::Label>(
+            panel, [](eng::Label* l) { return l->getString().rfind("Day 1", 0) == 0; });
         ASSERT_TRUE(ladder && days);
         ASSERT_GT(ladder->getContentSize().width, 0) << "the picture is built";
 
@@ -161,8 +163,8 @@ TEST_F(RewardsShots, DayCardsAreWholeAndCentredOverTheirDayNames) {
             const float before = eng::FontCache::measureText(font, text.substr(0, at)).width / csf;
             const float wordWidth = eng::FontCache::measureText(font, word).width / csf;
             const float textLeft = (days->getContentSize().width - days->getTextSize().width) / 2;
-            const eng::Vec2 wordCentre =
-                days->convertToWorldSpace({textLeft + before + wordWidth / 2, days->getContentSize().height / 2});
+            const eng::Vec2 wordCentre = days->convertToWorldSpace(
+                {textLeft + before + wordWidth / 2, days->getContentSize().height / 2});
             const eng::Vec2 cardCentre =
                 ladder->convertToWorldSpace({(cards[i].first + cards[i].second) / 2, rowY});
             EXPECT_NEAR(cardCentre.x, wordCentre.x, 2.5f) << word;

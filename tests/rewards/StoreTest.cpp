@@ -12,11 +12,11 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
-#include "game/core/GameEvents.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/RecordingHost.h"
+#include "game/core/GameEvents.h"
 #include "game/core/ZGame.h"
 #include "game/framework/ZLabel.h"
+#include "game/host/RecordingHost.h"
 #include "game/play/GameScene.h"
 #include "game/play/HintDialog.h"
 #include "game/play/SolveDialog.h"
@@ -219,7 +219,8 @@ TEST_F(StoreTest, ItsPictureIsHandedToTheRenderersCopyAShareAFrameBeforeItShows)
     const int popIn = static_cast<int>(std::lround((ZDialog::kPopGrowTime + ZDialog::kPopSettleTime) * 60));
     for (int frame = 1; frame <= popIn && !shownAt; ++frame) {
         frames(1);
-        if (!landedAt && eng::TextureCache::getInstance()->getTextureForKey(StoreDialog::kPicture)) landedAt = frame;
+        if (!landedAt && eng::TextureCache::getInstance()->getTextureForKey(StoreDialog::kPicture))
+            landedAt = frame;
         if (d->getStorePicture()->getTexture()) shownAt = frame;
     }
     eng::Director::getInstance()->setRenderer(nullptr);

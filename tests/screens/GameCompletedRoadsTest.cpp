@@ -3,11 +3,11 @@
 #include "engine/core/Director.h"
 #include "game/core/ZGame.h"
 #include "game/play/GameCompletedScene.h"
+#include "game/play/PlayLinks.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MoreAppsScene.h"
 #include "game/screens/SideMenu.h"
 #include "tests/screens/ScreensFixture.h"
-#include "game/play/PlayLinks.h"
 
 class GameCompletedRoads : public ScreensFixture {};
 
@@ -23,7 +23,8 @@ TEST_F(GameCompletedRoads, HomePlaySideMenuMoreAppsAndBack) {
     // The side menu opens beside the content; the back key closes it and stays.
     ASSERT_TRUE(tapNode(completed->getContentLayer()->getChildByTag(GameCompletedScene::kMenuTag)));
     advance(0.5);
-    auto* menu = dynamic_cast<SideMenu*>(completed->getContentLayer()->getChildByTag(PlayLinks::kSideMenuTag));
+    auto* menu =
+        dynamic_cast<SideMenu*>(completed->getContentLayer()->getChildByTag(PlayLinks::kSideMenuTag));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isShown());
     pressBack();

@@ -4,10 +4,10 @@
 #include "game/framework/FrameworkLinks.h"
 #include "game/framework/ZLayer.h"
 #include "game/play/GameScene.h"
+#include "game/play/PlayLinks.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/MoreAppsScene.h"
 #include "game/screens/SideMenu.h"
-#include "game/play/PlayLinks.h"
 
 void ScreensFixture::SetUp() {
     PuzzleFixture::SetUp();

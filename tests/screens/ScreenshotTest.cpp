@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/OffscreenRenderer.h"
-#include "tests/support/Shots.h"
 #include "engine/core/Director.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -12,6 +11,7 @@
 #include "game/screens/HomeScene.h"
 #include "game/screens/SideMenu.h"
 #include "tests/screens/ScreensFixture.h"
+#include "tests/support/Shots.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
@@ -18,10 +18,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/host/Host.h"
 #include "game/bridge/HostCallbacks.h"
-#include "game/host/RecordingHost.h"
 #include "game/core/ZGame.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 #include "game/privacy/PrivacyScene.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/SplashScene.h"
@@ -132,7 +132,8 @@ TEST_F(Splash, LoadsPicturesAndSheetsInOrderAndPreloadsEverySound) {
     eng::TextureCache::getInstance()->setInsertObserver({});
     const std::vector<std::string> expected = {
         "splash-screen.webp",  // the splash's own sheet, before anything is built
-        "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png", "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
+        "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png", "background.webp",
+        "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
         // the sheets' textures, as each sheet loads
         "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
     EXPECT_EQ(cached, expected);
@@ -189,9 +190,11 @@ TEST_F(Splash, WithoutThreadsThePreloadIsSpreadOverFramesAndTheHandOverWaitsForI
     eng::TextureCache::getInstance()->setInsertObserver({});
     ASSERT_TRUE(home());
     const std::vector<std::string> expected = {
-        "splash-screen.webp", "menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
-        "background.webp", "img-border.png", "white-button.png", "img-bg.png", "img-mask.png",
-        "rgba4_pack1.webp", "rgba4_pack2.webp", "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+        "splash-screen.webp", "menu-shadow.png",  "daily_rewards_coins.png",
+        "logo.png",           "dialog.png",       "background.webp",
+        "img-border.png",     "white-button.png", "img-bg.png",
+        "img-mask.png",       "rgba4_pack1.webp", "rgba4_pack2.webp",
+        "rgba8_pack1.png",    "rgba8_pack2.png",  "consent.png"};
     ASSERT_GE(cached.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(cached.begin(), cached.begin() + expected.size()), expected);
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("rgba8_pack1.plist"));
@@ -218,10 +221,10 @@ TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
 // frames' worth each, so the first screens draw without making them; once it holds a picture, the
 // picture's own pixels are given up. Without a renderer (headless) the pictures keep them.
 TEST_F(Splash, HandsThePicturesToTheWindowsRendererBeforeTheHandOver) {
-    const char* const pictures[] = {"menu-shadow.png", "daily_rewards_coins.png", "logo.png", "dialog.png",
-                                    "background.webp", "img-border.png", "white-button.png",
-                                    "img-bg.png", "img-mask.png", "rgba4_pack1.webp", "rgba4_pack2.webp",
-                                    "rgba8_pack1.png", "rgba8_pack2.png", "consent.png"};
+    const char* const pictures[] = {
+        "menu-shadow.png",  "daily_rewards_coins.png", "logo.png",        "dialog.png",   "background.webp",
+        "img-border.png",   "white-button.png",        "img-bg.png",      "img-mask.png", "rgba4_pack1.webp",
+        "rgba4_pack2.webp", "rgba8_pack1.png",         "rgba8_pack2.png", "consent.png"};
     eng::OffscreenRenderer window(108, 192);
     window.renderer().setReleasesPixels(true);
     eng::Director* director = eng::Director::getInstance();

@@ -268,7 +268,8 @@ void HtmlDisplayList::replay(Renderer& renderer, const Rect& view, float originX
         }
         // Boxes go without a texture: a renderer fills a plain rectangle far faster than it samples the
         // atlas's white patch over it (SDL's software renderer by a factor of ten for a page background).
-        const Texture* tex = op.entry == -2 ? nullptr : m_textures[static_cast<std::size_t>(op.texture)].get();
+        const Texture* tex =
+            op.entry == -2 ? nullptr : m_textures[static_cast<std::size_t>(op.texture)].get();
         // Quads and other polygons go in separate calls, so that a renderer can take a call of quads six
         // indices at a time (SDL's software renderer copies and fills them instead of rasterising).
         const bool quad = a.size() == 4;

@@ -256,7 +256,8 @@ bool HtmlWebView::needsLayoutStep() {
     if (m_url.empty() || f.size.width <= 0 || f.size.height <= 0) return false;
     const float deviceScale = std::max(0.01f, Director::getInstance()->getScaleY() * kPointsPerPixel);
     const int width = std::max(1, static_cast<int>(std::floor(f.size.width / kPointsPerPixel)));
-    return m_needDocument || m_needLayout || m_needRecord || deviceScale != m_docScale || width != m_layoutWidth;
+    return m_needDocument || m_needLayout || m_needRecord || deviceScale != m_docScale ||
+           width != m_layoutWidth;
 }
 
 void HtmlWebView::record() {
@@ -427,7 +428,8 @@ bool HtmlWebView::isPrepared(Renderer& renderer) {
     if (needsLayoutStep()) return false;
     if (!renderer.rasterisesInSoftware() || isBackgroundTransparent() || !m_document) return true;
     const PictureKey key = pictureKeyFor(getFrame());
-    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels || key.pixelsH > kMaxPicturePixels)
+    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels ||
+        key.pixelsH > kMaxPicturePixels)
         return true;  // drawn as is
     // Once a page has been shown, its picture scrolled elsewhere is made again at the draw, as scrolling
     // does: only a new page (or a new frame) waits for its picture.
@@ -465,7 +467,8 @@ void HtmlWebView::drawBlank(Renderer& renderer, const Rect& f) {
 
 Texture* HtmlWebView::pagePicture(const Rect& f) {
     const PictureKey key = pictureKeyFor(f);
-    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels || key.pixelsH > kMaxPicturePixels)
+    if (key.pixelsW <= 0 || key.pixelsH <= 0 || key.pixelsW > kMaxPicturePixels ||
+        key.pixelsH > kMaxPicturePixels)
         return nullptr;
     if (m_picture && key == m_pictureKey) return m_picture.get();
     m_picture = nullptr;

@@ -5,9 +5,9 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/resource/Texture.h"
 #include "engine/core/FrameOverlay.h"
 #include "engine/platform/WebView.h"
+#include "engine/resource/Texture.h"
 
 namespace litehtml {
 class document;

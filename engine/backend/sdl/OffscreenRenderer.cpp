@@ -90,8 +90,12 @@ OffscreenRenderer::~OffscreenRenderer() {
     if (m_surface) SDL_FreeSurface(m_surface);
 }
 
-int OffscreenRenderer::width() const { return m_surface ? m_surface->w : 0; }
-int OffscreenRenderer::height() const { return m_surface ? m_surface->h : 0; }
+int OffscreenRenderer::width() const {
+    return m_surface ? m_surface->w : 0;
+}
+int OffscreenRenderer::height() const {
+    return m_surface ? m_surface->h : 0;
+}
 
 void OffscreenRenderer::renderNode(Node* root, const Size& designSize, const Color4B& clear,
                                    bool withOverlays) {
@@ -119,7 +123,8 @@ Color4B OffscreenRenderer::pixelAtDesign(const Vec2& p, const Size& designSize) 
     if (!m_surface || designSize.width <= 0 || designSize.height <= 0) return Color4B(0, 0, 0, 0);
     const float sx = static_cast<float>(m_surface->w) / designSize.width;
     const float sy = static_cast<float>(m_surface->h) / designSize.height;
-    return pixelAt(static_cast<int>(std::floor(p.x * sx)), static_cast<int>(std::floor(m_surface->h - p.y * sy)));
+    return pixelAt(static_cast<int>(std::floor(p.x * sx)),
+                   static_cast<int>(std::floor(m_surface->h - p.y * sy)));
 }
 
 namespace {

@@ -67,7 +67,8 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
         m_stats.updatesOver4Ms += updateMs > 4;
         const double costMs = updateMs + drawMs;
         m_stats.framesOver16_7Ms += costMs > 1000.0 / 60;
-        ++m_stats.costTenthsMs[std::min<size_t>(m_stats.costTenthsMs.size() - 1, static_cast<size_t>(costMs * 10))];
+        ++m_stats.costTenthsMs[std::min<size_t>(m_stats.costTenthsMs.size() - 1,
+                                                static_cast<size_t>(costMs * 10))];
         if (m_observer) {
             FrameTiming t;
             t.frame = m_stats.frames;
@@ -75,7 +76,8 @@ void SdlFrameLoop::run(const std::function<bool()>& betweenFrames) {
             t.renderMs = drawMs;
             t.presentMs = (frameEnd - presentStart) * 1000;
             t.cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
-            t.intervalMs = lastPresentEnd < 0 ? (frameEnd - frameStart) * 1000 : (frameEnd - lastPresentEnd) * 1000;
+            t.intervalMs =
+                lastPresentEnd < 0 ? (frameEnd - frameStart) * 1000 : (frameEnd - lastPresentEnd) * 1000;
             m_observer(t);
         }
         lastPresentEnd = frameEnd;

@@ -47,7 +47,9 @@ public:
         double cpuMs = 0;
     };
     // Called after every frame's present (benchmarks sort the frames by screen).
-    void setFrameObserver(std::function<void(const FrameTiming&)> observer) { m_observer = std::move(observer); }
+    void setFrameObserver(std::function<void(const FrameTiming&)> observer) {
+        m_observer = std::move(observer);
+    }
 
     // Runs until the window is closed, the Director ends, or `betweenFrames` returns false.
     // `betweenFrames` runs on this thread before each frame (automation commands are run there).

@@ -143,7 +143,8 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
     // A copy's destination lies on whole pixels (onPixelEdges) and SDL stretches the source onto it:
     // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
-    const bool whole = src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
+    const bool whole =
+        src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
     if (!m_smooth || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
     if (!whole) return resampledPartFor(tex, sdlTex, src, w, h);
     Resampled& r = m_resampled[tex];
@@ -246,7 +247,8 @@ bool SdlRenderer::prepareTexture(const Texture* tex, std::size_t& budgetBytes) {
         if (!startUpload(tex, m_upload)) return true;  // no pixels: nothing to hold
         // Making the texture costs about what filling it does (SDL clears the new pixels): it takes its
         // share of the budget, so a large picture's rows start on the next call.
-        const std::size_t made = static_cast<std::size_t>(tex->getPixelsWide()) * static_cast<std::size_t>(tex->getPixelsHigh()) * 4;
+        const std::size_t made = static_cast<std::size_t>(tex->getPixelsWide()) *
+                                 static_cast<std::size_t>(tex->getPixelsHigh()) * 4;
         budgetBytes = budgetBytes > made ? budgetBytes - made : 0;
         if (budgetBytes == 0) return !m_upload.tex;
     }
@@ -281,15 +283,16 @@ bool SdlRenderer::startUpload(const Texture* tex, Upload& u) {
     SDL_Surface* surface = const_cast<Texture*>(tex)->acquireSurface();
     if (!surface) return false;
     const uint32_t to = heldFormat(m_renderer, surface);
-    SDL_Texture* sdlTex = to == SDL_PIXELFORMAT_UNKNOWN
-                              ? SDL_CreateTextureFromSurface(m_renderer, surface)
-                              : SDL_CreateTexture(m_renderer, to, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    SDL_Texture* sdlTex =
+        to == SDL_PIXELFORMAT_UNKNOWN
+            ? SDL_CreateTextureFromSurface(m_renderer, surface)
+            : SDL_CreateTexture(m_renderer, to, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
     // Bound at once, so a picture that dies half way up takes its SDL texture with it. A picture the
     // renderer cannot take (too large, say) stays bound to null and is not retried every frame.
     setBoundTexture(tex, sdlTex);
     if (!sdlTex) {
-        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(), surface->w,
-                 surface->h, SDL_GetError());
+        ENG_LOGW(kTag, "cannot create an SDL texture for \"%s\" (%dx%d): %s", tex->getName().c_str(),
+                 surface->w, surface->h, SDL_GetError());
         return true;
     }
     u = Upload{tex, sdlTex, to, to == SDL_PIXELFORMAT_UNKNOWN ? surface->h : 0};
@@ -313,7 +316,8 @@ bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
     while (u.nextRow < surface->h && budgetBytes > 0) {
         const int rows = std::min(kBandRows, surface->h - u.nextRow);
         const SDL_Rect rect{0, u.nextRow, surface->w, rows};
-        const auto* from = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(u.nextRow) * surface->pitch;
+        const auto* from =
+            static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(u.nextRow) * surface->pitch;
         bool ok;
         if (converts) {
             m_band.resize(static_cast<size_t>(pitch) * kBandRows);
@@ -335,7 +339,8 @@ bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
     // The SDL texture holds the pixels now; a picture that can be read from its file again gives its own
     // copy up.
     const std::size_t held = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-    if (m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && m_returnFreedMemory && held >= kLargePicture)
+    if (m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && m_returnFreedMemory &&
+        held >= kLargePicture)
         returnFreedMemory();
     u = Upload{};
     if (!m_upload.tex) {
@@ -424,7 +429,9 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* vertices, int 
 // is copied, any other drawn as geometry, in their order.
 bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
                             const int* indices, int indexCount) {
-    auto plain = [&](const Vertex* v, const int* idx) { return tex ? copyQuad(tex, sdlTex, v, idx) : fillQuad(v, idx); };
+    auto plain = [&](const Vertex* v, const int* idx) {
+        return tex ? copyQuad(tex, sdlTex, v, idx) : fillQuad(v, idx);
+    };
     if (vertexCount == 4 && indexCount == 6) return plain(vertices, indices);
     for (int i = 0; i < indexCount; ++i) {
         if (indices[i] < 0 || indices[i] >= vertexCount) return false;  // the geometry path logs it
@@ -458,8 +465,8 @@ bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Verte
     return true;
 }
 
-void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, int vertexCount,
-                              const int* indices, int indexCount) {
+void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices,
+                              int vertexCount, const int* indices, int indexCount) {
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
         flush();
@@ -626,8 +633,8 @@ bool plainRectangle(const float px[4], const float py[4], const int* indices, fl
 }
 }  // namespace
 
-bool SdlRenderer::plainQuad(const Vertex* v, const int* indices, float px[4], float py[4], float& x0, float& y0,
-                            float& x1, float& y1) const {
+bool SdlRenderer::plainQuad(const Vertex* v, const int* indices, float px[4], float py[4], float& x0,
+                            float& y0, float& x1, float& y1) const {
     for (int i = 0; i < 4; ++i) {
         px[i] = v[i].position.x * m_scaleX;
         py[i] = m_output.height - v[i].position.y * m_scaleY;
@@ -643,8 +650,8 @@ bool SdlRenderer::fillQuad(const Vertex* v, const int* indices) {
     restoreModulatedTexture();
     const Color4B& c = v[0].color;
     // Opaque and blended normally: the fill replaces what is under it.
-    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 && m_blend == BlendMode::Alpha ? SDL_BLENDMODE_NONE
-                                                                                     : sdlBlend(m_blend));
+    SDL_SetRenderDrawBlendMode(
+        m_renderer, c.a == 255 && m_blend == BlendMode::Alpha ? SDL_BLENDMODE_NONE : sdlBlend(m_blend));
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
     const SDL_FRect rect = onPixelEdges(x0, y0, x1, y1);
     if (rect.w <= 0 || rect.h <= 0) return true;  // no pixel centre inside: nothing to draw
@@ -698,7 +705,7 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
 
     const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
     if (dst.w <= 0 || dst.h <= 0) return true;  // no pixel centre inside: nothing to draw
-    flush();  // what came before is drawn first
+    flush();                                    // what came before is drawn first
     const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect from = src;
     if (SDL_Texture* resampled = flip ? nullptr : resampledFor(tex, sdlTex, src, dst)) {
@@ -709,8 +716,8 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
     return true;
 }
 
-void SdlRenderer::copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& from, const SDL_FRect& dst,
-                           int flip, const Color4B& c) {
+void SdlRenderer::copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& from,
+                           const SDL_FRect& dst, int flip, const Color4B& c) {
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
     const SDL_BlendMode blend = replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend);
@@ -807,7 +814,8 @@ void SdlRenderer::drawTrimmedGeometry(const Texture* tex, SDL_Texture* sdlTex, c
     double ux[4], vy[4];
     // Texel corners, as the whole texels they stand for.
     auto snap = [](double t) { return std::fabs(t - std::round(t)) <= 1.0 / 256 ? std::round(t) : t; };
-    for (int i = 0; i < 4; ++i) ux[i] = snap(whole[i].texCoord.x * tw), vy[i] = snap(whole[i].texCoord.y * th);
+    for (int i = 0; i < 4; ++i)
+        ux[i] = snap(whole[i].texCoord.x * tw), vy[i] = snap(whole[i].texCoord.y * th);
     const double left = std::round(std::min({ux[0], ux[1], ux[2], ux[3]}));
     const double top = std::round(std::min({vy[0], vy[1], vy[2], vy[3]}));
     const double right = std::round(std::max({ux[0], ux[1], ux[2], ux[3]}));
@@ -852,7 +860,8 @@ SDL_Texture* SdlRenderer::trimmedFor(const Texture* tex, SDL_Texture* sdlTex, co
     SDL_Texture* picture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, whole.w, whole.h);
     // w × h zero: the whole picture itself is what is kept (for geometry).
     const bool resample = w > 0 && h > 0;
-    SDL_Texture* out = resample ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h) : nullptr;
+    SDL_Texture* out =
+        resample ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h) : nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
     SDL_Rect viewport, clip;
     SDL_RenderGetViewport(m_renderer, &viewport);

@@ -45,7 +45,8 @@ public:
 
     void drawTriangles(const Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount) override;
-    void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part, const Rect& regionPx) override;
+    void drawTrimmedQuad(const Texture* tex, const Vertex* whole, const Vertex* part,
+                         const Rect& regionPx) override;
     void setBlendMode(BlendMode mode) override;
     bool rasterisesInSoftware() const override { return m_software; }
     // Uploads a band of rows at a time, converting a format the renderer does not take on the way; the
@@ -143,7 +144,8 @@ private:
         int w = 0, h = 0;          // the size `texture` holds
         int lastW = 0, lastH = 0;  // the size of the previous scaled copy
     };
-    SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, const SDL_FRect& dst);
+    SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
+                              const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
     std::unordered_map<const Texture*, Resampled> m_resampled;
     // A texture of `w` × `h` in `format` holding `src` of sdlTex (the whole of it when null) as SDL's
@@ -177,8 +179,8 @@ private:
         SDL_Texture* texture = nullptr;
         bool used = false;  // drawn in the current frame
     };
-    SDL_Texture* trimmedFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& region, const SDL_Rect& whole,
-                            int w, int h);
+    SDL_Texture* trimmedFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& region,
+                            const SDL_Rect& whole, int w, int h);
     void dropTrimmed(const Texture* tex);
     // Destroys and forgets the rebuilt pictures `drop` picks.
     void dropTrimmedWhere(const std::function<bool(const Trimmed&)>& drop);
@@ -188,8 +190,8 @@ private:
     std::vector<Trimmed> m_trimmed;
     // Copies `from` of sdlTex onto dst with the vertex colour and the blend mode (what copyQuad does once
     // it has its rectangles).
-    void copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& from, const SDL_FRect& dst, int flip,
-                  const Color4B& c);
+    void copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& from, const SDL_FRect& dst,
+                  int flip, const Color4B& c);
 
     SDL_Renderer* m_renderer;
     bool m_software = false;

@@ -89,7 +89,8 @@ int softwareDriverIndex() {
     const int n = SDL_GetNumRenderDrivers();
     for (int i = 0; i < n; ++i) {
         SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0) return i;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0)
+            return i;
     }
     return -1;
 }
@@ -159,14 +160,16 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     if (noGpu) ENG_LOGI(kTag, "no graphics device: drawing in software");
     if (!asksForSoftwareRenderer() && !noGpu) {
         w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED);
-        if (!w->m_sdlRenderer) ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
+        if (!w->m_sdlRenderer)
+            ENG_LOGW(kTag, "no accelerated renderer (%s); drawing in software", SDL_GetError());
         // SDL's choice (no driver asked for) that turns out to be OpenGL drawn on the CPU: SDL's own
         // software renderer draws this game's frames in a fraction of the time.
         const std::string cpuDriver = w->m_sdlRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)
                                           ? glDrawnOnTheCpu(w->m_sdlRenderer)
                                           : std::string();
         if (!cpuDriver.empty()) {
-            ENG_LOGI(kTag, "the OpenGL driver draws on the CPU (%s): drawing with the software renderer instead",
+            ENG_LOGI(kTag,
+                     "the OpenGL driver draws on the CPU (%s): drawing with the software renderer instead",
                      cpuDriver.c_str());
             SDL_DestroyRenderer(w->m_sdlRenderer);
             w->m_sdlRenderer = nullptr;
@@ -245,7 +248,8 @@ void SdlWindow::setFullscreen(bool on) {
         }
         placementChanged();  // the plain window's place, to come back to
         m_ownFullscreen = true;
-        ENG_LOGI(kTag, "no window manager: the window covers the display (%dx%d) itself", display.w, display.h);
+        ENG_LOGI(kTag, "no window manager: the window covers the display (%dx%d) itself", display.w,
+                 display.h);
         SDL_SetWindowBordered(m_window, SDL_FALSE);
         SDL_SetWindowPosition(m_window, display.x, display.y);
         SDL_SetWindowSize(m_window, display.w, display.h);
@@ -278,7 +282,8 @@ void SdlWindow::present() {
         m_presented = true;
         // On the steady clock (CLOCK_MONOTONIC), which a launcher can read too: the start benchmark
         // measures the time from a process's launch to its first picture on the screen with it.
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         ENG_LOGI(kTag, "first frame presented at %.6f s on the steady clock", now);
     }
 }

@@ -61,7 +61,8 @@ bool windowManagerCanFullscreen(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info)) return true;
 #ifdef PICTURO_HAVE_X11
-    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) return x11ManagerRuns(info.info.x11.display);
+    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+        return x11ManagerRuns(info.info.x11.display);
 #endif
     return true;
 }

@@ -90,7 +90,9 @@ TEST(Value, ConvertsBetweenKinds) {
 
 TEST(Log, SinkCapturesAndLogOnceDeduplicates) {
     std::vector<std::string> lines;
-    setLogSink([&](LogLevel, const std::string& tag, const std::string& line) { lines.push_back(tag + ":" + line); });
+    setLogSink([&](LogLevel, const std::string& tag, const std::string& line) {
+        lines.push_back(tag + ":" + line);
+    });
     resetLogOnce();
     logOnce(LogLevel::Warn, "assets", "a.png", "missing %s", "a.png");
     logOnce(LogLevel::Warn, "assets", "a.png", "missing %s", "a.png");

@@ -192,7 +192,8 @@ TEST_F(HtmlWebViewTest, AWindowShowsANewPageOnceItIsLaidOutAndDrawnAStepAFrame) 
         if (isColor(window.pixelAt(200, 100), 0, 255, 0)) {
             shownAt = frame;
         } else {
-            EXPECT_TRUE(isColor(window.pixelAt(200, 100), 255, 255, 255)) << "the view's white, frame " << frame;
+            EXPECT_TRUE(isColor(window.pixelAt(200, 100), 255, 255, 255))
+                << "the view's white, frame " << frame;
             EXPECT_LE(view->layoutCount(), 1);
         }
     }

@@ -75,17 +75,19 @@ inline eng::Texture* makeTexture(int w, int h, const std::function<eng::Color4B(
 }
 
 inline eng::Texture* solidTexture(int w, int h, eng::Color4B c, const std::string& name = "") {
-    return makeTexture(w, h, [c](int, int) { return c; }, name);
+    return makeTexture(
+        w, h, [c](int, int) { return c; }, name);
 }
 
 // Channel-wise comparison with a tolerance, printing both colours.
 inline testing::AssertionResult colourNear(eng::Color4B got, eng::Color4B want, int tol = 3) {
     auto d = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)); };
-    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol && d(got.a, want.a) <= tol)
+    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol &&
+        d(got.a, want.a) <= tol)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
-                                       << int(got.a) << ") want (" << int(want.r) << "," << int(want.g) << ","
-                                       << int(want.b) << "," << int(want.a) << ")";
+    return testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
+                                       << "," << int(got.a) << ") want (" << int(want.r) << "," << int(want.g)
+                                       << "," << int(want.b) << "," << int(want.a) << ")";
 }
 
 inline const eng::Color4B kBlack{0, 0, 0, 255};

@@ -110,7 +110,8 @@ TEST_F(SpriteTest, SizeIsPixelsOverContentScaleAndFollowsTheFrame) {
 TEST_F(SpriteTest, TrimmedFrameIsPlacedByItsOffset) {
     // A 4 × 4 region of an 8 × 8 source, offset (+1, +1) from the centre (y up).
     Texture* tex = solidTexture(4, 4, kWhite);
-    Sprite* s = Sprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 4, 4), false, Vec2(1, 1), Size(8, 8)));
+    Sprite* s = Sprite::createWithSpriteFrame(
+        SpriteFrame::create(tex, Rect(0, 0, 4, 4), false, Vec2(1, 1), Size(8, 8)));
     EXPECT_EQ(s->getContentSize(), Size(8, 8));
     s->setAnchorPoint(Vec2::ZERO);
     OffscreenRenderer off(8, 8);
@@ -252,7 +253,8 @@ TEST_F(LabelTest, RendersOnlyWhenTextSizeOrFontChange) {
 
 TEST_F(LabelTest, DrawsColouredGlyphsInsideItsBoxAligned) {
     OffscreenRenderer off(200, 100);
-    Label* l = Label::createWithTTF("IIII", font, 40, Size(200, 100), TextHAlignment::Left, TextVAlignment::Center);
+    Label* l =
+        Label::createWithTTF("IIII", font, 40, Size(200, 100), TextHAlignment::Left, TextVAlignment::Center);
     RefPtr<Label> keep(l);
     l->setAnchorPoint(Vec2::ZERO);
     l->setTextColor(Color4B(255, 0, 0, 255));
@@ -287,7 +289,8 @@ TEST_F(LabelTest, DrawsColouredGlyphsInsideItsBoxAligned) {
 // the node's colour tints the text only.
 TEST_F(LabelTest, AnOutlineRingsTheGlyphsInItsOwnColour) {
     OffscreenRenderer off(200, 100);
-    Label* l = Label::createWithTTF("I", font, 60, Size(200, 100), TextHAlignment::Center, TextVAlignment::Center);
+    Label* l =
+        Label::createWithTTF("I", font, 60, Size(200, 100), TextHAlignment::Center, TextVAlignment::Center);
     RefPtr<Label> keep(l);
     l->setAnchorPoint(Vec2::ZERO);
     const Size size = l->getContentSize();
@@ -362,8 +365,8 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         SpriteFrameCache::getInstance()->addSpriteFrame(
-            SpriteFrame::create(solidTexture(20, 20, kWhite), Rect(0, 0, 20, 20), false, Vec2::ZERO, Size(20, 20),
-                                "btn.png"),
+            SpriteFrame::create(solidTexture(20, 20, kWhite), Rect(0, 0, 20, 20), false, Vec2::ZERO,
+                                Size(20, 20), "btn.png"),
             "btn.png");
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);

@@ -10,8 +10,8 @@
 #include "engine/backend/sdl/OffscreenRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/resource/FileUtils.h"
-#include "engine/resource/TextureCache.h"
 #include "engine/resource/SpriteFrame.h"
+#include "engine/resource/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
@@ -188,10 +188,18 @@ TEST_F(SdlRendererTest, NineSliceKeepsCornersAndStretchesTheRest) {
 // corners kept, edges and centre stretched, tinted and faded alike, no seam between patches.
 TEST_F(SdlRendererTest, NineSlicePatchesAreCopiedAsTheirTrianglesDrawThem) {
     // Each of the 3 × 3 cells of a 30 × 30 picture in its own colour.
-    const Color4B cell[9] = {kRed, kGreen, kBlue, kWhite, Color4B(200, 100, 0, 255), Color4B(0, 100, 200, 255),
-                             Color4B(90, 90, 90, 255), Color4B(250, 0, 250, 255), Color4B(0, 250, 250, 255)};
+    const Color4B cell[9] = {kRed,
+                             kGreen,
+                             kBlue,
+                             kWhite,
+                             Color4B(200, 100, 0, 255),
+                             Color4B(0, 100, 200, 255),
+                             Color4B(90, 90, 90, 255),
+                             Color4B(250, 0, 250, 255),
+                             Color4B(0, 250, 250, 255)};
     Texture* tex = makeTexture(30, 30, [&](int x, int y) { return cell[(y / 10) * 3 + x / 10]; });
-    NineSliceSprite* panel = NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
+    NineSliceSprite* panel =
+        NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(tex, Rect(0, 0, 30, 30)));
     panel->setPreferredSize(Size(70, 50));
     panel->setPosition(50, 50);
     panel->setColor(Color3B{255, 200, 150});
@@ -382,7 +390,8 @@ TEST_F(SdlRendererTest, QuadCopiesDrawWhatTheirTrianglesDraw) {
                 const Vec2 p(c.x + dx * std::fabs(c.sx), c.y + dy * std::fabs(c.sy));
                 // The frame is shown opaque: its colour counts, not its alpha (SDL's blitter rounds a
                 // blend onto an opaque pixel to 253 or 254).
-                Color4B a = copies.pixelAtDesign(p, Size(100, 100)), b = triangles.pixelAtDesign(p, Size(100, 100));
+                Color4B a = copies.pixelAtDesign(p, Size(100, 100)),
+                        b = triangles.pixelAtDesign(p, Size(100, 100));
                 a.a = b.a = 255;
                 EXPECT_TRUE(colourNear(a, b, 1)) << c.what << " at " << dx << "," << dy;
             }
@@ -399,7 +408,8 @@ TEST_F(SdlRendererTest, ATwentyFourBitPictureUploadsEveryBandInPlace) {
     ASSERT_NE(rgb, nullptr);
     for (int y = 0; y < kH; ++y) {
         SDL_Rect row{0, y, kW, 1};
-        SDL_FillRect(rgb, &row, SDL_MapRGB(rgb->format, static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7));
+        SDL_FillRect(rgb, &row,
+                     SDL_MapRGB(rgb->format, static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7));
     }
     Texture* tex = Texture::createWithSurface(rgb, "rgb");
     ASSERT_TRUE(tex && tex->isOpaque());
@@ -411,7 +421,8 @@ TEST_F(SdlRendererTest, ATwentyFourBitPictureUploadsEveryBandInPlace) {
     render(off, Size(kW, kH));
     for (int y : {0, 63, 64, 100, 128, 149}) {
         // Pixel rows count from the top, the picture's rows too.
-        EXPECT_TRUE(colourNear(off.pixelAt(1, y), Color4B(static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255), 0))
+        EXPECT_TRUE(colourNear(off.pixelAt(1, y),
+                               Color4B(static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255), 0))
             << "row " << y;
     }
     root()->removeAllChildren();
@@ -427,13 +438,17 @@ TEST_F(SdlRendererTest, APicturePreparedALittleAtATimeDrawsAsOneUploadedWhole) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, SDL_BITSPERPIXEL(format), format);
         for (int y = 0; y < kH; ++y) {
             SDL_Rect row{0, y, kW, 1};
-            SDL_FillRect(s, &row, SDL_MapRGBA(s->format, static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255));
+            SDL_FillRect(
+                s, &row,
+                SDL_MapRGBA(s->format, static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255));
         }
         return Texture::createWithSurface(s);
     };
     auto expectGradient = [](OffscreenRenderer& off, const char* what) {
         for (int y : {0, 63, 64, 100, 128, 149}) {
-            EXPECT_TRUE(colourNear(off.pixelAt(1, y), Color4B(static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255), 0))
+            EXPECT_TRUE(colourNear(off.pixelAt(1, y),
+                                   Color4B(static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 7, 255),
+                                   0))
                 << what << ", row " << y;
         }
     };
@@ -459,7 +474,8 @@ TEST_F(SdlRendererTest, APicturePreparedALittleAtATimeDrawsAsOneUploadedWhole) {
         render(off, Size(kW, kH));
         root()->removeAllChildren();
     };
-    for (uint32_t format : {static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24), static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)}) {
+    for (uint32_t format :
+         {static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24), static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)}) {
         RefPtr<Texture> tex(gradient(format));
         ASSERT_TRUE(tex);
         OffscreenRenderer off(kW, kH);

@@ -50,7 +50,8 @@ TEST_F(AudioTest, RecordingBackendRecordsPlaysAndRefusesMissingSounds) {
 
 TEST_F(AudioTest, RecordingBackendKeepsTheNewestPlaysAndCountsTheDropped) {
     RecordingAudio rec;
-    for (size_t i = 0; i < RecordingAudio::kKeptPlays + 3; ++i) rec.play2d("sounds/beep.mp3", false, i == 3 ? 0.5f : 1.0f);
+    for (size_t i = 0; i < RecordingAudio::kKeptPlays + 3; ++i)
+        rec.play2d("sounds/beep.mp3", false, i == 3 ? 0.5f : 1.0f);
     EXPECT_EQ(rec.takeDropped(), 3u);
     const auto played = rec.takePlayed();
     ASSERT_EQ(played.size(), RecordingAudio::kKeptPlays);

@@ -159,11 +159,11 @@ TEST_F(FileUtilsTest, ASourceRootJoinsTheSearchOrderAndServesEveryRead) {
         const char* name;
         const char* content;  // "" when not found
     } cases[] = {
-        {"only-mem.png", "M-hd"},             // the variant inside the source
-        {"both.png", "M-sd"},                 // the source's root before the directory's variant
+        {"only-mem.png", "M-hd"},  // the variant inside the source
+        {"both.png", "M-sd"},      // the source's root before the directory's variant
         {"particles/Level Up.plist", "<plist/>"},
-        {"sounds/only-root.mp3", "A-root"},   // on to the directory after the source
-        {"../both.png", ""},                  // refused before any source is asked
+        {"sounds/only-root.mp3", "A-root"},  // on to the directory after the source
+        {"../both.png", ""},                 // refused before any source is asked
         {"missing.png", ""},
     };
     for (const auto& c : cases) {

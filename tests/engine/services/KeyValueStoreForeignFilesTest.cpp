@@ -199,15 +199,17 @@ TEST_F(KeyValueStoreForeignFilesTest, ADatabaseOfAnotherShapeIsSetAsideAndDefaul
         const char* name;
         const char* sql;
     } cases[] = {
-        {"kv without a type column", "CREATE TABLE kv (key TEXT PRIMARY KEY, value);"
-                                     "INSERT INTO kv VALUES ('coins', 700)"},
+        {"kv without a type column",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, value);"
+         "INSERT INTO kv VALUES ('coins', 700)"},
         {"kv as a view", "CREATE VIEW kv AS SELECT 'coins' AS key, 'int' AS type, 700 AS value"},
         {"a trigger that refuses writes",
          "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
          "INSERT INTO kv VALUES ('coins', 'int', 700);"
          "CREATE TRIGGER no BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'no'); END"},
-        {"two rows for one key", "CREATE TABLE kv (key TEXT, type TEXT, value);"
-                                 "INSERT INTO kv VALUES ('coins', 'int', 700), ('coins', 'int', 5)"},
+        {"two rows for one key",
+         "CREATE TABLE kv (key TEXT, type TEXT, value);"
+         "INSERT INTO kv VALUES ('coins', 'int', 700), ('coins', 'int', 5)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +251,8 @@ TEST_F(KeyValueStoreForeignFilesTest, SymbolicLinksAreNeverFollowed) {
         KeyValueStore* s = reopen();
         EXPECT_EQ(s->getIntegerForKey("coins", 50), *suffix ? 10 : 50);
         EXPECT_EQ(log.countContaining("is a symbolic link"), 1u);
-        for (int i = 0; i < 20; ++i) s->setStringForKey(std::to_string(i).insert(0, 1, 'k'), std::string(500, 'z'));
+        for (int i = 0; i < 20; ++i)
+            s->setStringForKey(std::to_string(i).insert(0, 1, 'k'), std::string(500, 'z'));
         s->flush();
         EXPECT_FALSE(fs::is_symlink(path));
         EXPECT_EQ(readAll(target), victim);

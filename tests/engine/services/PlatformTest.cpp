@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "ServicesTestSupport.h"
-#include "engine/platform/Clock.h"
 #include "engine/backend/posix/DesktopUrlOpener.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/FakeWebView.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"

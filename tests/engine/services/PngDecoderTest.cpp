@@ -30,7 +30,8 @@ std::string be32(uint32_t v) {
 
 std::string chunk(const std::string& type, const std::string& body) {
     const std::string typed = type + body;
-    return be32(static_cast<uint32_t>(body.size())) + typed + be32(libdeflate_crc32(0, typed.data(), typed.size()));
+    return be32(static_cast<uint32_t>(body.size())) + typed +
+           be32(libdeflate_crc32(0, typed.data(), typed.size()));
 }
 
 struct Ihdr {
@@ -54,7 +55,8 @@ std::string zlib(const std::string& raw) {
 
 // Rows of random bytes behind the filter types given (cycled from row 0): whatever they unfilter to,
 // both decoders must agree on it, and random bytes reach every wrap-around of the filters' sums.
-std::string filteredRows(size_t rowBytes, uint32_t rows, const std::vector<uint8_t>& filters, unsigned seed = 1) {
+std::string filteredRows(size_t rowBytes, uint32_t rows, const std::vector<uint8_t>& filters,
+                         unsigned seed = 1) {
     std::mt19937 random(seed);
     std::string raw;
     for (uint32_t y = 0; y < rows; ++y) {
@@ -73,10 +75,13 @@ std::string png(const std::vector<std::string>& chunks) {
 }
 
 // An 8-bit picture of `channels` with the given filters, its zlib data in `parts` IDAT chunks.
-std::string picture(uint32_t w, uint32_t h, int channels, const std::vector<uint8_t>& filters, int parts = 1) {
+std::string picture(uint32_t w, uint32_t h, int channels, const std::vector<uint8_t>& filters,
+                    int parts = 1) {
     const std::string z = zlib(filteredRows(size_t(w) * channels, h, filters));
     std::vector<std::string> chunks = {ihdr({.w = w, .h = h, .colour = uint8_t(channels == 4 ? 6 : 2)})};
-    for (int i = 0; i < parts; ++i) chunks.push_back(chunk("IDAT", z.substr(z.size() * i / parts, z.size() * (i + 1) / parts - z.size() * i / parts)));
+    for (int i = 0; i < parts; ++i)
+        chunks.push_back(
+            chunk("IDAT", z.substr(z.size() * i / parts, z.size() * (i + 1) / parts - z.size() * i / parts)));
     chunks.push_back(chunk("IEND", ""));
     return png(chunks);
 }
@@ -97,7 +102,8 @@ SDL_Surface* decodeOurs(const std::string& bytes, std::string& error, bool& hand
 void expectSamePixels(SDL_Surface* ours, SDL_Surface* theirs) {
     ASSERT_NE(ours, nullptr);
     ASSERT_NE(theirs, nullptr) << IMG_GetError();
-    EXPECT_EQ(SDL_GetPixelFormatName(ours->format->format), std::string(SDL_GetPixelFormatName(theirs->format->format)));
+    EXPECT_EQ(SDL_GetPixelFormatName(ours->format->format),
+              std::string(SDL_GetPixelFormatName(theirs->format->format)));
     ASSERT_EQ(ours->w, theirs->w);
     ASSERT_EQ(ours->h, theirs->h);
     const size_t rowBytes = size_t(ours->w) * ours->format->BytesPerPixel;
@@ -123,9 +129,7 @@ void expectDecodedAsSdlImageDoes(const std::string& bytes) {
 // Every filter type on the first row (whose row above is zeros) and on later rows, RGB and RGBA, at
 // widths of one pixel, odd widths (RGB rows padded to four bytes by 0 to 3) and rows longer than a vector.
 TEST(PngDecoder, EveryFilterDecodesToSdlImagesPixels) {
-    const struct {
-        uint32_t w, h;
-    } sizes[] = {{1, 1}, {1, 7}, {2, 3}, {7, 5}, {13, 6}, {67, 10}};
+    const struct { uint32_t w, h; } sizes[] = {{1, 1}, {1, 7}, {2, 3}, {7, 5}, {13, 6}, {67, 10}};
     for (int channels : {3, 4}) {
         for (const auto [w, h] : sizes) {
             for (uint8_t first = 0; first < 5; ++first) {
@@ -191,15 +195,18 @@ TEST(PngDecoder, OtherKindsOfPngGoToSdlImage) {
     } cases[] = {
         {"palette", png({ihdr({.w = 2, .h = 2, .colour = 3}), chunk("PLTE", std::string(256 * 3, '\x40')),
                          chunk("IDAT", zlib(filteredRows(2, 2, {0}))), end})},
-        {"grey", png({ihdr({.w = 2, .h = 2, .colour = 0}), chunk("IDAT", zlib(filteredRows(2, 2, {1}))), end})},
+        {"grey",
+         png({ihdr({.w = 2, .h = 2, .colour = 0}), chunk("IDAT", zlib(filteredRows(2, 2, {1}))), end})},
         {"grey and alpha",
          png({ihdr({.w = 2, .h = 2, .colour = 4}), chunk("IDAT", zlib(filteredRows(4, 2, {2}))), end})},
         {"16-bit RGBA",
          png({ihdr({.w = 2, .h = 2, .depth = 16}), chunk("IDAT", zlib(filteredRows(16, 2, {3}))), end})},
         // Adam7 over 1 x 1: only the first pass has a pixel.
-        {"interlaced", png({ihdr({.w = 1, .h = 1, .interlace = 1}), chunk("IDAT", zlib(filteredRows(4, 1, {0}))), end})},
+        {"interlaced",
+         png({ihdr({.w = 1, .h = 1, .interlace = 1}), chunk("IDAT", zlib(filteredRows(4, 1, {0}))), end})},
         {"RGB with a transparent colour",
-         png({ihdr({.w = 2, .h = 2, .colour = 2}), chunk("tRNS", std::string(6, '\0')), chunk("IDAT", rgb), end})},
+         png({ihdr({.w = 2, .h = 2, .colour = 2}), chunk("tRNS", std::string(6, '\0')), chunk("IDAT", rgb),
+              end})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +215,8 @@ TEST(PngDecoder, OtherKindsOfPngGoToSdlImage) {
         EXPECT_EQ(decodeOurs(c.bytes, error, handled), nullptr);
         EXPECT_FALSE(handled);
         EXPECT_TRUE(error.empty()) << error;
-        SDL_Surface* s = Texture::decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), error);
+        SDL_Surface* s =
+            Texture::decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), error);
         ASSERT_NE(s, nullptr) << error;
         EXPECT_EQ(s->w, c.name == std::string("interlaced") ? 1 : 2);
         SDL_FreeSurface(s);
@@ -241,31 +249,39 @@ TEST(PngDecoder, DamagedFilesFailWithTheirReason) {
         {"a wrong Adler-32", png({head, chunk("IDAT", badAdler), end}), "fails its checksum (Adler-32)"},
         {"a broken deflate stream", png({head, chunk("IDAT", z.substr(0, 2) + "\x07" + z.substr(3)), end}),
          "not a valid deflate stream"},
-        {"a broken zlib header", png({head, chunk("IDAT", "\x78\x9d" + z.substr(2)), end}), "no valid zlib header"},
-        {"a row more than the data", png({ihdr({.w = w, .h = h + 1}), data, end}), "ends before the last row"},
+        {"a broken zlib header", png({head, chunk("IDAT", "\x78\x9d" + z.substr(2)), end}),
+         "no valid zlib header"},
+        {"a row more than the data", png({ihdr({.w = w, .h = h + 1}), data, end}),
+         "ends before the last row"},
         {"a row fewer than the data", png({ihdr({.w = w, .h = h - 1}), data, end}), "more image data than"},
-        {"a pixel narrower than the data", png({ihdr({.w = w - 1, .h = h}), data, end}), "more image data than"},
+        {"a pixel narrower than the data", png({ihdr({.w = w - 1, .h = h}), data, end}),
+         "more image data than"},
         {"no width", png({ihdr({.w = 0, .h = h}), data, end}), "impossible size 0 x 4"},
         {"a width beyond 2^31 - 1", png({ihdr({.w = 0x80000000u, .h = h}), data, end}), "impossible size"},
         {"a side too long", png({ihdr({.w = 70000, .h = 1}), data, end}), "too large: 70000 x 1"},
         {"too many pixels", png({ihdr({.w = 16384, .h = 16384}), data, end}), "too large: 16384 x 16384"},
-        {"far too little data for its size", png({ihdr({.w = 4000, .h = 4000}), data, end}), "cannot hold 4000 x 4000"},
-        {"an unknown filter type", png({head, chunk("IDAT", zlib(badFilter)), end}), "unknown filter type 5 on row 2"},
+        {"far too little data for its size", png({ihdr({.w = 4000, .h = 4000}), data, end}),
+         "cannot hold 4000 x 4000"},
+        {"an unknown filter type", png({head, chunk("IDAT", zlib(badFilter)), end}),
+         "unknown filter type 5 on row 2"},
         {"an unknown compression method", png({ihdr({.w = w, .h = h, .compression = 1}), data, end}),
          "unknown compression or filter method"},
         {"no IEND", png({head, data}), "cut short (no IEND chunk)"},
         {"no image data", png({head, end}), "no image data"},
         {"image data in two runs",
-         png({head, chunk("IDAT", z.substr(0, 5)), chunk("tEXt", "a"), chunk("IDAT", z.substr(5)), end}), "not one run"},
+         png({head, chunk("IDAT", z.substr(0, 5)), chunk("tEXt", "a"), chunk("IDAT", z.substr(5)), end}),
+         "not one run"},
         {"an unknown critical chunk", png({head, chunk("ABCD", ""), data, end}), "unexpected chunk \"ABCD\""},
         {"a second header", png({head, head, data, end}), "unexpected chunk \"IHDR\""},
         {"a header of the wrong length", png({head.substr(0, 3) + "\x0e" + head.substr(4) + "x", data, end}),
          "header chunk is not 13 bytes long"},
-        {"a chunk longer than the file", png({head, be32(0xFFFFFFF0u) + "IDAT" + z}), "cut short in chunk \"IDAT\""},
+        {"a chunk longer than the file", png({head, be32(0xFFFFFFF0u) + "IDAT" + z}),
+         "cut short in chunk \"IDAT\""},
         {"a chunk with no name", png({head, chunk(std::string("ID\0T", 4), z), end}), "a chunk with no name"},
         // Of a kind SDL_image reads, whose reader would go on past the end for ever.
         {"a picture with a transparent colour, cut short",
-         png({head, chunk("tRNS", std::string(6, '\0'))}) + be32(16) + "IDAT\x08", "cut short (no IEND chunk)"},
+         png({head, chunk("tRNS", std::string(6, '\0'))}) + be32(16) + "IDAT\x08",
+         "cut short (no IEND chunk)"},
         {"a palette picture, far too little data",
          png({ihdr({.w = 4000, .h = 4000, .colour = 3}), chunk("PLTE", std::string(3, '\0')), data, end}),
          "cannot hold 4000 x 4000"},
@@ -273,7 +289,8 @@ TEST(PngDecoder, DamagedFilesFailWithTheirReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        SDL_Surface* s = Texture::decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), error);
+        SDL_Surface* s =
+            Texture::decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), error);
         EXPECT_EQ(s, nullptr);
         SDL_FreeSurface(s);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -284,7 +301,8 @@ TEST(PngDecoder, DamagedFilesFailWithTheirReason) {
     for (size_t n = 29; n < whole.size(); ++n) {
         std::string error;
         bool handled = false;
-        SDL_Surface* s = PngDecoder::decode(reinterpret_cast<const uint8_t*>(whole.data()), n, error, handled);
+        SDL_Surface* s =
+            PngDecoder::decode(reinterpret_cast<const uint8_t*>(whole.data()), n, error, handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(s, nullptr) << n;
         SDL_FreeSurface(s);

@@ -6,8 +6,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -58,8 +58,9 @@ uint32_t pixelAt(Texture* t, int x, int y) {
 // the order asked, with the same single log line for a missing or broken file, and its end announced once
 // the last is cached, never from inside the call.
 TEST_F(TextureCacheTest, AListLoadedAsynchronouslyCachesWhatOneByOneWouldInItsOrder) {
-    const std::vector<std::string> names = {"images/pic/1.webp", "red.png", "red.webp", "missing.png",
-                                            "not-a-picture.png", "images/pic/4.webp", "red.png"};
+    const std::vector<std::string> names = {
+        "images/pic/1.webp", "red.png",           "red.webp", "missing.png",
+        "not-a-picture.png", "images/pic/4.webp", "red.png"};
     for (unsigned threads : {0u, 1u, 4u}) {
         SCOPED_TRACE(threads);
         TextureCache::destroyInstance();
@@ -135,7 +136,8 @@ TEST(TextureDecode, ThePixelSizeIsReadFromTheHeader) {
         std::ifstream in(std::string(PICTURO_FIXTURES_DIR) + "/" + name, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         int w = 0, h = 0;
-        ASSERT_TRUE(Texture::readPixelSize(bytes.data(), std::min(bytes.size(), Texture::kHeaderBytes), w, h));
+        ASSERT_TRUE(
+            Texture::readPixelSize(bytes.data(), std::min(bytes.size(), Texture::kHeaderBytes), w, h));
         std::string error;
         SDL_Surface* s = Texture::decode(bytes.data(), bytes.size(), error);
         ASSERT_NE(s, nullptr) << error;
@@ -225,11 +227,12 @@ TEST_F(TextureCacheTest, MissingOrUndecodablePicturesGiveNullAndOneLogLineEach) 
 TEST(TextureDecode, OnlyPngAndWebpFilesReachADecoder) {
     const std::string bmp = std::string("BM") + std::string(60, '\0');
     const std::string cases[] = {
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" "
+        "height=\"4\"/></svg>",
         "<?xml version=\"1.0\"?><svg",
         bmp,
         "GIF89a\x01\x00\x01\x00",
-        "\x89PNG\r\n\x1a\n",       // a PNG signature and nothing after it
+        "\x89PNG\r\n\x1a\n",         // a PNG signature and nothing after it
         "RIFF\x04\x00\x00\x00WEBP",  // a WebP header and nothing after it
     };
     for (const std::string& bytes : cases) {
@@ -290,7 +293,8 @@ TEST_F(TextureCacheTest, SingleLoadsAndListsAllArriveOnAPoolOfFourThreads) {
         cache->removeAllTextures();
         delivered.clear();
         listDone = false;
-        cache->addImageAsync(pictures[0], [&](Texture* t) { delivered.push_back(t ? t->getName() : "null"); });
+        cache->addImageAsync(pictures[0],
+                             [&](Texture* t) { delivered.push_back(t ? t->getName() : "null"); });
         cache->addImagesAsync({pictures[1], pictures[2]}, [&] { listDone = true; });
         for (const std::string& name : {pictures[3], pictures[0]})
             cache->addImageAsync(name, [&](Texture* t) { delivered.push_back(t ? t->getName() : "null"); });

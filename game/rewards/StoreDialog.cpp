@@ -14,7 +14,6 @@
 
 namespace {
 
-const char* const kTag = "StoreDialog";
 constexpr const char* kClickSound = "sounds/Click.mp3";
 
 // Positions in the panel (820 x 1080); the buy buttons in the store picture's own coordinates.

@@ -16,15 +16,9 @@ namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
 using test::LogCapture;
 using test::TempDir;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> asideFiles(const std::string& dir) {
     std::vector<std::string> out;
@@ -148,7 +142,7 @@ TEST_F(KeyValueStoreForeignFilesTest, ALogOfAnotherDatabaseIsSetAsideAndNeverApp
             for (int i = 0; i < 50; ++i) exec(db, "INSERT INTO notes (text) VALUES (hex(randomblob(300)))");
         }
         fs::copy_file(theirs + "-wal", path + "-wal");
-        const std::string planted = readAll(path + "-wal");
+        const std::string planted = fileText(path + "-wal");
         sqlite3_close(db);
 
         LogCapture log;
@@ -158,7 +152,7 @@ TEST_F(KeyValueStoreForeignFilesTest, ALogOfAnotherDatabaseIsSetAsideAndNeverApp
         EXPECT_EQ(log.countContaining("write-ahead log beside it"), 1u);
         const auto aside = asideFiles(dir.path());
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(readAll(dir.file(aside[0])), planted) << "the log is kept as it was found";
+        EXPECT_EQ(fileText(dir.file(aside[0])), planted) << "the log is kept as it was found";
         expectSavesNormally(s);
     }
 }
@@ -219,7 +213,7 @@ TEST_F(KeyValueStoreForeignFilesTest, ADatabaseOfAnotherShapeIsSetAsideAndDefaul
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         exec(db, c.sql);
         sqlite3_close(db);
-        const std::string original = readAll(path);
+        const std::string original = fileText(path);
 
         LogCapture log;
         KeyValueStore* s = reopen();
@@ -228,7 +222,7 @@ TEST_F(KeyValueStoreForeignFilesTest, ADatabaseOfAnotherShapeIsSetAsideAndDefaul
         EXPECT_EQ(log.countContaining("will not be kept"), 0u);
         const auto aside = asideFiles(dir.path());
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(readAll(dir.file(aside[0])), original);
+        EXPECT_EQ(fileText(dir.file(aside[0])), original);
         expectSavesNormally(s);
     }
 }
@@ -255,9 +249,9 @@ TEST_F(KeyValueStoreForeignFilesTest, SymbolicLinksAreNeverFollowed) {
             s->setStringForKey(std::to_string(i).insert(0, 1, 'k'), std::string(500, 'z'));
         s->flush();
         EXPECT_FALSE(fs::is_symlink(path));
-        EXPECT_EQ(readAll(target), victim);
+        EXPECT_EQ(fileText(target), victim);
         expectSavesNormally(s);
-        EXPECT_EQ(readAll(target), victim);
+        EXPECT_EQ(fileText(target), victim);
     }
 }
 

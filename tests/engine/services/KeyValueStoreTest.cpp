@@ -21,15 +21,9 @@
 namespace eng {
 namespace {
 
+using test::fileText;
 using test::LogCapture;
 using test::TempDir;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> brokenFiles(const std::string& dir) {
     std::vector<std::string> out;
@@ -196,7 +190,7 @@ TEST_F(KeyValueStoreTest, UnreadableStoreIsMovedAsideAndDefaultsApply) {
         s->flush();
         KeyValueStore::destroyInstance();
     }
-    const std::string whole = readAll(path);
+    const std::string whole = fileText(path);
     struct Case {
         const char* name;
         std::string content;
@@ -220,7 +214,7 @@ TEST_F(KeyValueStoreTest, UnreadableStoreIsMovedAsideAndDefaultsApply) {
 
         const auto broken = brokenFiles(dir.path());
         ASSERT_EQ(broken.size(), 1u);
-        EXPECT_EQ(readAll(broken[0]), c.content);
+        EXPECT_EQ(fileText(broken[0]), c.content);
 
         s->setIntegerForKey("coins", 60);
         s->flush();

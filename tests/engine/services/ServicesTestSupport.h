@@ -5,12 +5,21 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Log.h"
 
 namespace eng::test {
+
+// The whole content of the file at `path` ("" when it cannot be read).
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {

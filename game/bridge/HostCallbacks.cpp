@@ -84,8 +84,7 @@ void handleShowConsent() {
 }
 
 void handleVideoCompleted() {
-    const std::string placement =
-        eng::KeyValueStore::getInstance()->getStringForKey(keys::kVideoPlacement.name, "");
+    const std::string placement = keys::readText(keys::kVideoPlacement);
     ZGame* game = ZGame::getInstance();
     if (placement == "ROLL_AGAIN") {
         game->sendCustomEvent(events::kRollAgain);

@@ -60,12 +60,11 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     sched();
     hd = hd_;
 
-    values->setIntegerForKey(keys::kSessionCount.name,
-                             values->getIntegerForKey(keys::kSessionCount.name, 0) + 1);
+    values->setIntegerForKey(keys::kSessionCount.name, keys::readInt(keys::kSessionCount) + 1);
 
     // A balance no credit can produce (a store damaged, or written by a build that let it wrap) would
     // let the player buy nothing, or wrap again at the next credit: it is clamped into 0 .. INT_MAX.
-    const int64_t storedCoins = values->getInteger64ForKey(keys::kCoins.name, 50);
+    const int64_t storedCoins = keys::readInt64(keys::kCoins);
     coins = static_cast<int>(std::clamp<int64_t>(storedCoins, 0, std::numeric_limits<int>::max()));
     if (coins != storedCoins) {
         ENG_LOGW(kTag, "stored balance %lld is out of range: %d coins", static_cast<long long>(storedCoins),
@@ -75,7 +74,7 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     // No puzzle comes before the first: a negative index (a damaged store) would set up a board with
     // no slots that can never be solved. An index past the end opens the closing screen as it should;
     // one past 32 bits is kept there too rather than wrapping onto an early puzzle.
-    const int64_t storedIndex = values->getInteger64ForKey(keys::kPos.name, 0);
+    const int64_t storedIndex = keys::readInt64(keys::kPos);
     index = static_cast<int>(std::clamp<int64_t>(storedIndex, 0, std::numeric_limits<int>::max()));
     if (storedIndex < 0) {
         ENG_LOGW(kTag, "stored puzzle index %lld is below 0: playing from the first puzzle",
@@ -86,11 +85,11 @@ bool ZGame::init(int os_, int screenType_, float scale_, bool hd_) {
     }
     if (index != storedIndex) values->setIntegerForKey(keys::kPos.name, index);
 
-    adsEnabled = values->getBoolForKey(keys::kAd.name, true);
-    fbShared = values->getBoolForKey(keys::kFbShared.name, false);
-    puzzleShared = values->getBoolForKey(keys::kPuzzleShared.name, false);
-    tweeted = values->getBoolForKey(keys::kTweeted.name, false);
-    purchasedUser = values->getBoolForKey(keys::kPurchasedUser.name, false);
+    adsEnabled = keys::readBool(keys::kAd);
+    fbShared = keys::readBool(keys::kFbShared);
+    puzzleShared = keys::readBool(keys::kPuzzleShared);
+    tweeted = keys::readBool(keys::kTweeted);
+    purchasedUser = keys::readBool(keys::kPurchasedUser);
 
     scheduleStoreFlush();
 
@@ -217,7 +216,7 @@ void ZGame::setTweeted(bool value) {
 }
 
 bool ZGame::isFBConnected() {
-    return !kv().getStringForKey(keys::kFbId.name, "").empty();
+    return !keys::readText(keys::kFbId).empty();
 }
 
 void ZGame::logoutFB() {
@@ -228,7 +227,7 @@ void ZGame::logoutFB() {
 }
 
 bool ZGame::isFBLoggedOut() {
-    return kv().getBoolForKey(keys::kFbLoggedOut.name, false);
+    return keys::readBool(keys::kFbLoggedOut);
 }
 
 void ZGame::setFBLoggedOut(bool value) {
@@ -239,7 +238,7 @@ void ZGame::setFBLoggedOut(bool value) {
 // ---- other persisted values ----
 
 int ZGame::getAchivementsViewPending() {
-    return kv().getIntegerForKey(keys::kAchievementViewsPending.name, 0);
+    return keys::readInt(keys::kAchievementViewsPending);
 }
 
 void ZGame::setAchivementsViewPending(int value) {

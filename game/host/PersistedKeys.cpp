@@ -19,4 +19,20 @@ const PersistedKey* find(const std::string& name) {
     return nullptr;
 }
 
+int readInt(const PersistedKey& key) {
+    return eng::KeyValueStore::getInstance()->getIntegerForKey(key.name, key.number);
+}
+
+int64_t readInt64(const PersistedKey& key) {
+    return eng::KeyValueStore::getInstance()->getInteger64ForKey(key.name, key.number);
+}
+
+bool readBool(const PersistedKey& key) {
+    return eng::KeyValueStore::getInstance()->getBoolForKey(key.name, key.number != 0);
+}
+
+std::string readText(const PersistedKey& key) {
+    return eng::KeyValueStore::getInstance()->getStringForKey(key.name, key.text);
+}
+
 }  // namespace keys

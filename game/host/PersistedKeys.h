@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/store/KeyValueStore.h"
@@ -99,5 +100,11 @@ inline std::string achievementKey(int number) {
 }
 // The registered key `name` stands for (an achievement's under kAchievement), or null.
 const PersistedKey* find(const std::string& name);
+
+// The stored value of `key`, or its default above when it is missing or of another type.
+int readInt(const PersistedKey& key);
+int64_t readInt64(const PersistedKey& key);
+bool readBool(const PersistedKey& key);
+std::string readText(const PersistedKey& key);
 
 }  // namespace keys

@@ -9,16 +9,15 @@
 namespace {
 const char* const kTag = "PaidHints";
 // No puzzle: the record is empty.
-constexpr int kNoPuzzle = -1;
+constexpr int kNoPuzzle = keys::kHintsPuzzle.number;
 }  // namespace
 
 PaidHints::Record PaidHints::current(int index) {
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     Record record;
-    if (store->getIntegerForKey(keys::kHintsPuzzle.name, kNoPuzzle) != index) return record;
-    record.removed = store->getBoolForKey(keys::kHintsRemoved.name, false);
+    if (keys::readInt(keys::kHintsPuzzle) != index) return record;
+    record.removed = keys::readBool(keys::kHintsRemoved);
     // "0,3,5": the exposed slots. Anything else in the text is skipped, with one line in the log.
-    const std::string text = store->getStringForKey(keys::kHintsExposed.name, "");
+    const std::string text = keys::readText(keys::kHintsExposed);
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
@@ -76,7 +75,6 @@ void PaidHints::setRemoved(int index) {
 }
 
 void PaidHints::clear() {
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    if (store->getIntegerForKey(keys::kHintsPuzzle.name, kNoPuzzle) == kNoPuzzle) return;
+    if (keys::readInt(keys::kHintsPuzzle) == kNoPuzzle) return;
     save(kNoPuzzle, {});
 }

@@ -96,7 +96,7 @@ std::string coinsText(const char* format, int day) {
 
 void DailyRewardsDialog::start() {
     const int32_t now = clockNow();
-    const int32_t t = kv().getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
+    const int32_t t = keys::readInt(keys::kNextRewardScheduledTime);
     if (t != 0 && elapsedSince(t, now) < kPeriod) return;  // pending or claimable: the schedule stands
     const bool firstLaunch = t == 0;
     restartLadder(now, firstLaunch ? kFirstWait : kPeriod);
@@ -104,7 +104,7 @@ void DailyRewardsDialog::start() {
 }
 
 bool DailyRewardsDialog::isRewardClaimable() {
-    const int32_t t = kv().getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
+    const int32_t t = keys::readInt(keys::kNextRewardScheduledTime);
     if (t == 0) return false;
     const int64_t e = elapsedSince(t, clockNow());
     return e >= 0 && e < kPeriod;
@@ -174,20 +174,20 @@ bool DailyRewardsDialog::init(eng::LayerColor* host) {
 
 void DailyRewardsDialog::updateDailyRewards(float) {
     const int32_t now = clockNow();
-    int32_t t = store->getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
+    int32_t t = keys::readInt(keys::kNextRewardScheduledTime);
     if (t == 0) {
         // Opened before any schedule (the splash starts it at every launch): schedule as a first launch
         // does rather than report a window that never was.
         start();
-        t = store->getIntegerForKey(keys::kNextRewardScheduledTime.name, 0);
+        t = keys::readInt(keys::kNextRewardScheduledTime);
     }
     const bool log = !damageLogged;
     damageLogged = true;
-    const int last = validLastClaimed(store->getIntegerForKey(keys::kLastClaimedForDay.name, 0), log);
+    const int last = validLastClaimed(keys::readInt(keys::kLastClaimedForDay), log);
     earnedLabel->setString(last > 0 ? coinsText("%d Coins", last) : "0 Coins");
     for (int i = 0; i < kDays; ++i) ticks[i]->setVisible(last >= i + 1);
 
-    const int day = validDay(store->getIntegerForKey(keys::kNextRewardScheduledDay.name, 0), log);
+    const int day = validDay(keys::readInt(keys::kNextRewardScheduledDay), log);
     const int64_t e = elapsedSince(t, now);
     if (e < 0) {
         statusLabel->setString(coinsText("Come back later to get %d coins", day));

@@ -134,7 +134,7 @@ bool SideMenu::init(eng::Layer* parent) {
     items.add(sound.hitArea);
 
     // Offered once the host has asked the player for advertising consent on this device.
-    if (eng::KeyValueStore::getInstance()->getBoolForKey(keys::kConsentDialogShown.name, false)) {
+    if (keys::readBool(keys::kConsentDialogShown)) {
         const Item& d = kDataSettings;
         items.add(MenuRows::add(this, Layout::kRow, d.icon, d.text, T - d.belowTop, d.tag, d.name).hitArea);
     }

@@ -215,7 +215,7 @@ void SplashScene::preloadSounds() {
 
 void SplashScene::reportNewPlayer() {
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    if (store->getBoolForKey(keys::kNewUserEventTracked.name, false)) return;
+    if (keys::readBool(keys::kNewUserEventTracked)) return;
     // Written and flushed before the report, so an interrupted report is never repeated.
     store->setBoolForKey(keys::kNewUserEventTracked.name, true);
     store->flush();
@@ -228,7 +228,7 @@ void SplashScene::handleGameStart() {
     if (game->consentPending == 1) {
         game->consentPending = 0;
         termsDue = true;
-    } else if (eng::KeyValueStore::getInstance()->getBoolForKey(keys::kShowTerms.name, false)) {
+    } else if (keys::readBool(keys::kShowTerms)) {
         game->consentPending = 0;
         termsDue = true;
     }

@@ -106,18 +106,20 @@ std::string uriOf(const std::string& file) {
 }
 
 // The store's identity, read by a connection of its own; empty when the file has none (a store made
-// before stores had one) or cannot be read.
-std::string readStoreId(const std::string& uri, bool wholeCheck, bool& sound) {
+// before stores had one) or cannot be read. `withSideFiles`: as the file reads with its log or journal
+// applied, and `sound` only if it then passes a whole integrity check; otherwise the file alone, never
+// changed (`sound` when it opens).
+std::string readStoreId(const std::string& file, bool withSideFiles, bool& sound) {
     sound = false;
     sqlite3* db = nullptr;
     std::string id;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
-    const bool immutable = uri.find("immutable=1") != std::string::npos;
-    if (sqlite3_open_v2(uri.c_str(), &db, immutable ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) : flags,
-                        nullptr) == SQLITE_OK) {
+    const std::string uri = withSideFiles ? uriOf(file) : uriOf(file) + "?immutable=1";
+    const int flags = withSideFiles ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW
+                                    : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(uri.c_str(), &db, flags, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         sound = true;
-        if (wholeCheck) {
+        if (withSideFiles) {
             sound = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
                     sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
                     std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
@@ -379,12 +381,11 @@ int KeyValueStore::ensureStoreId() {
     const char* make = "CREATE TABLE IF NOT EXISTS store_info (name TEXT PRIMARY KEY NOT NULL, value)";
     int rc = sqlite3_exec(m_db, make, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
-    bool sound = false;
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(m_db, "SELECT value FROM store_info WHERE name = 'id'", -1, &st, nullptr);
-    sound = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    const bool hasId = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
-    if (rc != SQLITE_OK || sound) return rc;
+    if (rc != SQLITE_OK || hasId) return rc;
     // Made once per file. It goes straight into the file (not only the log), so that a log left beside
     // it can always be told to belong or not.
     const std::string insert = "INSERT INTO store_info (name, value) VALUES ('id', '" + newStoreId() + "')";
@@ -401,7 +402,7 @@ bool KeyValueStore::sideFilesBelong(const std::string& path, std::string& why) {
     if (side.empty()) return true;
     // The file's own identity, the side file ignored.
     bool sound = false;
-    const std::string own = readStoreId(uriOf(path) + "?immutable=1", false, sound);
+    const std::string own = readStoreId(path, false, sound);
     // A file without an identity (made by an older build) cannot tell; one that cannot be read is
     // handled by the open that follows.
     if (!sound || own.empty()) return true;
@@ -416,7 +417,7 @@ bool KeyValueStore::sideFilesBelong(const std::string& path, std::string& why) {
         removeProbe();
         return true;  // no room for a copy: trusted, as before there was a check
     }
-    const std::string seen = readStoreId(uriOf(probe), true, sound);
+    const std::string seen = readStoreId(probe, true, sound);
     removeProbe();
     if (sound && seen == own) return true;
     why = std::string("the ") + (side == "-wal" ? "write-ahead log" : "rollback journal") + " beside it " +

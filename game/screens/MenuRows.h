@@ -55,13 +55,10 @@ struct TaggedAction {
     int tag;
     Action action;
 };
-// Runs the action of `tag` among `actions` (the sound row shows its new setting on `soundIcon` and
-// `soundLabel`); false when `tag` is none of them.
-template <std::size_t N>
-bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon,
-               ZLabel* soundLabel);
+// Runs `action` (the sound row shows its new setting on `soundIcon` and `soundLabel`).
 void run(Action action, ZGame& game, eng::Sprite* soundIcon, ZLabel* soundLabel);
 
+// Runs the action of `tag` among `actions`; false when `tag` is none of them.
 template <std::size_t N>
 bool runTagged(int tag, const TaggedAction (&actions)[N], ZGame& game, eng::Sprite* soundIcon,
                ZLabel* soundLabel) {

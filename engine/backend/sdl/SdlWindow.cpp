@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/WindowManagerCheck.h"
 #include "engine/core/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Memory.h"
 
 namespace eng {
 
@@ -19,6 +20,9 @@ namespace {
 constexpr const char* kTag = "SdlWindow";
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr float kScreenShare = 0.92f;
+// The size from which malloc maps a block apart: the pictures that come and go (the store's 9 MB, the
+// background's copies at each screen's size, a dialog's own pictures of a megabyte or two).
+constexpr std::size_t kPictureBlockBytes = 1u << 20;
 
 void requestContextAttributes() {
     // Only a renderer that draws through OpenGL reads these; the others ignore them.
@@ -188,6 +192,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     // The window's textures are the pictures' one copy.
     w->m_renderer->setReleasesPixels(true);
     w->m_renderer->setReturnsFreedMemory(true);
+    // Every picture and every copy the renderer makes of one is a block of its own, whose pages go back
+    // the moment it is given up: the window's peak is what it draws, not the heaps' holes.
+    mapLargeBlocksApart(kPictureBlockBytes);
     w->m_renderer->setOutputFormat(SDL_GetWindowPixelFormat(w->m_window));
     return w;
 }

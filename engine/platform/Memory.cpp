@@ -14,12 +14,15 @@ void returnFreedMemory() {
 #endif
 }
 
-void mapLargeBlocksApart(std::size_t bytes) {
+void mapLargeBlocksApart(std::size_t bytes, std::size_t keptAtTop) {
 #if defined(__GLIBC__)
-    // Setting the bound also stops glibc from moving it.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes < INT_MAX ? bytes : INT_MAX));
+    // Setting the bounds also stops glibc from moving them.
+    auto bound = [](std::size_t n) { return static_cast<int>(n < INT_MAX ? n : INT_MAX); };
+    mallopt(M_MMAP_THRESHOLD, bound(bytes));
+    mallopt(M_TRIM_THRESHOLD, bound(keptAtTop));
 #else
     (void)bytes;
+    (void)keptAtTop;
 #endif
 }
 

@@ -20,9 +20,13 @@ namespace {
 constexpr const char* kTag = "SdlWindow";
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr float kScreenShare = 0.92f;
-// The size from which malloc maps a block apart: the pictures that come and go (the store's 9 MB, the
-// background's copies at each screen's size, a dialog's own pictures of a megabyte or two).
-constexpr std::size_t kPictureBlockBytes = 1u << 20;
+// The size from which malloc maps a block apart: the large pictures that come and go (the store's 9 MB,
+// the background's copies at each screen's size, the sheets' 6 MB decodes). Smaller blocks, and what
+// the heaps keep freed at their top, hold SDL's scratch pictures of a scaled copy (up to 4.4 MB for a
+// dialog's panel popping in), made and freed on every such copy: mapped apart, or handed back and taken
+// again, each would cost its pages afresh every frame of a pop-in (2 to 4 ms more a frame, measured).
+constexpr std::size_t kPictureBlockBytes = 5u << 20;
+constexpr std::size_t kHeapTopKeptBytes = 8u << 20;
 
 void requestContextAttributes() {
     // Only a renderer that draws through OpenGL reads these; the others ignore them.
@@ -192,9 +196,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     // The window's textures are the pictures' one copy.
     w->m_renderer->setReleasesPixels(true);
     w->m_renderer->setReturnsFreedMemory(true);
-    // Every picture and every copy the renderer makes of one is a block of its own, whose pages go back
-    // the moment it is given up: the window's peak is what it draws, not the heaps' holes.
-    mapLargeBlocksApart(kPictureBlockBytes);
+    // Every large picture and every copy the renderer makes of one is a block of its own, whose pages go
+    // back the moment it is given up: the window's peak is what it draws, less the heaps' holes.
+    mapLargeBlocksApart(kPictureBlockBytes, kHeapTopKeptBytes);
     w->m_renderer->setOutputFormat(SDL_GetWindowPixelFormat(w->m_window));
     return w;
 }

@@ -38,7 +38,7 @@ TEST(MemoryTest, LargeBlocksAreMappedApartAfterALargerOneWasFreed) {
     std::memset(earlier, 1, 24u << 20);
     std::free(earlier);
 
-    mapLargeBlocksApart(1u << 20);
+    mapLargeBlocksApart(1u << 20, 1u << 20);
     const std::size_t mapped = mallinfo2().hblkhd;
     void* picture = allocate(4u << 20);
     ASSERT_NE(picture, nullptr);

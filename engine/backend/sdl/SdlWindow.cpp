@@ -21,11 +21,11 @@ constexpr const char* kTag = "SdlWindow";
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr float kScreenShare = 0.92f;
 // The size from which malloc maps a block apart: the large pictures that come and go (the store's 9 MB,
-// the background's copies at each screen's size, the sheets' 6 MB decodes). Smaller blocks, and what
-// the heaps keep freed at their top, hold SDL's scratch pictures of a scaled copy (up to 4.4 MB for a
-// dialog's panel popping in), made and freed on every such copy: mapped apart, or handed back and taken
-// again, each would cost its pages afresh every frame of a pop-in (2 to 4 ms more a frame, measured).
-constexpr std::size_t kPictureBlockBytes = 5u << 20;
+// the background's copies at each screen's size, 8 MB). Smaller blocks, and what the heaps keep freed at
+// their top, hold SDL's scratch pictures of a scaled copy (up to 6 MB for a dialog's panel at its
+// pop-in's overshoot), made and freed on every such copy: mapped apart, or handed back and taken again,
+// each would cost its pages afresh every frame of a pop-in (3 to 4 ms more a frame, measured).
+constexpr std::size_t kPictureBlockBytes = 7u << 20;
 constexpr std::size_t kHeapTopKeptBytes = 8u << 20;
 
 void requestContextAttributes() {

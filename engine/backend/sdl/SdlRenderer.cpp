@@ -124,7 +124,7 @@ SdlRenderer::~SdlRenderer() {
     endUpload(m_upload);
     m_translucentFill.reset();
     dropPartsWhere([](const ResampledPart&) { return true; });
-    for (auto& [tex, r] : m_resampled) {
+    for (Resampled& r : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
     }
     for (Trimmed& t : m_trimmed) {
@@ -146,19 +146,38 @@ SdlRenderer::~SdlRenderer() {
     }
 }
 
-void SdlRenderer::dropResampled(const Texture* tex) {
-    auto it = m_resampled.find(tex);
-    if (it == m_resampled.end()) return;
-    if (it->second.texture) {
-        if (m_modTexture == it->second.texture) {
-            m_modTexture = nullptr;
-            m_modEngineTexture = nullptr;
-            m_modColor = Color4B(255, 255, 255, 255);
-            m_modBlend = SDL_BLENDMODE_BLEND;
+void SdlRenderer::dropResampledWhere(const std::function<bool(const Resampled&)>& drop) {
+    for (auto it = m_resampled.begin(); it != m_resampled.end();) {
+        if (!drop(*it)) {
+            ++it;
+            continue;
         }
-        SDL_DestroyTexture(it->second.texture);
+        if (it->texture) {
+            if (m_modTexture == it->texture) {
+                m_modTexture = nullptr;
+                m_modEngineTexture = nullptr;
+                m_modColor = Color4B(255, 255, 255, 255);
+                m_modBlend = SDL_BLENDMODE_BLEND;
+            }
+            SDL_DestroyTexture(it->texture);
+        }
+        it = m_resampled.erase(it);
     }
-    m_resampled.erase(it);
+}
+
+void SdlRenderer::dropResampled(const Texture* tex) {
+    dropResampledWhere([tex](const Resampled& r) { return r.tex == tex; });
+}
+
+void SdlRenderer::dropResampledNotDrawn() {
+    // Only a picture drawn last frame tells which of its sizes are no longer wanted: one not drawn at all
+    // (the home screen under the more-apps page) keeps its copies for when it shows again.
+    std::unordered_set<const Texture*> drawn;
+    for (const Resampled& r : m_resampled)
+        if (r.used) drawn.insert(r.tex);
+    dropResampledWhere(
+        [&drawn](const Resampled& r) { return !r.used && (!r.texture || drawn.count(r.tex)); });
+    for (Resampled& r : m_resampled) r.used = false;
 }
 
 SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
@@ -171,23 +190,18 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
         src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
     if (!m_smooth || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
     if (!whole) return resampledPartFor(tex, sdlTex, src, w, h);
-    Resampled& r = m_resampled[tex];
-    if (r.texture && r.w == w && r.h == h) return r.texture;
-    const bool steady = r.lastW == w && r.lastH == h;
-    r.lastW = w;
-    r.lastH = h;
-    if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
-    if (r.texture) {
-        if (m_modTexture == r.texture) restoreModulatedTexture();
-        SDL_DestroyTexture(r.texture);
-        r.texture = nullptr;
+    // One record per size the picture is drawn at: the background slides from home to the puzzle at two
+    // heights in the same frames, and one copy remade at the other size every frame cost a resampling
+    // and a fresh 8 MB allocation a frame.
+    for (Resampled& r : m_resampled) {
+        if (r.tex != tex || r.w != w || r.h != h) continue;
+        r.used = true;
+        // The second frame at this size: a size still changing (an animation) never gets here.
+        if (!r.texture) r.texture = resample(sdlTex, nullptr, w, h, SDL_PIXELFORMAT_ARGB8888);
+        return r.texture;
     }
-    SDL_Texture* out = resample(sdlTex, nullptr, w, h, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    r.texture = out;
-    r.w = w;
-    r.h = h;
-    return out;
+    m_resampled.push_back(Resampled{tex, w, h, nullptr, true});
+    return nullptr;
 }
 
 SDL_Texture* SdlRenderer::resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format) {
@@ -433,6 +447,7 @@ void SdlRenderer::beginFrame() {
     for (Trimmed& t : m_trimmed) t.used = false;
     dropPartsWhere([](const ResampledPart& p) { return !p.used; });
     for (ResampledPart& p : m_parts) p.used = false;
+    dropResampledNotDrawn();
     m_drawCalls = 0;
     m_triangles = 0;
     m_copies = 0;

@@ -87,7 +87,8 @@ public:
     int fillCount() const { return m_fills; }
     // SDL textures currently held for engine textures.
     std::size_t cachedTextureCount() const { return m_bound.size(); }
-    // Pictures held resampled to the size they are drawn at (software renderer).
+    // Whole pictures' sizes drawn scaled and held (or about to be held) resampled to that size (software
+    // renderer).
     std::size_t resampledCount() const { return m_resampled.size(); }
     // Parts of pictures so held (the patches of a panel shown at rest).
     std::size_t resampledPartCount() const;
@@ -147,16 +148,22 @@ private:
 
     // On the software renderer a whole picture copied scaled (the background at the frame's size) costs
     // a filtered resampling of every pixel each frame. Drawn at the same whole-pixel size two frames
-    // running, it is resampled once into a texture of that size, which later frames copy 1:1.
+    // running, it is resampled once into a texture of that size, which later frames copy 1:1. A picture
+    // drawn at two sizes in the same frames (the background of both screens during a slide) has a copy
+    // of each; a size the picture was not drawn at in a frame in which it was drawn is dropped.
     struct Resampled {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;          // the size `texture` holds
-        int lastW = 0, lastH = 0;  // the size of the previous scaled copy
+        const Texture* tex = nullptr;
+        int w = 0, h = 0;                // the size drawn (and held, once `texture` is made)
+        SDL_Texture* texture = nullptr;  // made the second frame running at this size
+        bool used = false;               // drawn at this size in the current frame
     };
     SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                               const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
-    std::unordered_map<const Texture*, Resampled> m_resampled;
+    void dropResampledWhere(const std::function<bool(const Resampled&)>& drop);
+    // At the start of a frame: the sizes not drawn in the last one, of pictures that were drawn in it.
+    void dropResampledNotDrawn();
+    std::vector<Resampled> m_resampled;
     // A texture of `w` × `h` in `format` holding `src` of sdlTex (the whole of it when null) as SDL's
     // scaled copy samples it; null on failure.
     SDL_Texture* resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format);

@@ -268,6 +268,47 @@ TEST_F(SdlRendererTest, APictureDrawnAtOneScaledSizeIsResampledOnceAndDrawsTheSa
     EXPECT_EQ(off.renderer().resampledCount(), 0u);
 }
 
+// The background of both screens slides in the same frames at two heights: the picture is held at each
+// size it is drawn at in a frame, copied 1:1 from there, and the copies of sizes it is no longer drawn at
+// go; a picture not drawn at all (its screen covered) keeps its copy.
+TEST_F(SdlRendererTest, APictureDrawnAtTwoSizesInTheSameFramesIsHeldAtBoth) {
+    RefPtr<Texture> tex(makeTexture(300, 200, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 255 / 299), static_cast<uint8_t>(y * 255 / 199), 90, 255);
+    }));
+    Sprite* tall = Sprite::createWithTexture(tex);
+    Sprite* low = Sprite::createWithTexture(tex);
+    for (Sprite* s : {tall, low}) {
+        s->setAnchorPoint(Vec2::ZERO);
+        root()->addChild(s);
+    }
+    tall->setScale(200.0f / 300.0f, 0.6f);  // 200 × 120 pixels
+    low->setScale(200.0f / 300.0f, 0.45f);  // 200 × 90, drawn over the lower part of the tall one
+    low->setPositionY(110);
+    OffscreenRenderer off(200, 200);
+    render(off, Size(200, 200));
+    std::vector<Color4B> direct;
+    for (int y = 0; y < 200; y += 5)
+        for (int x = 0; x < 200; x += 5) direct.push_back(off.pixelAt(x, y));
+    for (int frame = 0; frame < 3; ++frame) {
+        render(off, Size(200, 200));
+        EXPECT_EQ(off.renderer().resampledCount(), 2u) << frame;
+    }
+    size_t i = 0;
+    int differing = 0;
+    for (int y = 0; y < 200; y += 5)
+        for (int x = 0; x < 200; x += 5) differing += !colourNear(off.pixelAt(x, y), direct[i++], 1);
+    EXPECT_EQ(differing, 0);
+
+    low->removeFromParent();
+    render(off, Size(200, 200));
+    render(off, Size(200, 200));
+    EXPECT_EQ(off.renderer().resampledCount(), 1u);
+    tall->setVisible(false);
+    render(off, Size(200, 200));
+    render(off, Size(200, 200));
+    EXPECT_EQ(off.renderer().resampledCount(), 1u);
+}
+
 // Draws its content box in red with the given blend mode, then restores alpha blending.
 class BlendQuad : public Node {
 public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/TranslucentFill.h"
+#include "engine/backend/sdl/TurnedQuads.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Memory.h"
@@ -99,6 +100,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 
 SdlRenderer::~SdlRenderer() {
     m_translucentFill.reset();
+    m_turned.reset();
     dropPartsWhere([](const ResampledPart&) { return true; });
     for (auto& [tex, r] : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
@@ -192,6 +194,7 @@ SDL_Texture* SdlRenderer::resample(SDL_Texture* sdlTex, const SDL_Rect* src, int
 }
 
 void SdlRenderer::forget(const Texture* tex) {
+    if (m_turned) m_turned->forget(tex);
     dropResampled(tex);
     dropPartsWhere([tex](const ResampledPart& p) { return p.tex == tex; });
     if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
@@ -379,7 +382,9 @@ void SdlRenderer::beginFrame() {
     for (Trimmed& t : m_trimmed) t.used = false;
     dropPartsWhere([](const ResampledPart& p) { return !p.used; });
     for (ResampledPart& p : m_parts) p.used = false;
+    if (m_turned) m_turned->beginFrame();
     m_drawCalls = 0;
+    m_turnedDraws = 0;
     m_triangles = 0;
     m_copies = 0;
     m_fills = 0;
@@ -467,6 +472,9 @@ bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Verte
 
 void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices,
                               int vertexCount, const int* indices, int indexCount) {
+    if (m_turned && sdlTex && vertexCount == 4 && indexCount == 6 && m_blend == BlendMode::Alpha &&
+        drawTurned(tex, sdlTex, vertices, indices))
+        return;
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
         flush();
@@ -506,6 +514,31 @@ void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Ver
         if (sdlTex) splitWideForSoftware(first, sdlTex);
         unTransposeForSoftware(first);
     }
+}
+
+bool SdlRenderer::drawTurned(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices,
+                             const int* indices) {
+    int texW = 0, texH = 0;
+    if (SDL_QueryTexture(sdlTex, nullptr, nullptr, &texW, &texH) != 0) return false;
+    // The vertices exactly as the geometry path hands them to SDL.
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& from = vertices[i];
+        v[i].position.x = from.position.x * m_scaleX;
+        v[i].position.y = m_output.height - from.position.y * m_scaleY;
+        v[i].color = SDL_Color{from.color.r, from.color.g, from.color.b, from.color.a};
+        v[i].tex_coord.x = onWholeTexel(from.texCoord.x, texW);
+        v[i].tex_coord.y = onWholeTexel(from.texCoord.y, texH);
+    }
+    const bool drawn = m_turned->draw(tex, sdlTex, v, indices, [this] {
+        flush();  // what came before is drawn first
+        restoreModulatedTexture();
+    });
+    if (!drawn) return false;
+    ++m_drawCalls;
+    ++m_turnedDraws;
+    m_triangles += 2;
+    return true;
 }
 
 // SDL's software rasteriser interpolates a texture coordinate as a texel coordinate times the triangle's
@@ -911,6 +944,7 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
     std::erase_if(m_trimmed, [&](const Trimmed& t) {
         if (!drop(t)) return false;
         if (t.texture) {
+            if (m_turned) m_turned->forget(t.texture);
             if (m_modTexture == t.texture) restoreModulatedTexture();
             SDL_DestroyTexture(t.texture);
         }
@@ -921,7 +955,9 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
 // Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.
 void SdlRenderer::setOutputFormat(Uint32 format) {
     m_translucentFill.reset();
+    m_turned.reset();
     if (!m_software || format == SDL_PIXELFORMAT_UNKNOWN) return;
+    m_turned = std::make_unique<TurnedQuads>(m_renderer);
     SDL_PixelFormat* f = SDL_AllocFormat(format);
     const bool ownAlpha = !f || f->Amask != 0;
     SDL_FreeFormat(f);

@@ -22,6 +22,7 @@ class Texture;
 // SDL textures are made lazily, one per engine Texture and per SdlRenderer, and are freed when the
 // Texture dies or when this renderer is destroyed, whichever comes first.
 class TranslucentFill;
+class TurnedQuads;
 
 class SdlRenderer : public Renderer {
 public:
@@ -73,7 +74,9 @@ public:
 
     // The pixel format of what the software renderer draws into. For an output without alpha of its own
     // (a window's surface) large translucent fills are drawn with TranslucentFill, several times faster
-    // than SDL's fill, their levels within two of it. Unknown (the default): SDL's fill always.
+    // than SDL's fill, their levels within two of it; and on any known output large turned pictures are
+    // drawn with TurnedQuads (the same texels, blended in SDL's fast blitter). Unknown (the default):
+    // SDL's fill and rasteriser always.
     void setOutputFormat(Uint32 format);
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
@@ -91,6 +94,10 @@ public:
     std::size_t resampledCount() const { return m_resampled.size(); }
     // Parts of pictures so held (the patches of a panel shown at rest).
     std::size_t resampledPartCount() const;
+    // Turned pictures drawn without SDL's rasteriser since beginFrame (see setOutputFormat).
+    int turnedCount() const { return m_turnedDraws; }
+    // The pictures held for them: one per shape drawn (pictures turned alike share one).
+    std::size_t turnedPictureCount() const;
 
     // The SDL texture this renderer uses for `tex`, created on first use (or finished, when prepareTexture
     // left it half way); null if it has no pixels.
@@ -211,6 +218,7 @@ private:
     int m_triangles = 0;
     int m_copies = 0;
     int m_fills = 0;
+    int m_turnedDraws = 0;
     bool m_quadCopies = true;
     // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
     // only when they change, and given back to white and opaque before that texture is drawn as geometry
@@ -226,6 +234,9 @@ private:
     // Smaller translucent fills go to SDL: its fill costs them little.
     static constexpr float kTranslucentCopyMinPixels = 64 * 64;
     std::unique_ptr<TranslucentFill> m_translucentFill;
+    // Turned pictures drawn on a window's software renderer (setOutputFormat), not by SDL's rasteriser.
+    std::unique_ptr<TurnedQuads> m_turned;
+    bool drawTurned(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
 };
 
 }  // namespace eng

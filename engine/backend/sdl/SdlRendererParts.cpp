@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/TurnedQuads.h"
 
 namespace eng {
 
@@ -63,6 +64,10 @@ void SdlRenderer::dropPartsWhere(const std::function<bool(const ResampledPart&)>
 std::size_t SdlRenderer::resampledPartCount() const {
     return static_cast<std::size_t>(std::count_if(
         m_parts.begin(), m_parts.end(), [](const ResampledPart& p) { return p.texture != nullptr; }));
+}
+
+std::size_t SdlRenderer::turnedPictureCount() const {
+    return m_turned ? m_turned->heldCount() : 0;
 }
 
 }  // namespace eng

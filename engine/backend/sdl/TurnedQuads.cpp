@@ -56,6 +56,29 @@ private:
     int64_t m_d, m_q = 0, m_r = 0, m_qs = 0, m_rs = 0;
 };
 
+int64_t floorDiv(int64_t n, int64_t d) {
+    const int64_t q = n / d;
+    return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
+}
+
+// The pixels x0 <= x < x1 of a row where an edge function w + dx * (x - x0) plus its bias is not negative.
+void narrowToEdge(int64_t w, int64_t dx, int bias, int x0, int& from, int& to) {
+    const int64_t at = w + bias;
+    if (dx == 0) {
+        if (at < 0) to = from;
+        return;
+    }
+    if (dx > 0) {
+        // at + dx * k >= 0  <=>  k >= ceil(-at / dx)
+        const int64_t k = -floorDiv(at, dx);
+        if (x0 + k > from) from = static_cast<int>(std::min<int64_t>(x0 + k, to));
+    } else {
+        // at + dx * k >= 0  <=>  k <= floor(at / -dx)
+        const int64_t k = floorDiv(at, -dx);
+        if (x0 + k + 1 < to) to = static_cast<int>(std::max<int64_t>(x0 + k + 1, from));
+    }
+}
+
 bool samePoint(const SDL_Point& a, const SDL_Point& b) {
     return a.x == b.x && a.y == b.y;
 }
@@ -160,7 +183,8 @@ bool TurnedQuads::draw(const Texture* tex, SDL_Texture* sdlTex, const SDL_Vertex
     texels.w = std::clamp(texelX1, texels.x + 1, tw) - texels.x;
     texels.h = std::clamp(texelY1, texels.y + 1, th) - texels.y;
     // Only what the viewport shows is rasterised.
-    const SDL_Rect box{static_cast<int>(std::max<int64_t>(boxX0, 0)), static_cast<int>(std::max<int64_t>(boxY0, 0)),
+    const SDL_Rect box{static_cast<int>(std::max<int64_t>(boxX0, 0)),
+                       static_cast<int>(std::max<int64_t>(boxY0, 0)),
                        static_cast<int>(std::min<int64_t>(boxX1, view.w) - std::max<int64_t>(boxX0, 0)),
                        static_cast<int>(std::min<int64_t>(boxY1, view.h) - std::max<int64_t>(boxY0, 0))};
     if (box.w <= 0 || box.h <= 0) return true;  // nothing of it is shown
@@ -214,7 +238,8 @@ bool TurnedQuads::draw(const Texture* tex, SDL_Texture* sdlTex, const SDL_Vertex
     return SDL_RenderCopy(m_renderer, shape->picture, &from, &box) == 0;
 }
 
-const TurnedQuads::Source* TurnedQuads::sourceFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& rect) {
+const TurnedQuads::Source* TurnedQuads::sourceFor(const Texture* tex, SDL_Texture* sdlTex,
+                                                  const SDL_Rect& rect) {
     for (Source& s : m_sources) {
         if (s.sdlTex == sdlTex && s.rect.x <= rect.x && s.rect.y <= rect.y &&
             s.rect.x + s.rect.w >= rect.x + rect.w && s.rect.y + s.rect.h >= rect.y + rect.h) {
@@ -240,8 +265,10 @@ const TurnedQuads::Source* TurnedQuads::sourceFor(const Texture* tex, SDL_Textur
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(sdlTex, &blend);
     SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
-    bool ok = SDL_SetRenderTarget(m_renderer, copy) == 0 && SDL_RenderCopy(m_renderer, sdlTex, &rect, nullptr) == 0 &&
-              SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), rect.w * 4) == 0;
+    bool ok = SDL_SetRenderTarget(m_renderer, copy) == 0 &&
+              SDL_RenderCopy(m_renderer, sdlTex, &rect, nullptr) == 0 &&
+              SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(),
+                                   rect.w * 4) == 0;
     SDL_SetTextureBlendMode(sdlTex, blend);
     SDL_SetRenderTarget(m_renderer, target);
     SDL_RenderSetViewport(m_renderer, &viewport);
@@ -303,26 +330,31 @@ bool TurnedQuads::rasterise(const Source& src, Shape& shape) {
         const int64_t s2xArea = tr.s[2].x * area2, s2yArea = tr.s[2].y * area2;
         for (int y = py0; y < py1; ++y) {
             const int64_t cy = 2 * int64_t{y} + 1, cx = 2 * int64_t{px0} + 1;
-            int64_t w0 = sign * cross(d1, d2, cx, cy), w1 = sign * cross(d2, d0, cx, cy),
-                    w2 = sign * cross(d0, d1, cx, cy);
+            const int64_t r0 = sign * cross(d1, d2, cx, cy), r1 = sign * cross(d2, d0, cx, cy),
+                          r2 = sign * cross(d0, d1, cx, cy);
+            // The row's pixels inside all three edges: only those are visited.
+            int from = px0, to = px1;
+            narrowToEdge(r0, dx0, bias0, px0, from, to);
+            narrowToEdge(r1, dx1, bias1, px0, from, to);
+            narrowToEdge(r2, dx2, bias2, px0, from, to);
+            if (from >= to) continue;
+            const int64_t w0 = r0 + dx0 * (from - px0), w1 = r1 + dx1 * (from - px0);
             Quotient u(w0 * s2s0x + w1 * s2s1x + s2xArea, dx0 * s2s0x + dx1 * s2s1x, area2);
             Quotient t(w0 * s2s0y + w1 * s2s1y + s2yArea, dx0 * s2s0y + dx1 * s2s1y, area2);
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-            for (int x = px0; x < px1; ++x) {
-                if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0) {
-                    const int sx = std::clamp(u.value() - src.rect.x, 0, src.rect.w - 1);
-                    const int sy = std::clamp(t.value() - src.rect.y, 0, src.rect.h - 1);
-                    uint32_t p = src.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(src.rect.w) +
-                                            static_cast<std::size_t>(sx)];
-                    if (tintRgb || tintA) {
-                        uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-                        if (tintRgb) r = r * c.r / 255, g = g * c.g / 255, b = b * c.b / 255;
-                        if (tintA) a = a * c.a / 255;
-                        p = a << 24 | r << 16 | g << 8 | b;
-                    }
-                    row[x] = p;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                    static_cast<ptrdiff_t>(y) * pitch);
+            for (int x = from; x < to; ++x) {
+                const int sx = std::clamp(u.value() - src.rect.x, 0, src.rect.w - 1);
+                const int sy = std::clamp(t.value() - src.rect.y, 0, src.rect.h - 1);
+                uint32_t p = src.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(src.rect.w) +
+                                        static_cast<std::size_t>(sx)];
+                if (tintRgb || tintA) {
+                    uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                    if (tintRgb) r = r * c.r / 255, g = g * c.g / 255, b = b * c.b / 255;
+                    if (tintA) a = a * c.a / 255;
+                    p = a << 24 | r << 16 | g << 8 | b;
                 }
-                w0 += dx0, w1 += dx1, w2 += dx2;
+                row[x] = p;
                 u.next();
                 t.next();
             }

@@ -193,6 +193,8 @@ TEST_F(WindowFramesTest, ATurnedPictureTakesSdlsTexelsAndBlendsWithinThreeLevels
     };
     const Case cases[] = {
         {7, 1.3f, 100.3f, 100.6f, {255, 255, 255}, 255, false},
+        {0.3f, 1.5f, 100.2f, 100.7f, {255, 255, 255}, 255, false},  // edges nearly along the rows
+        {45, 1.25f, 99.5f, 100.5f, {255, 255, 255}, 255, false},
         {33.3f, 2.37f, 97.5f, 103.25f, {255, 255, 255}, 255, false},
         {90, 1.6f, 100, 100, {255, 255, 255}, 255, false},
         {181.7f, 1.4f, 101.1f, 99.9f, {200, 120, 255}, 180, false},

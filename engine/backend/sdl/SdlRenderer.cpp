@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/backend/sdl/TintedCopies.h"
 #include "engine/backend/sdl/TranslucentFill.h"
 #include "engine/backend/sdl/TurnedQuads.h"
 #include "engine/core/Director.h"
@@ -101,6 +102,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 SdlRenderer::~SdlRenderer() {
     m_translucentFill.reset();
     m_turned.reset();
+    m_tinted.reset();
     dropPartsWhere([](const ResampledPart&) { return true; });
     for (auto& [tex, r] : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
@@ -128,6 +130,7 @@ void SdlRenderer::dropResampled(const Texture* tex) {
     auto it = m_resampled.find(tex);
     if (it == m_resampled.end()) return;
     if (it->second.texture) {
+        forgetPixelsOf(it->second.texture);
         if (m_modTexture == it->second.texture) {
             m_modTexture = nullptr;
             m_modEngineTexture = nullptr;
@@ -157,6 +160,7 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
     if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
     if (r.texture) {
         if (m_modTexture == r.texture) restoreModulatedTexture();
+        forgetPixelsOf(r.texture);
         SDL_DestroyTexture(r.texture);
         r.texture = nullptr;
     }
@@ -195,6 +199,7 @@ SDL_Texture* SdlRenderer::resample(SDL_Texture* sdlTex, const SDL_Rect* src, int
 
 void SdlRenderer::forget(const Texture* tex) {
     if (m_turned) m_turned->forget(tex);
+    if (m_tinted) m_tinted->forget(tex);
     dropResampled(tex);
     dropPartsWhere([tex](const ResampledPart& p) { return p.tex == tex; });
     if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
@@ -383,8 +388,10 @@ void SdlRenderer::beginFrame() {
     dropPartsWhere([](const ResampledPart& p) { return !p.used; });
     for (ResampledPart& p : m_parts) p.used = false;
     if (m_turned) m_turned->beginFrame();
+    if (m_tinted) m_tinted->beginFrame();
     m_drawCalls = 0;
     m_turnedDraws = 0;
+    m_tintedDraws = 0;
     m_triangles = 0;
     m_copies = 0;
     m_fills = 0;
@@ -754,6 +761,21 @@ void SdlRenderer::copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Re
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
     const SDL_BlendMode blend = replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend);
+    const bool oneToOne = static_cast<int>(dst.w) == from.w && static_cast<int>(dst.h) == from.h;
+    if (m_tinted && !flip && oneToOne && blend == SDL_BLENDMODE_BLEND &&
+        !(c == Color4B(255, 255, 255, 255))) {
+        if (sdlTex == m_modTexture) restoreModulatedTexture();
+        if (SDL_Texture* tinted = m_tinted->tinted(tex, sdlTex, from, c)) {
+            const SDL_Rect all{0, 0, from.w, from.h};
+            if (SDL_RenderCopyF(m_renderer, tinted, &all, &dst) != 0)
+                logOnce(LogLevel::Warn, kTag, "copy", "SDL_RenderCopy failed: %s", SDL_GetError());
+            ++m_drawCalls;
+            ++m_copies;
+            ++m_tintedDraws;
+            m_triangles += 2;
+            return;
+        }
+    }
     if (sdlTex != m_modTexture) {
         restoreModulatedTexture();
         m_modTexture = sdlTex;
@@ -944,7 +966,7 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
     std::erase_if(m_trimmed, [&](const Trimmed& t) {
         if (!drop(t)) return false;
         if (t.texture) {
-            if (m_turned) m_turned->forget(t.texture);
+            forgetPixelsOf(t.texture);
             if (m_modTexture == t.texture) restoreModulatedTexture();
             SDL_DestroyTexture(t.texture);
         }
@@ -956,12 +978,19 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
 void SdlRenderer::setOutputFormat(Uint32 format) {
     m_translucentFill.reset();
     m_turned.reset();
+    m_tinted.reset();
     if (!m_software || format == SDL_PIXELFORMAT_UNKNOWN) return;
     m_turned = std::make_unique<TurnedQuads>(m_renderer);
+    m_tinted = std::make_unique<TintedCopies>(m_renderer);
     SDL_PixelFormat* f = SDL_AllocFormat(format);
     const bool ownAlpha = !f || f->Amask != 0;
     SDL_FreeFormat(f);
     if (!ownAlpha) m_translucentFill = std::make_unique<TranslucentFill>(m_renderer, format);
+}
+
+void SdlRenderer::forgetPixelsOf(SDL_Texture* sdlTex) {
+    if (m_turned) m_turned->forget(sdlTex);
+    if (m_tinted) m_tinted->forget(sdlTex);
 }
 
 void SdlRenderer::restoreModulatedTexture() {

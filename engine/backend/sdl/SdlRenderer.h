@@ -23,6 +23,7 @@ class Texture;
 // Texture dies or when this renderer is destroyed, whichever comes first.
 class TranslucentFill;
 class TurnedQuads;
+class TintedCopies;
 
 class SdlRenderer : public Renderer {
 public:
@@ -75,8 +76,9 @@ public:
     // The pixel format of what the software renderer draws into. For an output without alpha of its own
     // (a window's surface) large translucent fills are drawn with TranslucentFill, several times faster
     // than SDL's fill, their levels within two of it; and on any known output large turned pictures are
-    // drawn with TurnedQuads (the same texels, blended in SDL's fast blitter). Unknown (the default):
-    // SDL's fill and rasteriser always.
+    // drawn with TurnedQuads (the same texels, blended in SDL's fast blitter), tinted and faded 1:1
+    // copies with TintedCopies (the same tint, blended in SDL's fast blitter). Unknown (the default):
+    // SDL's own fill, rasteriser and blitters always.
     void setOutputFormat(Uint32 format);
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
@@ -98,6 +100,8 @@ public:
     int turnedCount() const { return m_turnedDraws; }
     // The pictures held for them: one per shape drawn (pictures turned alike share one).
     std::size_t turnedPictureCount() const;
+    // Tinted copies drawn from a picture tinted once since beginFrame (see setOutputFormat).
+    int tintedCount() const { return m_tintedDraws; }
 
     // The SDL texture this renderer uses for `tex`, created on first use (or finished, when prepareTexture
     // left it half way); null if it has no pixels.
@@ -219,6 +223,7 @@ private:
     int m_copies = 0;
     int m_fills = 0;
     int m_turnedDraws = 0;
+    int m_tintedDraws = 0;
     bool m_quadCopies = true;
     // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
     // only when they change, and given back to white and opaque before that texture is drawn as geometry
@@ -237,6 +242,10 @@ private:
     // Turned pictures drawn on a window's software renderer (setOutputFormat), not by SDL's rasteriser.
     std::unique_ptr<TurnedQuads> m_turned;
     bool drawTurned(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
+    // Tinted and faded 1:1 copies on a window's software renderer, blended by SDL's fast blitter.
+    std::unique_ptr<TintedCopies> m_tinted;
+    // What TurnedQuads and TintedCopies read from an SDL texture about to be destroyed goes with it.
+    void forgetPixelsOf(SDL_Texture* sdlTex);
 };
 
 }  // namespace eng

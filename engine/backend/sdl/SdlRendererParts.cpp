@@ -49,6 +49,7 @@ void SdlRenderer::dropPartsWhere(const std::function<bool(const ResampledPart&)>
             continue;
         }
         if (it->texture) {
+            forgetPixelsOf(it->texture);
             if (m_modTexture == it->texture) {
                 m_modTexture = nullptr;
                 m_modEngineTexture = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/TurnedQuads.h"
 
+#include "engine/backend/sdl/TexelReadback.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -247,34 +249,12 @@ const TurnedQuads::Source* TurnedQuads::sourceFor(const Texture* tex, SDL_Textur
             return &s;
         }
     }
-    // The texels as they are held, read back through a copy of the rectangle: no blend, no tint.
-    SDL_Texture* copy =
-        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rect.w, rect.h);
-    if (!copy) return nullptr;
     Source out;
     out.tex = tex;
     out.sdlTex = sdlTex;
     out.rect = rect;
     out.lastFrame = m_frame;
-    out.pixels.resize(static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h));
-    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
-    SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(m_renderer, &viewport);
-    SDL_RenderGetClipRect(m_renderer, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(sdlTex, &blend);
-    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
-    bool ok = SDL_SetRenderTarget(m_renderer, copy) == 0 &&
-              SDL_RenderCopy(m_renderer, sdlTex, &rect, nullptr) == 0 &&
-              SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(),
-                                   rect.w * 4) == 0;
-    SDL_SetTextureBlendMode(sdlTex, blend);
-    SDL_SetRenderTarget(m_renderer, target);
-    SDL_RenderSetViewport(m_renderer, &viewport);
-    SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
-    SDL_DestroyTexture(copy);
-    if (!ok) return nullptr;
+    if (!readTexels(m_renderer, sdlTex, rect, out.pixels)) return nullptr;
     m_sources.push_back(std::move(out));
     return &m_sources.back();
 }

@@ -3,7 +3,8 @@
 // translucent fill on a surface without alpha goes through SDL's fast blitter, within two levels of its
 // fill; a large turned picture is rasterised by the renderer itself, the same texels on the same pixels,
 // blended within three levels of SDL's triangles (its fast blitter rounds the blend apart from
-// the triangles' exact one).
+// the triangles' exact one); a tinted or faded copy is tinted once, blended within three levels of SDL's
+// modulating blitter.
 #include <cstdint>
 #include <cstdlib>
 
@@ -148,6 +149,7 @@ struct WindowSurfaceFrame {
     std::vector<Color4B> pixels;
     int turned = 0;              // turned pictures the last frame drew itself
     std::size_t turnedHeld = 0;  // the pictures it holds for them
+    int tinted = 0;              // copies the last frame drew from pictures tinted once
 };
 WindowSurfaceFrame drawOnWindowSurface(Node* root, int size, bool windowShortcuts, int frames = 1) {
     WindowSurfaceFrame out;
@@ -166,6 +168,7 @@ WindowSurfaceFrame drawOnWindowSurface(Node* root, int size, bool windowShortcut
         }
         out.turned = r.turnedCount();
         out.turnedHeld = r.turnedPictureCount();
+        out.tinted = r.tintedCount();
     }
     for (int y = 0; y < size; ++y) {
         const auto* row = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
@@ -261,6 +264,84 @@ TEST_F(WindowFramesTest, TurnedPicturesAlikeAreRasterisedOnceAndFollowTheirTurn)
     // Moved by half a pixel, the second is a shape of its own.
     sprites[1]->setPosition(Vec2(140.5f, 100));
     EXPECT_EQ(drawOnWindowSurface(m_root, 200, true).turnedHeld, 2u);
+}
+
+int worstLevel(const std::vector<Color4B>& a, const std::vector<Color4B>& b) {
+    int worst = a.size() == b.size() ? 0 : 255;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(
+            {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+    return worst;
+}
+
+TEST_F(WindowFramesTest, ATintedCopyIsTintedOnceAndBlendsWithinThreeLevels) {
+    RefPtr<Texture> sheet(makeTexture(90, 80, noise));
+    struct Case {
+        Color3B tint;
+        uint8_t opacity;
+        float scale;  // 1: a 1:1 copy; else scaled, which SDL draws as it did
+        int tinted;
+    };
+    const Case cases[] = {
+        {{55, 104, 230}, 255, 1, 1},   // the roll's selector at a step
+        {{255, 255, 255}, 140, 1, 1},  // faded only
+        {{91, 46, 158}, 200, 1, 1},    // tinted and faded
+        {{255, 255, 255}, 255, 1, 0},  // neither: SDL's copy
+        {{255, 45, 45}, 255, 1.7f, 0},
+    };
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithSpriteFrame(SpriteFrame::create(sheet.get(), Rect(17, 11, 60, 50)));
+        s->setAnchorPoint(Vec2::ZERO);
+        s->setPosition(Vec2(20.3f, 31.6f));
+        s->setScale(c.scale);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        m_root->removeAllChildren();
+        m_root->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 200, 200));
+        m_root->addChild(s);
+        const WindowSurfaceFrame sdl = drawOnWindowSurface(m_root, 200, false);
+        const WindowSurfaceFrame fast = drawOnWindowSurface(m_root, 200, true, 2);
+        EXPECT_EQ(fast.tinted, c.tinted);
+        EXPECT_LE(worstLevel(sdl.pixels, fast.pixels), 3) << int(c.tint.r) << " " << int(c.opacity);
+        if (c.tinted == 0) {
+            EXPECT_EQ(sdl.pixels, fast.pixels);
+        }
+    }
+    // A new colour every frame (a tint in motion) draws each frame's own, from one renderer.
+    Sprite* s = Sprite::createWithSpriteFrame(SpriteFrame::create(sheet.get(), Rect(17, 11, 60, 50)));
+    s->setAnchorPoint(Vec2::ZERO);
+    m_root->removeAllChildren();
+    m_root->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 100, 100));
+    m_root->addChild(s);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        SdlRenderer r(sdl);
+        r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+        r.setDesignSize(Size(100, 100));
+        for (uint8_t red : {250, 120, 10, 120}) {
+            s->setColor(Color3B{red, 200, 200});
+            r.beginFrame();
+            m_root->visit(r, AffineTransform::identity());
+            r.endFrame();
+            SDL_RenderFlush(sdl);
+            EXPECT_EQ(r.tintedCount(), 1);
+            std::vector<Color4B> got;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    Color4B c;
+                    SDL_GetRGB(static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x],
+                               surface->format, &c.r, &c.g, &c.b);
+                    c.a = 255;
+                    got.push_back(c);
+                }
+            EXPECT_LE(worstLevel(drawOnWindowSurface(m_root, 100, false).pixels, got), 3) << int(red);
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    m_root->removeAllChildren();
 }
 
 }  // namespace

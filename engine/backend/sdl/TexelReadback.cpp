@@ -2,7 +2,8 @@
 
 namespace eng {
 
-bool readTexels(SDL_Renderer* renderer, SDL_Texture* sdlTex, const SDL_Rect& rect, std::vector<uint32_t>& argb) {
+bool readTexels(SDL_Renderer* renderer, SDL_Texture* sdlTex, const SDL_Rect& rect,
+                std::vector<uint32_t>& argb) {
     if (rect.w <= 0 || rect.h <= 0) return false;
     SDL_Texture* copy =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rect.w, rect.h);
@@ -21,8 +22,9 @@ bool readTexels(SDL_Renderer* renderer, SDL_Texture* sdlTex, const SDL_Rect& rec
     SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(sdlTex, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdlTex, 255);
-    const bool ok = SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, sdlTex, &rect, nullptr) == 0 &&
-                    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), rect.w * 4) == 0;
+    const bool ok =
+        SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, sdlTex, &rect, nullptr) == 0 &&
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), rect.w * 4) == 0;
     SDL_SetTextureBlendMode(sdlTex, blend);
     SDL_SetTextureColorMod(sdlTex, r, g, b);
     SDL_SetTextureAlphaMod(sdlTex, a);

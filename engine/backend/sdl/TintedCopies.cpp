@@ -83,19 +83,23 @@ SDL_Texture* TintedCopies::tinted(const Texture* tex, SDL_Texture* sdlTex, const
 const TintedCopies::Source* TintedCopies::sourceFor(const Texture* tex, SDL_Texture* sdlTex,
                                                     const SDL_Rect& rect) {
     for (Source& s : m_sources) {
-        if (s.sdlTex == sdlTex && s.tex == tex && sameRect(s.rect, rect)) {
-            s.lastFrame = m_frame;
-            return &s;
+        if (s.sdlTex != sdlTex || s.tex != tex || !sameRect(s.rect, rect)) continue;
+        s.lastFrame = m_frame;
+        if (s.pixels.empty() && !readTexels(m_renderer, sdlTex, rect, s.pixels)) {
+            s.pixels.clear();
+            return nullptr;
         }
+        return &s;
     }
-    Source out;
-    out.tex = tex;
-    out.sdlTex = sdlTex;
-    out.rect = rect;
-    out.lastFrame = m_frame;
-    if (!readTexels(m_renderer, sdlTex, rect, out.pixels)) return nullptr;
-    m_sources.push_back(std::move(out));
-    return &m_sources.back();
+    // First seen: SDL copies it this once. A part drawn for one frame only (a label on a hand-over's
+    // frame) is not worth reading back; one drawn again is, whatever its colour then.
+    Source seen;
+    seen.tex = tex;
+    seen.sdlTex = sdlTex;
+    seen.rect = rect;
+    seen.lastFrame = m_frame;
+    m_sources.push_back(std::move(seen));
+    return nullptr;
 }
 
 bool TintedCopies::paint(const Source& src, Tint& tint) {
@@ -128,10 +132,12 @@ bool TintedCopies::paint(const Source& src, Tint& tint) {
     }
     for (int y = 0; y < h; ++y) {
         const uint32_t* in = src.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
         for (int x = 0; x < w; ++x) {
             const uint32_t p = in[x];
-            out[x] = static_cast<uint32_t>(ma[p >> 24]) << 24 | static_cast<uint32_t>(mr[(p >> 16) & 0xff]) << 16 |
+            out[x] = static_cast<uint32_t>(ma[p >> 24]) << 24 |
+                     static_cast<uint32_t>(mr[(p >> 16) & 0xff]) << 16 |
                      static_cast<uint32_t>(mg[(p >> 8) & 0xff]) << 8 | mb[p & 0xff];
         }
     }

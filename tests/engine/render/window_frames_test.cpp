@@ -320,13 +320,14 @@ TEST_F(WindowFramesTest, ATintedCopyIsTintedOnceAndBlendsWithinThreeLevels) {
         SdlRenderer r(sdl);
         r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
         r.setDesignSize(Size(100, 100));
+        int frame = 0;
         for (uint8_t red : {250, 120, 10, 120}) {
             s->setColor(Color3B{red, 200, 200});
             r.beginFrame();
             m_root->visit(r, AffineTransform::identity());
             r.endFrame();
             SDL_RenderFlush(sdl);
-            EXPECT_EQ(r.tintedCount(), 1);
+            EXPECT_EQ(r.tintedCount(), frame++ == 0 ? 0 : 1) << "from the second frame it is drawn in";
             std::vector<Color4B> got;
             for (int y = 0; y < 100; ++y)
                 for (int x = 0; x < 100; ++x) {

@@ -200,6 +200,7 @@ SDL_Texture* SdlRenderer::resample(SDL_Texture* sdlTex, const SDL_Rect* src, int
 void SdlRenderer::forget(const Texture* tex) {
     if (m_turned) m_turned->forget(tex);
     if (m_tinted) m_tinted->forget(tex);
+    std::erase_if(m_uniformParts, [tex](const UniformPart& p) { return p.tex == tex; });
     dropResampled(tex);
     dropPartsWhere([tex](const ResampledPart& p) { return p.tex == tex; });
     if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
@@ -392,6 +393,7 @@ void SdlRenderer::beginFrame() {
     m_drawCalls = 0;
     m_turnedDraws = 0;
     m_tintedDraws = 0;
+    m_flatFills = 0;
     m_triangles = 0;
     m_copies = 0;
     m_fills = 0;
@@ -746,6 +748,28 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
     const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
     if (dst.w <= 0 || dst.h <= 0) return true;  // no pixel centre inside: nothing to draw
     flush();                                    // what came before is drawn first
+    Color4B flat;
+    // Only parts stretched well beyond their texels are looked at: a panel's middle, not a sprite.
+    const float stretched = dst.w * dst.h / static_cast<float>(src.w * src.h);
+    if (m_tinted && m_blend == BlendMode::Alpha && dst.w * dst.h >= kTranslucentCopyMinPixels &&
+        stretched >= 4 && uniformPart(tex, sdlTex, src, flat)) {
+        // Tinted as SDL's blitter tints; opaque, it replaces what is under it, as the copy would.
+        const Color4B& c = v[0].color;
+        const Color4B t(static_cast<uint8_t>(flat.r * c.r / 255), static_cast<uint8_t>(flat.g * c.g / 255),
+                        static_cast<uint8_t>(flat.b * c.b / 255), static_cast<uint8_t>(flat.a * c.a / 255));
+        if (t.a == 255) {
+            restoreModulatedTexture();
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(m_renderer, t.r, t.g, t.b, 255);
+            if (SDL_RenderFillRectF(m_renderer, &dst) != 0)
+                logOnce(LogLevel::Warn, kTag, "fill", "SDL_RenderFillRect failed: %s", SDL_GetError());
+            ++m_drawCalls;
+            ++m_fills;
+            ++m_flatFills;
+            m_triangles += 2;
+            return true;
+        }
+    }
     const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect from = src;
     if (SDL_Texture* resampled = flip ? nullptr : resampledFor(tex, sdlTex, src, dst)) {
@@ -991,6 +1015,7 @@ void SdlRenderer::setOutputFormat(Uint32 format) {
 void SdlRenderer::forgetPixelsOf(SDL_Texture* sdlTex) {
     if (m_turned) m_turned->forget(sdlTex);
     if (m_tinted) m_tinted->forget(sdlTex);
+    std::erase_if(m_uniformParts, [sdlTex](const UniformPart& p) { return p.sdlTex == sdlTex; });
 }
 
 void SdlRenderer::restoreModulatedTexture() {

@@ -102,6 +102,8 @@ public:
     std::size_t turnedPictureCount() const;
     // Tinted copies drawn from a picture tinted once since beginFrame (see setOutputFormat).
     int tintedCount() const { return m_tintedDraws; }
+    // Copies of one-colour parts drawn as fills since beginFrame (see uniformPart).
+    int flatFillCount() const { return m_flatFills; }
 
     // The SDL texture this renderer uses for `tex`, created on first use (or finished, when prepareTexture
     // left it half way); null if it has no pixels.
@@ -173,6 +175,20 @@ private:
         bool used = false;  // drawn in the current frame
     };
     SDL_Texture* resampledPartFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, int w, int h);
+    // On a window: whether every texel of the part `src` of sdlTex is one colour (a panel's flat middle),
+    // and which. SDL's filtered copy of such a part, at any size, is that colour on every pixel, so an
+    // opaque one is filled instead of resampled: the same pixels at a fraction of the cost. Read back
+    // once per part; parts of more than 256 × 256 texels, or drawn at less than four times their texels'
+    // area, are not looked at.
+    bool uniformPart(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, Color4B& colour);
+    struct UniformPart {
+        const Texture* tex = nullptr;
+        SDL_Texture* sdlTex = nullptr;
+        SDL_Rect src{0, 0, 0, 0};
+        bool uniform = false;
+        Color4B colour;
+    };
+    std::vector<UniformPart> m_uniformParts;
     void dropPartsWhere(const std::function<bool(const ResampledPart&)>& drop);
     std::vector<ResampledPart> m_parts;
 
@@ -224,6 +240,7 @@ private:
     int m_fills = 0;
     int m_turnedDraws = 0;
     int m_tintedDraws = 0;
+    int m_flatFills = 0;
     bool m_quadCopies = true;
     // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
     // only when they change, and given back to white and opaque before that texture is drawn as geometry

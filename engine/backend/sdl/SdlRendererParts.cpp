@@ -1,8 +1,10 @@
 // SdlRenderer: parts of pictures drawn scaled on the software renderer, resampled once while their size
 // holds.
 #include <algorithm>
+#include <vector>
 
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/TexelReadback.h"
 #include "engine/backend/sdl/TurnedQuads.h"
 
 namespace eng {
@@ -65,6 +67,32 @@ void SdlRenderer::dropPartsWhere(const std::function<bool(const ResampledPart&)>
 std::size_t SdlRenderer::resampledPartCount() const {
     return static_cast<std::size_t>(std::count_if(
         m_parts.begin(), m_parts.end(), [](const ResampledPart& p) { return p.texture != nullptr; }));
+}
+
+bool SdlRenderer::uniformPart(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, Color4B& colour) {
+    constexpr int kMaxTexels = 256 * 256;
+    if (src.w <= 0 || src.h <= 0 || src.w * src.h > kMaxTexels) return false;
+    for (const UniformPart& p : m_uniformParts) {
+        if (p.tex == tex && p.sdlTex == sdlTex && sameRect(p.src, src)) {
+            colour = p.colour;
+            return p.uniform;
+        }
+    }
+    if (m_modTexture == sdlTex) restoreModulatedTexture();
+    UniformPart part;
+    part.tex = tex;
+    part.sdlTex = sdlTex;
+    part.src = src;
+    std::vector<uint32_t> texels;
+    if (readTexels(m_renderer, sdlTex, src, texels)) {
+        part.uniform = std::all_of(texels.begin(), texels.end(), [&](uint32_t t) { return t == texels[0]; });
+        const uint32_t t = texels[0];
+        part.colour = Color4B(static_cast<uint8_t>(t >> 16), static_cast<uint8_t>(t >> 8),
+                              static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 24));
+    }
+    m_uniformParts.push_back(part);
+    colour = part.colour;
+    return part.uniform;
 }
 
 std::size_t SdlRenderer::turnedPictureCount() const {

@@ -150,6 +150,7 @@ struct WindowSurfaceFrame {
     int turned = 0;              // turned pictures the last frame drew itself
     std::size_t turnedHeld = 0;  // the pictures it holds for them
     int tinted = 0;              // copies the last frame drew from pictures tinted once
+    int flatFills = 0;           // one-colour parts it filled
 };
 WindowSurfaceFrame drawOnWindowSurface(Node* root, int size, bool windowShortcuts, int frames = 1) {
     WindowSurfaceFrame out;
@@ -169,6 +170,7 @@ WindowSurfaceFrame drawOnWindowSurface(Node* root, int size, bool windowShortcut
         out.turned = r.turnedCount();
         out.turnedHeld = r.turnedPictureCount();
         out.tinted = r.tintedCount();
+        out.flatFills = r.flatFillCount();
     }
     for (int y = 0; y < size; ++y) {
         const auto* row = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
@@ -342,6 +344,53 @@ TEST_F(WindowFramesTest, ATintedCopyIsTintedOnceAndBlendsWithinThreeLevels) {
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
+    m_root->removeAllChildren();
+}
+
+TEST_F(WindowFramesTest, AnOpaqueOneColourPartStretchedIsFilledWithTheSamePixels) {
+    // A panel's picture: a flat middle in a noisy frame. Its middle part stretched is one colour in SDL's
+    // filtered copy too (the filter mixes equal texels), so a fill draws the same pixels.
+    RefPtr<Texture> panel(makeTexture(60, 60, [](int x, int y) {
+        const bool middle = x >= 15 && x < 45 && y >= 12 && y < 48;
+        const bool faint = x >= 15 && x < 45 && y >= 50;
+        return middle ? Color4B(250, 248, 240, 255) : faint ? Color4B(250, 248, 240, 120) : noise(x, y);
+    }));
+    struct Case {
+        Rect part;
+        float scaleX, scaleY;
+        Color3B tint;
+        uint8_t opacity;
+        int filled;
+    };
+    const Case cases[] = {
+        {Rect(15, 12, 30, 36), 4.3f, 3.1f, {255, 255, 255}, 255, 1},
+        {Rect(15, 12, 30, 36), 5.27f, 4.6f, {91, 46, 158}, 255, 1},   // tinted: the tint of the colour
+        {Rect(15, 12, 30, 36), 4.3f, 3.1f, {255, 255, 255}, 200, 0},  // faded: translucent, SDL's copy
+        {Rect(15, 50, 30, 10), 4.3f, 3.1f, {255, 255, 255}, 255, 0},  // a translucent colour
+        {Rect(10, 12, 30, 36), 4.3f, 3.1f, {255, 255, 255}, 255, 0},  // takes in some of the frame
+        {Rect(15, 12, 30, 36), 1.2f, 1.1f, {255, 255, 255}, 255, 0},  // hardly stretched: not looked at
+    };
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithSpriteFrame(SpriteFrame::create(panel.get(), c.part));
+        s->setAnchorPoint(Vec2::ZERO);
+        s->setPosition(Vec2(10.4f, 20.7f));
+        s->setScaleX(c.scaleX);
+        s->setScaleY(c.scaleY);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        m_root->removeAllChildren();
+        m_root->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 200, 200));
+        m_root->addChild(s);
+        const WindowSurfaceFrame sdl = drawOnWindowSurface(m_root, 200, false);
+        // At rest too (the second frame would hold a resampled part).
+        const WindowSurfaceFrame fast = drawOnWindowSurface(m_root, 200, true, 3);
+        EXPECT_EQ(fast.flatFills, c.filled) << c.part.origin.x << "," << c.part.origin.y;
+        if (c.filled) {
+            EXPECT_EQ(sdl.pixels, fast.pixels);
+        } else {
+            EXPECT_LE(worstLevel(sdl.pixels, fast.pixels), 3);
+        }
+    }
     m_root->removeAllChildren();
 }
 

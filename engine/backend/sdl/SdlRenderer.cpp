@@ -104,7 +104,7 @@ SdlRenderer::~SdlRenderer() {
     m_turned.reset();
     m_tinted.reset();
     dropPartsWhere([](const ResampledPart&) { return true; });
-    for (auto& [tex, r] : m_resampled) {
+    for (Resampled& r : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
     }
     for (Trimmed& t : m_trimmed) {
@@ -127,24 +127,42 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::dropResampled(const Texture* tex) {
-    auto it = m_resampled.find(tex);
-    if (it == m_resampled.end()) return;
-    if (it->second.texture) {
-        forgetPixelsOf(it->second.texture);
-        if (m_modTexture == it->second.texture) {
-            m_modTexture = nullptr;
-            m_modEngineTexture = nullptr;
-            m_modColor = Color4B(255, 255, 255, 255);
-            m_modBlend = SDL_BLENDMODE_BLEND;
+    dropResampledWhere([tex](const Resampled& r) { return r.tex == tex; });
+    std::erase_if(m_scaledSeen, [tex](const ScaledSeen& seen) { return seen.tex == tex; });
+}
+
+void SdlRenderer::dropResampledWhere(const std::function<bool(const Resampled&)>& drop) {
+    std::erase_if(m_resampled, [&](const Resampled& r) {
+        if (!drop(r)) return false;
+        if (r.texture) {
+            forgetPixelsOf(r.texture);
+            if (m_modTexture == r.texture) {
+                m_modTexture = nullptr;
+                m_modEngineTexture = nullptr;
+                m_modColor = Color4B(255, 255, 255, 255);
+                m_modBlend = SDL_BLENDMODE_BLEND;
+            }
+            SDL_DestroyTexture(r.texture);
         }
-        SDL_DestroyTexture(it->second.texture);
-    }
-    m_resampled.erase(it);
+        return true;
+    });
+}
+
+void SdlRenderer::pruneResampled() {
+    const uint64_t last = m_frameNumber - 1;  // the frame that just ended
+    dropResampledWhere([&](const Resampled& r) {
+        if (r.lastFrame >= last) return false;
+        return std::any_of(m_resampled.begin(), m_resampled.end(),
+                           [&](const Resampled& o) { return o.tex == r.tex && o.lastFrame >= last; });
+    });
+    std::erase_if(m_scaledSeen, [&](const ScaledSeen& seen) { return seen.frame < last; });
 }
 
 SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                                        const SDL_FRect& dst) {
     constexpr int kMinPixels = 128 * 128;  // small pictures resample cheaply enough every frame
+    // At once: a picture this large without alpha is a screen's background.
+    constexpr int kLargeOpaquePixels = 1 << 20;
     // A copy's destination lies on whole pixels (onPixelEdges) and SDL stretches the source onto it:
     // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
@@ -152,23 +170,36 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
         src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
     if (!m_smooth || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
     if (!whole) return resampledPartFor(tex, sdlTex, src, w, h);
-    Resampled& r = m_resampled[tex];
-    if (r.texture && r.w == w && r.h == h) return r.texture;
-    const bool steady = r.lastW == w && r.lastH == h;
-    r.lastW = w;
-    r.lastH = h;
-    if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
-    if (r.texture) {
-        if (m_modTexture == r.texture) restoreModulatedTexture();
-        forgetPixelsOf(r.texture);
-        SDL_DestroyTexture(r.texture);
-        r.texture = nullptr;
+    for (Resampled& r : m_resampled) {
+        if (r.tex == tex && r.w == w && r.h == h) {
+            r.lastFrame = m_frameNumber;
+            return r.texture;
+        }
     }
+    bool steady = tex->isOpaque() && src.w * src.h >= kLargeOpaquePixels;
+    bool seenNow = false;
+    for (ScaledSeen& seen : m_scaledSeen) {
+        if (seen.tex != tex || seen.w != w || seen.h != h) continue;
+        steady = steady || seen.frame + 1 == m_frameNumber;
+        seen.frame = m_frameNumber;
+        seenNow = true;
+    }
+    if (!seenNow) m_scaledSeen.push_back(ScaledSeen{tex, w, h, m_frameNumber});
+    if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
+    // Two sizes at most: a third replaces the one drawn longest ago.
+    std::vector<Resampled*> held;
+    for (Resampled& r : m_resampled)
+        if (r.tex == tex) held.push_back(&r);
+    if (held.size() >= 2) {
+        const Resampled* oldest = *std::min_element(
+            held.begin(), held.end(),
+            [](const Resampled* a, const Resampled* b) { return a->lastFrame < b->lastFrame; });
+        dropResampledWhere([oldest](const Resampled& r) { return &r == oldest; });
+    }
+    if (m_modTexture == sdlTex) restoreModulatedTexture();
     SDL_Texture* out = resample(sdlTex, nullptr, w, h, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
-    r.texture = out;
-    r.w = w;
-    r.h = h;
+    m_resampled.push_back(Resampled{tex, out, w, h, m_frameNumber});
     return out;
 }
 
@@ -390,6 +421,8 @@ void SdlRenderer::beginFrame() {
     for (ResampledPart& p : m_parts) p.used = false;
     if (m_turned) m_turned->beginFrame();
     if (m_tinted) m_tinted->beginFrame();
+    ++m_frameNumber;
+    pruneResampled();
     m_drawCalls = 0;
     m_turnedDraws = 0;
     m_tintedDraws = 0;

@@ -151,16 +151,31 @@ private:
 
     // On the software renderer a whole picture copied scaled (the background at the frame's size) costs
     // a filtered resampling of every pixel each frame. Drawn at the same whole-pixel size two frames
-    // running, it is resampled once into a texture of that size, which later frames copy 1:1.
+    // running, it is resampled once into a texture of that size, which later frames copy 1:1; a large
+    // opaque picture (a screen's background, never animated in size) at once, from its first frame at a
+    // size. Two sizes of one picture are held while both are drawn (the background of two screens
+    // through the slide between them); a size not drawn for a frame while another is goes.
     struct Resampled {
+        const Texture* tex = nullptr;
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;          // the size `texture` holds
-        int lastW = 0, lastH = 0;  // the size of the previous scaled copy
+        int w = 0, h = 0;  // the size `texture` holds
+        uint64_t lastFrame = 0;
+    };
+    // A whole picture's scaled size seen in a frame, for the two-frames rule.
+    struct ScaledSeen {
+        const Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t frame = 0;
     };
     SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                               const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
-    std::unordered_map<const Texture*, Resampled> m_resampled;
+    void dropResampledWhere(const std::function<bool(const Resampled&)>& drop);
+    // Before a frame: sizes not drawn in the last one while another size of their picture was go.
+    void pruneResampled();
+    std::vector<Resampled> m_resampled;
+    std::vector<ScaledSeen> m_scaledSeen;
+    uint64_t m_frameNumber = 0;
     // A texture of `w` × `h` in `format` holding `src` of sdlTex (the whole of it when null) as SDL's
     // scaled copy samples it; null on failure.
     SDL_Texture* resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format);

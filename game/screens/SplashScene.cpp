@@ -197,8 +197,12 @@ void SplashScene::prepareRendererCopies() {
         if (texture && !renderer->prepareTexture(texture, budget)) return;
         ++preparedPictures;
     }
+    if (preparedPictures < order.size()) return;
+    // Then, on a frame of its own (a resampling of the whole picture), the background at the size the
+    // home screen draws it: home's first frame only copies it.
+    if (budget < kRendererBytesPerFrame) return;
     // Headless there is no renderer to hand them to (nor, in a test, yet).
-    if (preparedPictures == order.size()) unschedule(kRendererCopiesKey);
+    if (HomeScene::prepareBackground()) unschedule(kRendererCopiesKey);
 }
 
 void SplashScene::prepareAvatarsDirectory() {

@@ -241,6 +241,23 @@ TEST_F(Splash, HandsThePicturesToTheWindowsRendererBeforeTheHandOver) {
     EXPECT_GE(window.renderer().cachedTextureCount(), std::size(pictures));
 }
 
+// The background is resampled to the home screen's size on a splash frame, after the copies: home's
+// first frame copies it as it is held, making no picture of its own.
+TEST_F(Splash, HasTheRendererHoldTheBackgroundAtHomesSizeBeforeTheHandOver) {
+    eng::OffscreenRenderer window(108, 192);
+    eng::Director* director = eng::Director::getInstance();
+    director->setRenderer(&window.renderer());
+    frames(170);
+    EXPECT_EQ(window.renderer().resampledCount(), 1u) << "the background at home's size";
+    int guard = 0;
+    while (!home() && guard++ < 60) frames(1);
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(window.renderer().resampledCount(), 1u) << "home's first frame drew the one held";
+    frames(2);
+    EXPECT_EQ(window.renderer().resampledCount(), 1u);
+    director->setRenderer(nullptr);
+}
+
 TEST_F(Splash, HeadlessThePicturesKeepTheirPixels) {
     frames(170);
     ASSERT_TRUE(splash() && splash()->isPreloaded());

@@ -186,6 +186,10 @@ SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, 
     }
     if (!seenNow) m_scaledSeen.push_back(ScaledSeen{tex, w, h, m_frameNumber});
     if (!steady) return nullptr;  // a size still changing (an animation) is not worth keeping
+    return holdResampled(tex, sdlTex, w, h);
+}
+
+SDL_Texture* SdlRenderer::holdResampled(const Texture* tex, SDL_Texture* sdlTex, int w, int h) {
     // Two sizes at most: a third replaces the one drawn longest ago.
     std::vector<Resampled*> held;
     for (Resampled& r : m_resampled)
@@ -780,7 +784,10 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
 
     const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
     if (dst.w <= 0 || dst.h <= 0) return true;  // no pixel centre inside: nothing to draw
-    flush();                                    // what came before is drawn first
+    // Wholly outside the output (a screen about to slide in): nothing to draw, nor to resample for it.
+    if (dst.x >= m_output.width || dst.y >= m_output.height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0)
+        return true;
+    flush();  // what came before is drawn first
     Color4B flat;
     // Only parts stretched well beyond their texels are looked at: a panel's middle, not a sprite.
     const float stretched = dst.w * dst.h / static_cast<float>(src.w * src.h);
@@ -1084,6 +1091,30 @@ void SdlRenderer::flush() {
     m_triangles += static_cast<int>(m_indices.size() / 3);
     m_vertices.clear();
     m_indices.clear();
+}
+
+bool SdlRenderer::prepareScaled(const Texture* tex, const Rect& designRect) {
+    if (!m_software || !tex || !m_smooth || m_output.width <= 0) return true;
+    if (m_upload.tex == tex) return false;
+    bool made = false;
+    if (TextureBinding* b = bindingOf(tex)) {
+        for (auto& entry : b->entries) made = made || entry.first == this;
+    }
+    if (!made) return false;  // its copy comes first
+    SDL_Texture* sdlTex = boundTexture(tex);
+    if (!sdlTex) return true;  // the renderer cannot take it: nothing to hold
+    // The pixels a copy over the rectangle covers, as copyQuad puts it on them.
+    const float x0 = designRect.origin.x * m_scaleX,
+                x1 = (designRect.origin.x + designRect.size.width) * m_scaleX;
+    const float y0 = m_output.height - (designRect.origin.y + designRect.size.height) * m_scaleY;
+    const float y1 = m_output.height - designRect.origin.y * m_scaleY;
+    const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0 || (w == tex->getPixelsWide() && h == tex->getPixelsHigh())) return true;
+    for (Resampled& r : m_resampled)
+        if (r.tex == tex && r.w == w && r.h == h) return true;
+    holdResampled(tex, sdlTex, w, h);
+    return true;
 }
 
 }  // namespace eng

@@ -54,6 +54,9 @@ public:
     // Uploads a band of rows at a time, converting a format the renderer does not take on the way; the
     // picture's own pixels are given up once the whole copy is made (see setReleasesPixels).
     bool prepareTexture(const Texture* tex, std::size_t& budgetBytes) override;
+    // On the software renderer: resamples `tex` to the pixels a copy over `designRect` covers and holds
+    // it as a picture drawn there at once would be held.
+    bool prepareScaled(const Texture* tex, const Rect& designRect) override;
 
     // Submits the pending batch now.
     void flush();
@@ -170,6 +173,8 @@ private:
     SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                               const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
+    // Resamples `tex` to w × h and holds it (at most two sizes a picture); null on failure.
+    SDL_Texture* holdResampled(const Texture* tex, SDL_Texture* sdlTex, int w, int h);
     void dropResampledWhere(const std::function<bool(const Resampled&)>& drop);
     // Before a frame: sizes not drawn in the last one while another size of their picture was go.
     void pruneResampled();

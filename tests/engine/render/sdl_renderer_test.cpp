@@ -320,6 +320,17 @@ TEST_F(SdlRendererTest, ALargeOpaquePictureIsResampledAtOnceAndTwoSizesAreHeldWh
     EXPECT_EQ(off.renderer().resampledCount(), 2u) << "the other size was drawn a frame ago";
     render(off, Size(200, 200));
     EXPECT_EQ(off.renderer().resampledCount(), 1u);
+
+    // Wholly outside the output (a screen before it slides in) it costs nothing, resampling included.
+    OffscreenRenderer fresh(200, 200);
+    sprites[0]->setPositionX(200.5f);
+    render(fresh, Size(200, 200));
+    EXPECT_EQ(fresh.renderer().copyCount(), 0);
+    EXPECT_EQ(fresh.renderer().resampledCount(), 0u);
+    sprites[0]->setPositionX(150);
+    render(fresh, Size(200, 200));
+    EXPECT_EQ(fresh.renderer().copyCount(), 1);
+    EXPECT_EQ(fresh.renderer().resampledCount(), 1u);
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(plain);
     SDL_FreeSurface(want);

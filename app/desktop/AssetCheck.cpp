@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -67,11 +68,19 @@ struct SheetFiles {
     const char* plist;
     const char* texture;
 };
-// Every sheet the screens take their frames from, over the texture the splash loads it with.
-constexpr SheetFiles kSheets[] = {
-    {"splash-screen.plist", "splash-screen.webp"}, {"rgba4_pack1.plist", "rgba4_pack1.webp"},
-    {"rgba4_pack2.plist", "rgba4_pack2.webp"},     {"rgba8_pack1.plist", "rgba8_pack1.png"},
-    {"rgba8_pack2.plist", "rgba8_pack2.png"},      {"consent.plist", "consent.png"}};
+// Every sheet the screens take their frames from, over the texture the splash loads it with, in the order
+// their problems are reported.
+constexpr SheetFiles kSheets[] = {{"splash-screen.plist", AssetCheck::kSplashSheetTexture},
+                                  {"rgba4_pack1.plist", "rgba4_pack1.webp"},
+                                  {"rgba4_pack2.plist", "rgba4_pack2.webp"},
+                                  {"rgba8_pack1.plist", "rgba8_pack1.png"},
+                                  {"rgba8_pack2.plist", "rgba8_pack2.png"},
+                                  {"consent.plist", "consent.png"}};
+constexpr int kSplashSheet = 0;
+// The order in which the threads take the sheets: the longest decodes first (a lossless WebP costs
+// several times a PNG of its size), so that none is left to start last.
+constexpr int kSheetWorkOrder[] = {1, 0, 2, 3, 4, 5};
+static_assert(std::size(kSheetWorkOrder) == std::size(kSheets));
 
 // A sheet's file as the engine finds it: in the frame's definition first, then at the root; "" when in
 // neither.
@@ -83,8 +92,10 @@ std::string findAsset(const fs::path& root, const std::string& variant, const ch
 
 // The texture must decode and the sheet must parse, with every frame's rectangle inside the texture: a
 // sheet the engine skips leaves every sprite of its frames out of the screens (a key, a button, a
-// slot). "" when it is whole, else the file and what is wrong with it.
-std::string sheetProblem(const fs::path& root, const std::string& variant, const SheetFiles& sheet) {
+// slot). "" when it is whole, else the file and what is wrong with it. With `keep`, a whole sheet's
+// decoded texture is handed there instead of being freed.
+std::string sheetProblem(const fs::path& root, const std::string& variant, const SheetFiles& sheet,
+                         SDL_Surface** keep) {
     const std::string plist = findAsset(root, variant, sheet.plist);
     if (plist.empty()) return variant + "/" + sheet.plist + " is missing";
     const std::string texture = findAsset(root, variant, sheet.texture);
@@ -95,7 +106,8 @@ std::string sheetProblem(const fs::path& root, const std::string& variant, const
         eng::Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
     if (!surface) return texture + " is damaged (" + error + ")";
     const float width = static_cast<float>(surface->w), height = static_cast<float>(surface->h);
-    SDL_FreeSurface(surface);
+    // Freed on every way out but the last.
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> decoded(surface, SDL_FreeSurface);
 
     if (!readFile(root / plist, bytes)) return plist + " cannot be read";
     eng::PlistValue value;
@@ -120,25 +132,96 @@ std::string sheetProblem(const fs::path& root, const std::string& variant, const
             return plist + " is damaged (frame \"" + name + "\" lies outside " + texture + ")";
         }
     }
+    if (keep) *keep = decoded.release();
+    return "";
+}
+
+std::string fontsProblem(const fs::path& root) {
+    // The fonts come with the assets: the game writes every text in them.
+    for (const char* font : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf"}) {
+        if (!isFile(root / font)) return std::string(font) + " is missing";
+    }
     return "";
 }
 
 }  // namespace
 
-std::string checkGameAssets(const std::string& assetsDir, eng::Size frame) {
-    const fs::path root(assetsDir);
-    const std::string where = " in the asset directory '" + assetsDir + "'";
-    if (std::string problem = catalogueProblem(root / "levels.json"); !problem.empty()) {
-        return std::string("levels.json ") + problem + where;
+struct AssetCheck::Item {
+    enum class Kind { Catalogue, Fonts, Sheet };
+    Kind kind;
+    int sheet = -1;  // in kSheets
+    std::string problem;
+    SDL_Surface* kept = nullptr;
+};
+
+AssetCheck::AssetCheck(std::string assetsDir, eng::Size frame, unsigned threads)
+    : m_root(std::move(assetsDir)), m_variant(classifyScreen(frame.width, frame.height).variant) {
+    for (int sheet : kSheetWorkOrder) m_items.push_back({Item::Kind::Sheet, sheet, {}, nullptr});
+    m_items.push_back({Item::Kind::Catalogue, -1, {}, nullptr});
+    m_items.push_back({Item::Kind::Fonts, -1, {}, nullptr});
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(m_items.size()));
+    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+}
+
+AssetCheck::~AssetCheck() {
+    problem();
+    if (m_splashSheet) SDL_FreeSurface(m_splashSheet);
+}
+
+void AssetCheck::work() {
+    const fs::path root(m_root);
+    for (std::size_t i = m_next++; i < m_items.size(); i = m_next++) {
+        Item& item = m_items[i];
+        switch (item.kind) {
+            case Item::Kind::Catalogue:
+                if (std::string p = catalogueProblem(root / "levels.json"); !p.empty())
+                    item.problem = "levels.json " + p;
+                break;
+            case Item::Kind::Fonts:
+                item.problem = fontsProblem(root);
+                break;
+            case Item::Kind::Sheet:
+                item.problem = sheetProblem(root, m_variant, kSheets[item.sheet],
+                                            item.sheet == kSplashSheet ? &item.kept : nullptr);
+                break;
+        }
     }
-    // The fonts come with the assets: the game writes every text in them.
-    for (const char* font : {"ttf/Roboto-Light.ttf", "ttf/Roboto-Bold.ttf"}) {
-        if (!isFile(root / font)) return std::string(font) + " is missing" + where;
+}
+
+const std::string& AssetCheck::problem() {
+    if (m_done) return m_problem;
+    work();
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+    m_done = true;
+    const auto found = [this](Item::Kind kind, int sheet) -> Item& {
+        return *std::find_if(m_items.begin(), m_items.end(),
+                             [&](const Item& i) { return i.kind == kind && i.sheet == sheet; });
+    };
+    std::string first = found(Item::Kind::Catalogue, -1).problem;
+    if (first.empty()) first = found(Item::Kind::Fonts, -1).problem;
+    for (int sheet = 0; first.empty() && sheet < static_cast<int>(std::size(kSheets)); ++sheet)
+        first = found(Item::Kind::Sheet, sheet).problem;
+    for (Item& item : m_items) {
+        if (!item.kept) continue;
+        if (first.empty() && !m_splashSheet)
+            m_splashSheet = item.kept;
+        else
+            SDL_FreeSurface(item.kept);
+        item.kept = nullptr;
     }
-    const std::string variant = classifyScreen(frame.width, frame.height).variant;
-    for (const SheetFiles& sheet : kSheets) {
-        if (std::string problem = sheetProblem(root, variant, sheet); !problem.empty())
-            return problem + where;
-    }
-    return "";
+    if (!first.empty()) m_problem = first + " in the asset directory '" + m_root + "'";
+    return m_problem;
+}
+
+SDL_Surface* AssetCheck::takeSplashSheet() {
+    if (!m_done || !m_problem.empty()) return nullptr;
+    SDL_Surface* s = m_splashSheet;
+    m_splashSheet = nullptr;
+    return s;
+}
+
+std::string AssetCheck::run(const std::string& assetsDir, eng::Size frame) {
+    AssetCheck check(assetsDir, frame, 0);
+    return check.problem();
 }

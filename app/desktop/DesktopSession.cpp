@@ -27,6 +27,7 @@
 #include "app/desktop/StdinLines.h"
 #include "app/desktop/WindowPlacementFile.h"
 #include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -48,8 +49,8 @@
 
 namespace {
 
-// One decoding thread per core this process may run on but one, at least one and at most four.
-unsigned decodeThreadsBesideAWindow() {
+// One thread per core this process may run on but one, at least one and at most four.
+unsigned threadsBesideTheMainOne() {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 #ifdef __linux__
     cpu_set_t set;
@@ -117,10 +118,16 @@ int DesktopSession::run() {
     if (!m_options.demo) {
         const std::string assets =
             m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
-        if (const std::string problem = checkGameAssets(assets, m_options.frame); !problem.empty()) {
+        AssetCheck check(assets, m_options.frame, threadsBesideTheMainOne());
+        // The window's video (the display's connection and its queries) is set up while the check runs;
+        // no window opens before the check has passed.
+        if (!m_options.headless) m_videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (const std::string& problem = check.problem(); !problem.empty()) {
             std::fprintf(stderr, "picturo: %s\n", problem.c_str());
             return 1;
         }
+        if (SDL_Surface* sheet = check.takeSplashSheet())
+            eng::TextureCache::getInstance()->addDecodedImage(AssetCheck::kSplashSheetTexture, sheet);
     }
     if (!setUpServices()) {
         shutDown();
@@ -130,7 +137,7 @@ int DesktopSession::run() {
         // In a window the main thread opens it and draws the splash while the pictures decode: the pool
         // leaves it a core of its own on a small machine, which brings the first picture on the screen
         // forward (four decoding threads on four cores share them with it).
-        eng::TextureCache::getInstance()->setDecodeThreads(decodeThreadsBesideAWindow());
+        eng::TextureCache::getInstance()->setDecodeThreads(threadsBesideTheMainOne());
     }
 
     if (!m_options.headless) {
@@ -262,7 +269,11 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
         }).detach();
     }
     bool inputEnded = false;
+    bool presented = false;
     loop.run([&]() {
+        // The sound device opens once the first frame is on the screen, on a thread of its own.
+        if (presented && m_mixer) m_mixer->openInBackground();
+        presented = true;
         if (EndSignals::received()) return false;
         if (!driver) return true;
         std::string line;
@@ -283,6 +294,8 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
     else
         endAndSave();
     WindowPlacementFile::save(window->placement(), m_options.frame);
+    // SDL's subsystems are not set up and shut down on two threads at once: the window goes only after.
+    if (m_mixer) m_mixer->waitUntilOpened();
     return 0;
 }
 
@@ -297,10 +310,13 @@ void DesktopSession::shutDown() {
     });
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
+    m_mixer = nullptr;
     eng::MessageBox::setImplementation(nullptr);
     m_messageBox = nullptr;
     m_replay.reset();
     m_recorder.reset();
     m_recordingHost.reset();
     m_desktopHost.reset();
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoStarted = false;
 }

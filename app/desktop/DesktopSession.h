@@ -17,7 +17,8 @@ class SessionRecorder;
 class SessionReplay;
 namespace eng {
 class RecordingAudio;
-}
+class SdlMixerAudio;
+}  // namespace eng
 
 // One run of the executable: sets up the engine's services from the command line, launches the game's
 // application object and drives it, either in a window with the real frame loop or headless under the
@@ -66,11 +67,14 @@ private:
     // The audio back end's recorder (owned by the audio engine), for `sounds`.
     eng::RecordingAudio* m_recordingAudio = nullptr;
     RecordedAudio* m_recordedAudio = nullptr;
+    // The window's sound back end (owned by the audio engine), whose device opens after the first frame.
+    eng::SdlMixerAudio* m_mixer = nullptr;
     DesktopMessageBox* m_messageBox = nullptr;  // owned by eng::MessageBox
     std::unique_ptr<SessionRecorder> m_recorder;
     std::unique_ptr<SessionReplay> m_replay;
     std::string m_replayDataDir;  // made for a replay without --data; removed at the end
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
-    std::string m_endReason;  // for the log line of endAndSave
+    bool m_videoStarted = false;  // SDL's video, set up by the session ahead of its window
+    std::string m_endReason;      // for the log line of endAndSave
 };

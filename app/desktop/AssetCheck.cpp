@@ -70,13 +70,10 @@ struct SheetFiles {
 };
 // Every sheet the screens take their frames from, over the texture the splash loads it with, in the order
 // their problems are reported.
-constexpr SheetFiles kSheets[] = {{"splash-screen.plist", AssetCheck::kSplashSheetTexture},
-                                  {"rgba4_pack1.plist", "rgba4_pack1.webp"},
-                                  {"rgba4_pack2.plist", "rgba4_pack2.webp"},
-                                  {"rgba8_pack1.plist", "rgba8_pack1.png"},
-                                  {"rgba8_pack2.plist", "rgba8_pack2.png"},
-                                  {"consent.plist", "consent.png"}};
-constexpr int kSplashSheet = 0;
+constexpr SheetFiles kSheets[] = {
+    {"splash-screen.plist", "splash-screen.webp"}, {"rgba4_pack1.plist", "rgba4_pack1.webp"},
+    {"rgba4_pack2.plist", "rgba4_pack2.webp"},     {"rgba8_pack1.plist", "rgba8_pack1.png"},
+    {"rgba8_pack2.plist", "rgba8_pack2.png"},      {"consent.plist", "consent.png"}};
 // The order in which the threads take the sheets: the longest decodes first (a lossless WebP costs
 // several times a PNG of its size), so that none is left to start last.
 constexpr int kSheetWorkOrder[] = {1, 0, 2, 3, 4, 5};
@@ -165,7 +162,7 @@ AssetCheck::AssetCheck(std::string assetsDir, eng::Size frame, unsigned threads)
 
 AssetCheck::~AssetCheck() {
     problem();
-    if (m_splashSheet) SDL_FreeSurface(m_splashSheet);
+    for (const Decoded& d : m_textures) SDL_FreeSurface(d.surface);
 }
 
 void AssetCheck::work() {
@@ -181,8 +178,7 @@ void AssetCheck::work() {
                 item.problem = fontsProblem(root);
                 break;
             case Item::Kind::Sheet:
-                item.problem = sheetProblem(root, m_variant, kSheets[item.sheet],
-                                            item.sheet == kSplashSheet ? &item.kept : nullptr);
+                item.problem = sheetProblem(root, m_variant, kSheets[item.sheet], &item.kept);
                 break;
         }
     }
@@ -202,10 +198,12 @@ const std::string& AssetCheck::problem() {
     if (first.empty()) first = found(Item::Kind::Fonts, -1).problem;
     for (int sheet = 0; first.empty() && sheet < static_cast<int>(std::size(kSheets)); ++sheet)
         first = found(Item::Kind::Sheet, sheet).problem;
-    for (Item& item : m_items) {
+    // In the splash's order of its sheets.
+    for (int sheet = 0; sheet < static_cast<int>(std::size(kSheets)); ++sheet) {
+        Item& item = found(Item::Kind::Sheet, sheet);
         if (!item.kept) continue;
-        if (first.empty() && !m_splashSheet)
-            m_splashSheet = item.kept;
+        if (first.empty())
+            m_textures.push_back({kSheets[sheet].texture, item.kept});
         else
             SDL_FreeSurface(item.kept);
         item.kept = nullptr;
@@ -214,11 +212,10 @@ const std::string& AssetCheck::problem() {
     return m_problem;
 }
 
-SDL_Surface* AssetCheck::takeSplashSheet() {
-    if (!m_done || !m_problem.empty()) return nullptr;
-    SDL_Surface* s = m_splashSheet;
-    m_splashSheet = nullptr;
-    return s;
+std::vector<AssetCheck::Decoded> AssetCheck::takeTextures() {
+    std::vector<Decoded> taken;
+    taken.swap(m_textures);
+    return taken;
 }
 
 std::string AssetCheck::run(const std::string& assetsDir, eng::Size frame) {

@@ -18,12 +18,11 @@ struct SDL_Surface;
 //
 // Decoding every sheet's texture is most of a start's work before its window: the check runs on threads
 // of its own from construction, while the caller sets the window's video up, and problem() waits for it
-// (the calling thread takes a share of what is left). The splash's own sheet, decoded here anyway, is
-// kept for the texture cache, so that the splash's first frame does not decode it a second time.
+// (the calling thread takes a share of what is left). The textures it has decoded are kept for the
+// texture cache, so that the splash neither decodes its own sheet before its first frame nor the others
+// a second time in its preload.
 class AssetCheck {
 public:
-    static constexpr const char* kSplashSheetTexture = "splash-screen.webp";
-
     // Starts the check of `assetsDir` for a frame of `frame` pixels on up to `threads` threads (0: none,
     // problem() then does all of it).
     AssetCheck(std::string assetsDir, eng::Size frame, unsigned threads);
@@ -35,9 +34,13 @@ public:
     // damaged (the first problem in a fixed order: the catalogue, the fonts, then the sheets, whatever
     // thread found which first).
     const std::string& problem();
-    // The splash sheet's texture as decoded by the check, once (the caller owns it); null before
-    // problem() has answered "", or when taken.
-    SDL_Surface* takeSplashSheet();
+    struct Decoded {
+        std::string name;  // the texture's asset name, as the sheet names it
+        SDL_Surface* surface;
+    };
+    // Every sheet's texture as decoded by the check, once (the caller owns them); none before problem()
+    // has answered "", or when taken.
+    std::vector<Decoded> takeTextures();
 
     // The whole check on the calling thread: problem() of a check without threads.
     static std::string run(const std::string& assetsDir, eng::Size frame);
@@ -53,5 +56,5 @@ private:
     std::vector<std::thread> m_threads;
     bool m_done = false;
     std::string m_problem;
-    SDL_Surface* m_splashSheet = nullptr;
+    std::vector<Decoded> m_textures;
 };

@@ -126,8 +126,9 @@ int DesktopSession::run() {
             std::fprintf(stderr, "picturo: %s\n", problem.c_str());
             return 1;
         }
-        if (SDL_Surface* sheet = check.takeSplashSheet())
-            eng::TextureCache::getInstance()->addDecodedImage(AssetCheck::kSplashSheetTexture, sheet);
+        // The sheets' textures decoded by the check: the splash's preload finds them cached.
+        for (const AssetCheck::Decoded& texture : check.takeTextures())
+            eng::TextureCache::getInstance()->addDecodedImage(texture.name, texture.surface);
     }
     if (!setUpServices()) {
         shutDown();

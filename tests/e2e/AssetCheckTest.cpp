@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/resource/Texture.h"
 #include "tests/support/TempDir.h"
@@ -19,7 +21,8 @@ namespace fs = std::filesystem;
 constexpr eng::Size kFrame{1080, 1920};  // the w1600 definition
 
 // A copy of what the check reads of the built assets, with `spoil` applied.
-std::string spoiltCopy(const TempDir& root, const char* name, const std::function<void(const fs::path&)>& spoil) {
+std::string spoiltCopy(const TempDir& root, const char* name,
+                       const std::function<void(const fs::path&)>& spoil) {
     const fs::path built(PICTURO_ASSETS_DIR);
     const fs::path dir = fs::path(root.path()) / name;
     fs::create_directories(dir / "ttf");
@@ -85,35 +88,45 @@ TEST(AssetCheck, NamesTheFirstProblemInItsOrderOnAnyNumberOfThreads) {
             const std::string problem = check.problem();
             EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
             EXPECT_NE(problem.find(c.dir), std::string::npos) << problem;
-            EXPECT_EQ(check.takeSplashSheet(), nullptr);
+            EXPECT_TRUE(check.takeTextures().empty());
         }
         EXPECT_NE(AssetCheck::run(c.dir, kFrame).find(c.named), std::string::npos);
     }
 }
 
-// On usable assets the splash's sheet is handed over decoded, once, at the texture's own size.
-TEST(AssetCheck, HandsTheSplashSheetOverOnceWhenTheAssetsAreUsable) {
+// On usable assets every sheet's texture is handed over decoded, once, as the texture cache would
+// decode it from the file the sheet names.
+TEST(AssetCheck, HandsEverySheetsTextureOverOnceWhenTheAssetsAreUsable) {
     const std::string built(PICTURO_ASSETS_DIR);
-    std::ifstream in(built + "/w1600/" + AssetCheck::kSplashSheetTexture, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    SDL_Surface* expected =
-        eng::Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
-    ASSERT_NE(expected, nullptr) << error;
+    const char* const sheets[] = {"splash-screen.webp", "rgba4_pack1.webp", "rgba4_pack2.webp",
+                                  "rgba8_pack1.png",    "rgba8_pack2.png",  "consent.png"};
     for (unsigned threads : {0u, 3u}) {
         SCOPED_TRACE(threads);
         AssetCheck check(built, kFrame, threads);
-        EXPECT_EQ(check.takeSplashSheet(), nullptr) << "before the check has answered";
+        EXPECT_TRUE(check.takeTextures().empty()) << "before the check has answered";
         ASSERT_EQ(check.problem(), "");
-        SDL_Surface* sheet = check.takeSplashSheet();
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->w, expected->w);
-        EXPECT_EQ(sheet->h, expected->h);
-        EXPECT_EQ(sheet->format->format, expected->format->format);
-        EXPECT_EQ(check.takeSplashSheet(), nullptr);
-        SDL_FreeSurface(sheet);
+        const std::vector<AssetCheck::Decoded> textures = check.takeTextures();
+        ASSERT_EQ(textures.size(), std::size(sheets));
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            SCOPED_TRACE(sheets[i]);
+            EXPECT_EQ(textures[i].name, sheets[i]);
+            std::ifstream in(built + "/w1600/" + sheets[i], std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string error;
+            SDL_Surface* expected =
+                eng::Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+            ASSERT_NE(expected, nullptr) << error;
+            ASSERT_EQ(textures[i].surface->w, expected->w);
+            ASSERT_EQ(textures[i].surface->h, expected->h);
+            ASSERT_EQ(textures[i].surface->format->format, expected->format->format);
+            EXPECT_EQ(std::memcmp(textures[i].surface->pixels, expected->pixels,
+                                  static_cast<std::size_t>(expected->pitch) * expected->h),
+                      0);
+            SDL_FreeSurface(expected);
+            SDL_FreeSurface(textures[i].surface);
+        }
+        EXPECT_TRUE(check.takeTextures().empty());
     }
-    SDL_FreeSurface(expected);
     // Not taken: freed with the check.
     AssetCheck untaken(built, kFrame, 2);
     EXPECT_EQ(untaken.problem(), "");

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/platform/Log.h"
 #include "engine/resource/FileUtils.h"
@@ -16,6 +17,73 @@ constexpr const char* kTag = "Audio";
 constexpr int kChannels = 32;
 }  // namespace
 
+// The mixer's functions this back end calls: the linked library's, or, where it is loaded when the
+// device opens (ENG_MIXER_LIBRARY), looked up in it then.
+struct SdlMixerAudio::Mixer {
+    decltype(&Mix_Init) init;
+    decltype(&Mix_Quit) quit;
+    decltype(&Mix_OpenAudio) openAudio;
+    decltype(&Mix_CloseAudio) closeAudio;
+    decltype(&Mix_AllocateChannels) allocateChannels;
+    decltype(&Mix_LoadWAV_RW) loadWav;
+    decltype(&Mix_FreeChunk) freeChunk;
+    decltype(&Mix_PlayChannelTimed) playChannelTimed;
+    decltype(&Mix_Volume) volume;
+    decltype(&Mix_HaltChannel) haltChannel;
+    decltype(&Mix_Playing) playing;
+
+    // The functions, or null with `error` when the library cannot be loaded. Once per process; the
+    // library stays loaded.
+    static const Mixer* get(std::string& error);
+};
+
+#ifdef ENG_MIXER_LIBRARY
+const SdlMixerAudio::Mixer* SdlMixerAudio::Mixer::get(std::string& error) {
+    static std::string s_error;
+    static const Mixer* s_mixer = []() -> const Mixer* {
+        void* library = SDL_LoadObject(ENG_MIXER_LIBRARY);
+        if (!library) {
+            s_error = SDL_GetError();
+            return nullptr;
+        }
+        static Mixer m;
+        const auto find = [library](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(SDL_LoadFunction(library, name));
+            if (!slot && s_error.empty()) s_error = std::string(name) + " is missing from " ENG_MIXER_LIBRARY;
+        };
+        find(m.init, "Mix_Init");
+        find(m.quit, "Mix_Quit");
+        find(m.openAudio, "Mix_OpenAudio");
+        find(m.closeAudio, "Mix_CloseAudio");
+        find(m.allocateChannels, "Mix_AllocateChannels");
+        find(m.loadWav, "Mix_LoadWAV_RW");
+        find(m.freeChunk, "Mix_FreeChunk");
+        find(m.playChannelTimed, "Mix_PlayChannelTimed");
+        find(m.volume, "Mix_Volume");
+        find(m.haltChannel, "Mix_HaltChannel");
+        find(m.playing, "Mix_Playing");
+        return s_error.empty() ? &m : nullptr;
+    }();
+    error = s_error;
+    return s_mixer;
+}
+#else
+const SdlMixerAudio::Mixer* SdlMixerAudio::Mixer::get(std::string&) {
+    static const Mixer m{.init = &Mix_Init,
+                         .quit = &Mix_Quit,
+                         .openAudio = &Mix_OpenAudio,
+                         .closeAudio = &Mix_CloseAudio,
+                         .allocateChannels = &Mix_AllocateChannels,
+                         .loadWav = &Mix_LoadWAV_RW,
+                         .freeChunk = &Mix_FreeChunk,
+                         .playChannelTimed = &Mix_PlayChannelTimed,
+                         .volume = &Mix_Volume,
+                         .haltChannel = &Mix_HaltChannel,
+                         .playing = &Mix_Playing};
+    return &m;
+}
+#endif
+
 SdlMixerAudio::SdlMixerAudio() {
     open();
 }
@@ -26,13 +94,13 @@ SdlMixerAudio::~SdlMixerAudio() {
     waitUntilOpened();
     // Asked for, but the device was never opened.
     for (auto& [path, rw] : m_queued) SDL_RWclose(rw);
-    if (m_open) Mix_HaltChannel(-1);
+    if (m_open) m_mix->haltChannel(-1);
     for (auto& [path, chunk] : m_chunks) {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) m_mix->freeChunk(chunk);
     }
     if (m_open) {
-        Mix_CloseAudio();
-        Mix_Quit();
+        m_mix->closeAudio();
+        m_mix->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
@@ -52,15 +120,19 @@ void SdlMixerAudio::waitUntilOpened() {
 }
 
 void SdlMixerAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::string error;
+    m_mix = Mixer::get(error);
+    if (!m_mix) {
+        ENG_LOGW(kTag, "no audio: the sound library cannot be loaded (%s)", error.c_str());
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ENG_LOGW(kTag, "no audio: %s", SDL_GetError());
     } else {
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        m_mix->init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (m_mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             ENG_LOGW(kTag, "no audio device: %s", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         } else {
-            Mix_AllocateChannels(kChannels);
+            m_mix->allocateChannels(kChannels);
             m_open = true;
         }
     }
@@ -81,7 +153,7 @@ void SdlMixerAudio::open() {
                 SDL_RWclose(rw);
                 continue;
             }
-            Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+            Mix_Chunk* chunk = m_mix->loadWav(rw, 1);
             if (!chunk) {
                 logOnce(LogLevel::Warn, kTag, "sound:" + path, "cannot decode sound \"%s\": %s", path.c_str(),
                         Mix_GetError());
@@ -113,7 +185,7 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
     if (!found) {
         logOnce(LogLevel::Warn, kTag, "sound:" + path, "sound not found: \"%s\"", path.c_str());
     } else if (m_open) {
-        if (SDL_RWops* rw = fu->openFile(path)) chunk = Mix_LoadWAV_RW(rw, 1);
+        if (SDL_RWops* rw = fu->openFile(path)) chunk = m_mix->loadWav(rw, 1);
         if (!chunk) {
             logOnce(LogLevel::Warn, kTag, "sound:" + path, "cannot decode sound \"%s\": %s", path.c_str(),
                     Mix_GetError());
@@ -136,21 +208,21 @@ int SdlMixerAudio::play2d(const std::string& path, bool loop, float volume) {
     }
     Mix_Chunk* chunk = chunkFor(path);
     if (!chunk) return -1;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int channel = m_mix->playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0) {
         ENG_LOGD(kTag, "no free channel for \"%s\"", path.c_str());
         return -1;
     }
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    m_mix->volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
     return m_nextId++;
 }
 
 void SdlMixerAudio::stopAll() {
-    if (isOpen()) Mix_HaltChannel(-1);
+    if (isOpen()) m_mix->haltChannel(-1);
 }
 
 int SdlMixerAudio::playingCount() const {
-    return isOpen() ? Mix_Playing(-1) : 0;
+    return isOpen() ? m_mix->playing(-1) : 0;
 }
 
 }  // namespace eng

@@ -47,12 +47,14 @@ public:
     int playingCount() const;
 
 private:
+    struct Mixer;
     // Opens the device and reads the preloads queued so far, then settles.
     void open();
     Mix_Chunk* chunkFor(const std::string& path);
     // False while the device is opening; then `path`'s file is queued for the opening thread.
     bool settledOrQueue(const std::string& path);
 
+    const Mixer* m_mix = nullptr;  // set by open()
     bool m_open = false;
     // Set once the device is open or has failed; until then only the opening thread touches the
     // mixer and m_chunks. Written with m_mutex held.

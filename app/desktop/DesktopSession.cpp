@@ -39,6 +39,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/WebView.h"
+#include "engine/resource/FileUtils.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
@@ -73,6 +74,16 @@ DesktopSession::~DesktopSession() {
     shutDown();
     if (m_answers) std::fclose(m_answers);
     removeReplayDirectory();
+}
+
+std::thread DesktopSession::startOpeningTheStore() {
+    eng::FileUtils* fu = eng::FileUtils::getInstance();
+    if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
+    // The directory is made here, on this thread.
+    const std::string path = fu->getWritablePath() + eng::KeyValueStore::kFileName;
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    if (store->isOpen()) return {};
+    return std::thread([store, path] { store->open(path); });
 }
 
 void DesktopSession::removeReplayDirectory() {
@@ -119,10 +130,14 @@ int DesktopSession::run() {
         const std::string assets =
             m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
         AssetCheck check(assets, m_options.frame, threadsBesideTheMainOne());
-        // The window's video (the display's connection and its queries) is set up while the check runs;
-        // no window opens before the check has passed.
+        // Meanwhile the store opens (its file and the log beside it checked) on a thread of its own, and
+        // the window's video (the display's connection and its queries) is set up here; nothing uses
+        // the store before both have ended, and no window opens before the check has passed.
+        std::thread storeOpening = startOpeningTheStore();
         if (!m_options.headless) m_videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (const std::string& problem = check.problem(); !problem.empty()) {
+        const std::string& problem = check.problem();
+        if (storeOpening.joinable()) storeOpening.join();
+        if (!problem.empty()) {
             std::fprintf(stderr, "picturo: %s\n", problem.c_str());
             return 1;
         }

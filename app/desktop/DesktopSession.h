@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/desktop/CommandLine.h"
 
@@ -46,6 +47,8 @@ public:
 private:
     // False when the session cannot start (a replay's store cannot be prepared).
     bool setUpServices();
+    // Opens the store in the data directory on a thread of its own (none when it is open already).
+    std::thread startOpeningTheStore();
     // Reads and checks the --replay recording; false (after saying why on standard error) to refuse it.
     bool loadReplay();
     int runReplay();

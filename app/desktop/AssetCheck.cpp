@@ -89,23 +89,27 @@ std::string findAsset(const fs::path& root, const std::string& variant, const ch
 
 // The texture must decode and the sheet must parse, with every frame's rectangle inside the texture: a
 // sheet the engine skips leaves every sprite of its frames out of the screens (a key, a button, a
-// slot). "" when it is whole, else the file and what is wrong with it. With `keep`, a whole sheet's
-// decoded texture is handed there instead of being freed.
-std::string sheetProblem(const fs::path& root, const std::string& variant, const SheetFiles& sheet,
-                         SDL_Surface** keep) {
-    const std::string plist = findAsset(root, variant, sheet.plist);
+// slot). Two steps, each "" when all is well, else the file and what is wrong with it. The first finds
+// both files and decodes the texture (into `decoded`); it runs beside SDL's video set-up, which switches
+// the process's locale for a moment. The second reads the description, whose numbers strtod reads in
+// the locale, so it runs after that.
+std::string textureProblem(const fs::path& root, const std::string& variant, const SheetFiles& sheet,
+                           std::string& plist, std::string& texture, SDL_Surface*& decoded) {
+    plist = findAsset(root, variant, sheet.plist);
     if (plist.empty()) return variant + "/" + sheet.plist + " is missing";
-    const std::string texture = findAsset(root, variant, sheet.texture);
+    texture = findAsset(root, variant, sheet.texture);
     if (texture.empty()) return variant + "/" + sheet.texture + " is missing";
     std::string bytes, error;
     if (!readFile(root / texture, bytes)) return texture + " cannot be read";
-    SDL_Surface* surface =
-        eng::Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
-    if (!surface) return texture + " is damaged (" + error + ")";
-    const float width = static_cast<float>(surface->w), height = static_cast<float>(surface->h);
-    // Freed on every way out but the last.
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> decoded(surface, SDL_FreeSurface);
+    decoded = eng::Texture::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    if (!decoded) return texture + " is damaged (" + error + ")";
+    return "";
+}
 
+std::string framesProblem(const fs::path& root, const std::string& plist, const std::string& texture,
+                          const SDL_Surface& decoded) {
+    const float width = static_cast<float>(decoded.w), height = static_cast<float>(decoded.h);
+    std::string bytes, error;
     if (!readFile(root / plist, bytes)) return plist + " cannot be read";
     eng::PlistValue value;
     if (!eng::PlistValue::parse(bytes, value, error)) return plist + " is damaged (" + error + ")";
@@ -129,7 +133,6 @@ std::string sheetProblem(const fs::path& root, const std::string& variant, const
             return plist + " is damaged (frame \"" + name + "\" lies outside " + texture + ")";
         }
     }
-    if (keep) *keep = decoded.release();
     return "";
 }
 
@@ -145,17 +148,20 @@ std::string fontsProblem(const fs::path& root) {
 
 struct AssetCheck::Item {
     enum class Kind { Catalogue, Fonts, Sheet };
+    explicit Item(Kind k, int s = -1) : kind(k), sheet(s) {}
     Kind kind;
-    int sheet = -1;  // in kSheets
+    int sheet;  // in kSheets
     std::string problem;
+    // A sheet's files as found, and its decoded texture.
+    std::string plist, texture;
     SDL_Surface* kept = nullptr;
 };
 
 AssetCheck::AssetCheck(std::string assetsDir, eng::Size frame, unsigned threads)
     : m_root(std::move(assetsDir)), m_variant(classifyScreen(frame.width, frame.height).variant) {
-    for (int sheet : kSheetWorkOrder) m_items.push_back({Item::Kind::Sheet, sheet, {}, nullptr});
-    m_items.push_back({Item::Kind::Catalogue, -1, {}, nullptr});
-    m_items.push_back({Item::Kind::Fonts, -1, {}, nullptr});
+    for (int sheet : kSheetWorkOrder) m_items.emplace_back(Item::Kind::Sheet, sheet);
+    m_items.emplace_back(Item::Kind::Catalogue);
+    m_items.emplace_back(Item::Kind::Fonts);
     threads = std::min<unsigned>(threads, static_cast<unsigned>(m_items.size()));
     for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
 }
@@ -178,7 +184,8 @@ void AssetCheck::work() {
                 item.problem = fontsProblem(root);
                 break;
             case Item::Kind::Sheet:
-                item.problem = sheetProblem(root, m_variant, kSheets[item.sheet], &item.kept);
+                item.problem =
+                    textureProblem(root, m_variant, kSheets[item.sheet], item.plist, item.texture, item.kept);
                 break;
         }
     }
@@ -194,6 +201,10 @@ const std::string& AssetCheck::problem() {
         return *std::find_if(m_items.begin(), m_items.end(),
                              [&](const Item& i) { return i.kind == kind && i.sheet == sheet; });
     };
+    for (Item& item : m_items) {
+        if (item.kind == Item::Kind::Sheet && item.problem.empty())
+            item.problem = framesProblem(fs::path(m_root), item.plist, item.texture, *item.kept);
+    }
     std::string first = found(Item::Kind::Catalogue, -1).problem;
     if (first.empty()) first = found(Item::Kind::Fonts, -1).problem;
     for (int sheet = 0; first.empty() && sheet < static_cast<int>(std::size(kSheets)); ++sheet)

@@ -108,6 +108,10 @@ SdlMixerAudio::~SdlMixerAudio() {
 void SdlMixerAudio::openInBackground() {
     if (m_openingAsked || m_settled.load(std::memory_order_acquire)) return;
     m_openingAsked = true;
+    // The files of the preloads asked for so far are looked up only now, on this thread.
+    std::vector<std::string> named;
+    named.swap(m_named);
+    for (const std::string& path : named) queueFile(path);
 #ifdef ENG_NO_THREADS
     open();
 #else
@@ -165,6 +169,14 @@ void SdlMixerAudio::open() {
 
 bool SdlMixerAudio::settledOrQueue(const std::string& path) {
     if (m_settled.load(std::memory_order_acquire)) return true;
+    if (!m_openingAsked) {
+        m_named.push_back(path);
+        return false;
+    }
+    return queueFile(path);
+}
+
+bool SdlMixerAudio::queueFile(const std::string& path) {
     FileUtils* fu = FileUtils::getInstance();
     if (!fu->isFileExist(path)) {
         logOnce(LogLevel::Warn, kTag, "sound:" + path, "sound not found: \"%s\"", path.c_str());

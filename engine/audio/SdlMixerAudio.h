@@ -51,8 +51,11 @@ private:
     // Opens the device and reads the preloads queued so far, then settles.
     void open();
     Mix_Chunk* chunkFor(const std::string& path);
-    // False while the device is opening; then `path`'s file is queued for the opening thread.
+    // False while the device is not open; then `path` is remembered (before the opening is asked for)
+    // or its file queued for the opening thread.
     bool settledOrQueue(const std::string& path);
+    // Queues `path`'s file for the opening thread; true when the device has settled meanwhile.
+    bool queueFile(const std::string& path);
 
     const Mixer* m_mix = nullptr;  // set by open()
     bool m_open = false;
@@ -60,6 +63,7 @@ private:
     // mixer and m_chunks. Written with m_mutex held.
     std::atomic<bool> m_settled{true};
     std::mutex m_mutex;
+    std::vector<std::string> m_named;  // preloads asked for before the opening was
     std::vector<std::pair<std::string, SDL_RWops*>> m_queued;
     bool m_openingAsked = false;
     std::thread m_opener;

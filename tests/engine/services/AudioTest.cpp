@@ -118,7 +118,7 @@ TEST_F(AudioTest, SdlMixerOpenedLaterReadsTheEarlierPreloadsOnceOpen) {
     EXPECT_EQ(mixer->playingCount(), 1);
     mixer->stopAll();
     EXPECT_EQ(mixer->playingCount(), 0);
-    // Each bad file named once, when it was preloaded, not again when played.
+    // Each bad file named once, not again when played.
     EXPECT_EQ(mixer->play2d("sounds/garbage.mp3"), -1);
     EXPECT_EQ(mixer->play2d("sounds/missing.mp3"), -1);
     EXPECT_EQ(log.countContaining("garbage.mp3"), 1u);

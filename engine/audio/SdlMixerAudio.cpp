@@ -115,12 +115,24 @@ void SdlMixerAudio::openInBackground() {
 #ifdef ENG_NO_THREADS
     open();
 #else
-    m_opener = std::thread([this] { open(); });
+    // An SDL thread: SDL keeps its error text per thread and frees it only when one of its own ends.
+    m_opener = SDL_CreateThread(
+        [](void* self) {
+            static_cast<SdlMixerAudio*>(self)->open();
+            return 0;
+        },
+        "SDL audio open", this);
+    if (!m_opener) {
+        ENG_LOGW(kTag, "no thread to open the audio device on (%s); opening it now", SDL_GetError());
+        open();
+    }
 #endif
 }
 
 void SdlMixerAudio::waitUntilOpened() {
-    if (m_opener.joinable()) m_opener.join();
+    if (!m_opener) return;
+    SDL_WaitThread(m_opener, nullptr);
+    m_opener = nullptr;
 }
 
 void SdlMixerAudio::open() {

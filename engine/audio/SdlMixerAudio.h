@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 
 struct Mix_Chunk;
 struct SDL_RWops;
+struct SDL_Thread;
 
 namespace eng {
 
@@ -66,7 +66,7 @@ private:
     std::vector<std::string> m_named;  // preloads asked for before the opening was
     std::vector<std::pair<std::string, SDL_RWops*>> m_queued;
     bool m_openingAsked = false;
-    std::thread m_opener;
+    SDL_Thread* m_opener = nullptr;
     // Failed loads stay as null so each name is tried and logged once.
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;
     int m_nextId = 0;

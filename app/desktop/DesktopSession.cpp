@@ -79,7 +79,7 @@ DesktopSession::~DesktopSession() {
 std::thread DesktopSession::startOpeningTheStore() {
     eng::FileUtils* fu = eng::FileUtils::getInstance();
     if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
-    // The directory is made here, on this thread.
+    // Asking for the writable directory makes it: that is done here, the opening thread only opens.
     const std::string path = fu->getWritablePath() + eng::KeyValueStore::kFileName;
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     if (store->isOpen()) return {};

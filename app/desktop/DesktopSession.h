@@ -27,7 +27,8 @@ class SdlMixerAudio;
 //
 // Services by mode:
 //   headless        recording host, silent recording audio, recording URL opener, recorded message boxes
-//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener, SDL's message box
+//   window          simulated desktop host, SDL_mixer audio (its device opened once the first frame is
+//                   presented), the desktop's URL opener, SDL's message box
 //   both            web views drawn by the HTML renderer from the bundled pages
 //   window + automation: as the window, but the host calls and sounds are recorded on their way
 //                   (answers set with `answer` take precedence over the simulation); message boxes

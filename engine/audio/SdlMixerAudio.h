@@ -22,7 +22,8 @@ namespace eng {
 // SDL's wait for its device-watching thread to end), which a window's first frame should not wait for.
 // Made with OpenLater, the back end opens it only when asked, on a thread of its own: the sounds
 // preloaded until then are read there once the device is open, and a sound asked to play before is
-// skipped.
+// skipped. Where the mixer library is not linked (a Linux desktop: engine/CMakeLists.txt), opening the
+// device loads it.
 class SdlMixerAudio : public AudioEngine {
 public:
     // Opens the device at once.

@@ -27,6 +27,11 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME picturo)
 # The runtime libraries (the SDL2 family, SQLite, pugixml and whatever the binary links next) are
 # read from the binary by dpkg-shlibdeps, never listed by hand.
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+# Except the sound mixer where it is loaded when the sound device opens (engine/CMakeLists.txt): the
+# binary does not name it.
+if(PICTURO_LOAD_MIXER_LATE)
+  set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
+endif()
 # The extended descriptions, in lines short enough for package tools; the first line is the summary.
 string(JOIN "\n" CPACK_DEBIAN_GAME_DESCRIPTION
   "picture-word puzzle game: four pictures, one word"

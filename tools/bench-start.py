@@ -10,16 +10,20 @@ the median of each and the ratios.
 With --window it measures instead the wall time from the launch of the game in a window (on the X
 display of DISPLAY; SDL_RENDER_DRIVER as the environment says) to its first frame presented, which the
 window logs on the steady clock, against the wall time of the bare decode processes; writes
-start-window.result.
+start-window.result. The game is launched as a player launches it, without the automation (which makes
+every frame wait for the pictures it has asked for, the first frame for the whole preload), and ended
+once it has presented with SIGTERM, which it handles as a normal end (the store saved, exit code 0).
 
 Usage: bench-start.py [--window] BUILD_DIR OUT [ROUNDS] [-- PREFIX...]   (PREFIX: e.g. taskset -c 0-3)
 """
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 args = sys.argv[1:]
@@ -79,22 +83,29 @@ def wall_of(cmd):
 
 
 def first_present(game, data):
-    """Wall seconds from the launch of the game in a window to its first present, then quit."""
+    """Wall seconds from the launch of the game in a window to its first present, then end it."""
     env = dict(os.environ)
     env.pop("SDL_VIDEODRIVER", None)
     t0 = time.monotonic()
-    p = subprocess.Popen(prefix + [game, "--automation", "--frame", "1080x1920", "--data", data],
-                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+    p = subprocess.Popen(prefix + [game, "--frame", "1080x1920", "--data", data],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+    # A game that never presents (or hangs) must not hang the benchmark.
+    watchdog = threading.Timer(30, p.kill)
+    watchdog.start()
     presented = None
+    log = []
     for line in p.stderr:
+        log.append(line)
         if "first frame presented at" in line:
             presented = float(line.split("first frame presented at")[1].split()[0])
             break
-    p.stdin.write("quit\n")
-    p.stdin.flush()
-    p.stderr.read()
-    if p.wait() != 0 or presented is None:
-        raise SystemExit("bench-start: the game in a window presented no frame")
+    p.send_signal(signal.SIGTERM)
+    log.extend(p.stderr)
+    code = p.wait()
+    watchdog.cancel()
+    if code != 0 or presented is None:
+        raise SystemExit("bench-start: the game in a window presented no frame or failed (exit %d):\n%s"
+                         % (code, "".join(log[-20:])))
     return presented - t0
 
 

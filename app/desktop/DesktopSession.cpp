@@ -27,6 +27,7 @@
 #include "app/desktop/StdinLines.h"
 #include "app/desktop/WindowPlacementFile.h"
 #include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
 #include "engine/backend/html/BundledPages.h"
 #include "engine/backend/html/HtmlWebView.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -38,6 +39,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/WebView.h"
+#include "engine/resource/FileUtils.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
@@ -48,8 +50,8 @@
 
 namespace {
 
-// One decoding thread per core this process may run on but one, at least one and at most four.
-unsigned decodeThreadsBesideAWindow() {
+// One thread per core this process may run on but one, at least one and at most four.
+unsigned threadsBesideTheMainOne() {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 #ifdef __linux__
     cpu_set_t set;
@@ -72,6 +74,16 @@ DesktopSession::~DesktopSession() {
     shutDown();
     if (m_answers) std::fclose(m_answers);
     removeReplayDirectory();
+}
+
+std::thread DesktopSession::startOpeningTheStore() {
+    eng::FileUtils* fu = eng::FileUtils::getInstance();
+    if (!m_options.dataDir.empty()) fu->setWritablePath(m_options.dataDir);
+    // Asking for the writable directory makes it: that is done here, the opening thread only opens.
+    const std::string path = fu->getWritablePath() + eng::KeyValueStore::kFileName;
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    if (store->isOpen()) return {};
+    return std::thread([store, path] { store->open(path); });
 }
 
 void DesktopSession::removeReplayDirectory() {
@@ -117,10 +129,21 @@ int DesktopSession::run() {
     if (!m_options.demo) {
         const std::string assets =
             m_options.assetsDir.empty() ? CommandLine::defaultAssetsDir() : m_options.assetsDir;
-        if (const std::string problem = checkGameAssets(assets, m_options.frame); !problem.empty()) {
+        AssetCheck check(assets, m_options.frame, threadsBesideTheMainOne());
+        // Meanwhile the store opens (its file and the log beside it checked) on a thread of its own, and
+        // the window's video (the display's connection and its queries) is set up here; nothing uses
+        // the store before both have ended, and no window opens before the check has passed.
+        std::thread storeOpening = startOpeningTheStore();
+        if (!m_options.headless) m_videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string& problem = check.problem();
+        if (storeOpening.joinable()) storeOpening.join();
+        if (!problem.empty()) {
             std::fprintf(stderr, "picturo: %s\n", problem.c_str());
             return 1;
         }
+        // The sheets' textures decoded by the check: the splash's preload finds them cached.
+        for (const AssetCheck::Decoded& texture : check.takeTextures())
+            eng::TextureCache::getInstance()->addDecodedImage(texture.name, texture.surface);
     }
     if (!setUpServices()) {
         shutDown();
@@ -130,7 +153,7 @@ int DesktopSession::run() {
         // In a window the main thread opens it and draws the splash while the pictures decode: the pool
         // leaves it a core of its own on a small machine, which brings the first picture on the screen
         // forward (four decoding threads on four cores share them with it).
-        eng::TextureCache::getInstance()->setDecodeThreads(decodeThreadsBesideAWindow());
+        eng::TextureCache::getInstance()->setDecodeThreads(threadsBesideTheMainOne());
     }
 
     if (!m_options.headless) {
@@ -262,7 +285,11 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
         }).detach();
     }
     bool inputEnded = false;
+    bool presented = false;
     loop.run([&]() {
+        // The sound device opens once the first frame is on the screen, on a thread of its own.
+        if (presented && m_mixer) m_mixer->openInBackground();
+        presented = true;
         if (EndSignals::received()) return false;
         if (!driver) return true;
         std::string line;
@@ -283,6 +310,8 @@ int DesktopSession::runWindow(AutomationDriver* driver) {
     else
         endAndSave();
     WindowPlacementFile::save(window->placement(), m_options.frame);
+    // SDL's subsystems are not set up and shut down on two threads at once: the window goes only after.
+    if (m_mixer) m_mixer->waitUntilOpened();
     return 0;
 }
 
@@ -297,10 +326,13 @@ void DesktopSession::shutDown() {
     });
     m_recordingAudio = nullptr;
     m_recordedAudio = nullptr;
+    m_mixer = nullptr;
     eng::MessageBox::setImplementation(nullptr);
     m_messageBox = nullptr;
     m_replay.reset();
     m_recorder.reset();
     m_recordingHost.reset();
     m_desktopHost.reset();
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoStarted = false;
 }

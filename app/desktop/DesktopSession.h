@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/desktop/CommandLine.h"
 
@@ -17,7 +18,8 @@ class SessionRecorder;
 class SessionReplay;
 namespace eng {
 class RecordingAudio;
-}
+class SdlMixerAudio;
+}  // namespace eng
 
 // One run of the executable: sets up the engine's services from the command line, launches the game's
 // application object and drives it, either in a window with the real frame loop or headless under the
@@ -25,7 +27,8 @@ class RecordingAudio;
 //
 // Services by mode:
 //   headless        recording host, silent recording audio, recording URL opener, recorded message boxes
-//   window          simulated desktop host, SDL_mixer audio, the desktop's URL opener, SDL's message box
+//   window          simulated desktop host, SDL_mixer audio (its device opened once the first frame is
+//                   presented), the desktop's URL opener, SDL's message box
 //   both            web views drawn by the HTML renderer from the bundled pages
 //   window + automation: as the window, but the host calls and sounds are recorded on their way
 //                   (answers set with `answer` take precedence over the simulation); message boxes
@@ -45,6 +48,8 @@ public:
 private:
     // False when the session cannot start (a replay's store cannot be prepared).
     bool setUpServices();
+    // Opens the store in the data directory on a thread of its own (none when it is open already).
+    std::thread startOpeningTheStore();
     // Reads and checks the --replay recording; false (after saying why on standard error) to refuse it.
     bool loadReplay();
     int runReplay();
@@ -66,11 +71,14 @@ private:
     // The audio back end's recorder (owned by the audio engine), for `sounds`.
     eng::RecordingAudio* m_recordingAudio = nullptr;
     RecordedAudio* m_recordedAudio = nullptr;
+    // The window's sound back end (owned by the audio engine), whose device opens after the first frame.
+    eng::SdlMixerAudio* m_mixer = nullptr;
     DesktopMessageBox* m_messageBox = nullptr;  // owned by eng::MessageBox
     std::unique_ptr<SessionRecorder> m_recorder;
     std::unique_ptr<SessionReplay> m_replay;
     std::string m_replayDataDir;  // made for a replay without --data; removed at the end
     FILE* m_answers = nullptr;
     bool m_shutDown = false;
-    std::string m_endReason;  // for the log line of endAndSave
+    bool m_videoStarted = false;  // SDL's video, set up by the session ahead of its window
+    std::string m_endReason;      // for the log line of endAndSave
 };

@@ -174,7 +174,9 @@ bool DesktopSession::setUpServices() {
         m_recordingHost = std::make_unique<RecordingHost>();
         setHost(m_recordingHost.get());
     } else {
-        std::unique_ptr<eng::AudioEngine> audio = std::make_unique<eng::SdlMixerAudio>();
+        auto mixer = std::make_unique<eng::SdlMixerAudio>(eng::SdlMixerAudio::OpenLater{});
+        m_mixer = mixer.get();
+        std::unique_ptr<eng::AudioEngine> audio = std::move(mixer);
         if (m_options.automation) {
             auto recorded = std::make_unique<RecordedAudio>(std::move(audio));
             m_recordedAudio = recorded.get();

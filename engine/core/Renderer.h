@@ -53,6 +53,11 @@ public:
     // most about `budgetBytes` of pixels this call (the bytes handed over are taken off the budget). True
     // once the copy is whole, or when the renderer keeps none; called again it goes on where it stopped.
     virtual bool prepareTexture(const Texture* /*tex*/, std::size_t& /*budgetBytes*/) { return true; }
+    // Holds `tex` ready to be drawn whole over `designRect` (design points), where drawing it scaled
+    // costs the renderer a resampling: a screen's background, before the screen that shows it, so its
+    // first frame does not pay for it. True once it is held (or nothing needs holding); false while the
+    // picture's own copy is not whole yet (prepareTexture), and it is asked again later.
+    virtual bool prepareScaled(const Texture* /*tex*/, const Rect& /*designRect*/) { return true; }
 };
 
 }  // namespace eng

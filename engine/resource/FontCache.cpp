@@ -54,6 +54,14 @@ FontCache::~FontCache() {
     }
 }
 
+void FontCache::warm(const std::string& path, int pixelSize, const std::string& utf8) {
+    TTF_Font* font = getFont(path, pixelSize);
+    if (!font || utf8.empty()) return;
+    // Blended, as labels are drawn: the glyphs are cached for that way of drawing them.
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}))
+        SDL_FreeSurface(s);
+}
+
 size_t FontCache::openFontCount() const {
     return static_cast<size_t>(
         std::count_if(m_fonts.begin(), m_fonts.end(), [](auto& e) { return e.second; }));

@@ -22,6 +22,10 @@ public:
 
     // Null and one log line per font file when it is missing or not a font, or the size is not positive.
     TTF_Font* getFont(const std::string& path, int pixelSize);
+    // Opens the font and has it rasterise the glyphs of `utf8` once: a font's first text costs about a
+    // millisecond and a half of set-up and glyphs, its later texts of those glyphs a tenth of it. What a
+    // screen or dialog would otherwise pay on the frame that builds it.
+    void warm(const std::string& path, int pixelSize, const std::string& utf8);
     size_t openFontCount() const;
 
     // Width of the widest line and height of all lines (line skip each), in pixels; {0,0} for "".

@@ -120,6 +120,16 @@ Texture* TextureCache::addImage(const std::string& name) {
     return insert(name, t);
 }
 
+Texture* TextureCache::addDecodedImage(const std::string& name, SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (getTextureForKey(name)) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    Texture* t = Texture::createWithSurface(surface, name);
+    return t ? insert(name, t) : nullptr;
+}
+
 void TextureCache::addImages(const std::vector<std::string>& names) {
     for (const std::string& name : names) addImage(name);
 }

@@ -59,6 +59,9 @@ public:
     // The cached texture, or a newly decoded one cached under `name`; null and one log line per name
     // when the file is missing or is not a picture.
     Texture* addImage(const std::string& name);
+    // Caches a picture that the caller has decoded from the file `name` finds (and hands over), as
+    // addImage would have; null (the surface freed) when `name` is cached already or there is no surface.
+    Texture* addDecodedImage(const std::string& name, SDL_Surface* surface);
     // addImage for each name, in order, on the calling thread.
     void addImages(const std::vector<std::string>& names);
     // Queues a load of every name, without blocking: they are decoded largest first (by all a decode

@@ -489,7 +489,7 @@ bool KeyValueStore::open(const std::string& path) {
 }
 
 void KeyValueStore::ensureOpen() {
-    if (!m_db) open(FileUtils::getInstance()->getWritablePath() + "store.sqlite");
+    if (!m_db) open(FileUtils::getInstance()->getWritablePath() + kFileName);
 }
 
 bool KeyValueStore::findRow(const std::string& key, Type& type) {

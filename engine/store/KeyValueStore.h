@@ -41,13 +41,17 @@ public:
         Value value;
     };
 
+    // The file's name in the writable directory.
+    static constexpr const char* kFileName = "store.sqlite";
     // The shared store; opens "<writable dir>/store.sqlite" on first use unless open() came first.
     static KeyValueStore* getInstance();
     // Closes the store WITHOUT committing unflushed writes (what a kill would do).
     static void destroyInstance();
 
     // Opens (or creates) the store file at `path`, committing and closing a store already open.
-    // Returns false when only an in-memory store could be opened (nothing will be kept).
+    // Returns false when only an in-memory store could be opened (nothing will be kept). It touches no
+    // other part of the engine: a caller may run it on a thread of its own, as long as nothing else
+    // uses the store until it has returned.
     bool open(const std::string& path);
     bool isOpen() const { return m_db != nullptr; }
     const std::string& path() const { return m_path; }

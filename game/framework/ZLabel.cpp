@@ -1,5 +1,8 @@
 #include "game/framework/ZLabel.h"
 
+#include "engine/core/Director.h"
+#include "engine/resource/FontCache.h"
+
 #include <new>
 
 ZLabel* ZLabel::create(const std::string& text, float size, bool bold) {
@@ -8,6 +11,11 @@ ZLabel* ZLabel::create(const std::string& text, float size, bool bold) {
     label->init(text, size, bold);
     label->autorelease();
     return label;
+}
+
+void ZLabel::warm(const std::string& text, float size, bool bold) {
+    const float csf = eng::Director::getInstance()->getContentScaleFactor();
+    eng::FontCache::getInstance()->warm(fontFileFor(bold), eng::Label::pixelSizeFor(size, csf), text);
 }
 
 bool ZLabel::init(const std::string& text, float size, bool bold) {

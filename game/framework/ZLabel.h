@@ -12,6 +12,9 @@ public:
 
     // An autoreleased label; null only when it cannot be allocated.
     static ZLabel* create(const std::string& text, float size, bool bold);
+    // Has the font of a label of `size` rasterise the glyphs of `text` once, so that building such a
+    // label later costs no font set-up (see eng::FontCache::warm).
+    static void warm(const std::string& text, float size, bool bold);
     static const char* fontFileFor(bool bold) { return bold ? kBoldFont : kRegularFont; }
 
     bool init(const std::string& text, float size, bool bold);

@@ -1,4 +1,6 @@
 #include "game/rewards/DailyRewardsDialog.h"
+
+#include <iterator>
 #include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 
@@ -124,6 +126,27 @@ std::string DailyRewardsDialog::countdownText(int64_t remaining) {
     text += ':';
     part(remaining % 60);
     return text;
+}
+
+bool DailyRewardsDialog::prepareTexts(std::size_t step) {
+    using L = DailyRewardsLayout;
+    struct Text {
+        float size;
+        const char* glyphs;
+    };
+    // The labels init builds, with every glyph their refreshes show (digits, the countdown's colons).
+    const Text texts[] = {
+        {L::kTitleSize, "Daily Rewards"},
+        {L::kSubtitleSize, "Earned Today"},
+        {L::kEarnedSize, "0123456789 Coins"},
+        {L::kAmountsSize, kAmountsText},
+        {L::kDayNamesSize, kDayNamesText},
+        {L::kStatusSize, "Come back later to get 0123456789 coins Claim now"},
+        {L::kButtonTextSize, "CLAIM Claim Expired! 0123456789:"},
+    };
+    if (step >= std::size(texts)) return false;
+    ZLabel::warm(texts[step].glyphs, texts[step].size, false);
+    return true;
 }
 
 DailyRewardsDialog* DailyRewardsDialog::createDialog(eng::LayerColor* host) {

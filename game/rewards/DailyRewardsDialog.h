@@ -47,6 +47,10 @@ public:
 
     // Null when the dialog cannot be built; otherwise autoreleased, attached to `host`, not yet shown.
     static DailyRewardsDialog* createDialog(eng::LayerColor* host);
+    // Warms the fonts with the dialog's texts, one size a call (`step` from 0): what building the dialog
+    // would otherwise pay on the frame that opens it, about a millisecond and a half a size. False once
+    // `step` is past the last.
+    static bool prepareTexts(std::size_t step);
 
     // "H:MM:SS" with every part of at least two digits; the hours are not limited to two.
     static std::string countdownText(int64_t remainingSeconds);

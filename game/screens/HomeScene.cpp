@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/Log.h"
 #include "engine/resource/TextureCache.h"
 #include "engine/scene/Layer.h"
@@ -26,6 +27,7 @@
 namespace {
 
 const char* const kTag = "HomeScene";
+constexpr const char* kBackgroundPicture = "background.webp";
 
 // The content layer's height and how far the menu rows move left, by screen type. The height is either
 // fixed or the visible height less a margin.
@@ -64,6 +66,13 @@ const HomeLayout& layoutFor(int screenType) {
 
 constexpr int kHapticLevel = 1;
 
+// Where the background lies: the screen's width, its whole height from the bottom.
+void placeBackground(eng::Sprite* background, float visibleHeight) {
+    background->setAnchorPoint({0.5f, 0});
+    background->setPosition(ZLayer::kContentWidth / 2, 0);
+    background->setScaleY(visibleHeight / Metrics::kBackgroundHeight);
+}
+
 }  // namespace
 
 eng::Scene* HomeScene::createScene() {
@@ -92,6 +101,16 @@ HomeScene::HomeScene() {
 
 HomeScene::~HomeScene() = default;
 
+bool HomeScene::prepareBackground() {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    eng::Texture* texture = eng::TextureCache::getInstance()->getTextureForKey(kBackgroundPicture);
+    if (!renderer || !texture) return true;
+    // The rectangle the home screen's sprite covers (the screen stands at the origin, unscaled).
+    eng::RefPtr<eng::Sprite> background(eng::Sprite::createWithTexture(texture));
+    placeBackground(background.get(), eng::Director::getInstance()->getVisibleSize().height);
+    return renderer->prepareScaled(texture, background->getBoundingBox());
+}
+
 bool HomeScene::init() {
     if (!ZLayer::init()) return false;
     using M = Metrics;
@@ -99,12 +118,10 @@ bool HomeScene::init() {
     const float h = contentHeight;
     const float k = rowShift;
 
-    eng::Texture* backgroundTexture = eng::TextureCache::getInstance()->addImage("background.webp");
+    eng::Texture* backgroundTexture = eng::TextureCache::getInstance()->addImage(kBackgroundPicture);
     eng::Sprite* background =
         backgroundTexture ? eng::Sprite::createWithTexture(backgroundTexture) : eng::Sprite::create();
-    background->setAnchorPoint({0.5f, 0});
-    background->setPosition(kContentWidth / 2, 0);
-    background->setScaleY(H / M::kBackgroundHeight);
+    placeBackground(background, H);
     addChild(background);
 
     content = eng::Layer::create();

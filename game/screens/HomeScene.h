@@ -34,6 +34,10 @@ public:
     // An empty scene with a new home screen (the scene alone if the screen cannot be built).
     static eng::Scene* createScene();
     static HomeScene* create();
+    // Has the Director's renderer hold the background ready at the size this screen draws it, so its
+    // first frame does not resample the picture; false while the background's own renderer copy is not
+    // whole yet (ask again on a later frame). True with nothing to do (headless, no background).
+    static bool prepareBackground();
 
     bool init() override;
     void onEnter() override;

@@ -84,6 +84,7 @@ constexpr float kGearStep = 45;
 constexpr float kBrainLift = 1.5f;  // logo heights above the centre
 constexpr const char* kPrepareKey = "prepareLevelUp";
 constexpr const char* kRendererCopiesKey = "prepareRendererCopies";
+constexpr const char* kTextsKey = "prepareTexts";
 // What the renderer is handed of the pictures per splash frame: a few milliseconds of copying and
 // converting, so the gears keep turning; every picture is held within about 30 frames.
 constexpr std::size_t kRendererBytesPerFrame = 2u << 20;
@@ -173,8 +174,18 @@ void SplashScene::onPicturesCached() {
         handleGameStart();
         return;
     }
-    // In a frame of its own: what the level-up screen would otherwise build on its first frame.
-    scheduleOnce([](float) { GameScene::prepareLevelUp(); }, 0, kPrepareKey);
+    // In a frame of its own: what the level-up screen would otherwise build on its first frame. Then,
+    // a size a frame, the fonts of the daily rewards, the dialog home opens first.
+    scheduleOnce(
+        [this](float) {
+            GameScene::prepareLevelUp();
+            schedule(
+                [this](float) {
+                    if (!DailyRewardsDialog::prepareTexts(preparedTexts++)) unschedule(kTextsKey);
+                },
+                kTextsKey);
+        },
+        0, kPrepareKey);
     // A window's renderer keeps its own copy of every picture it draws; made on the first screen's first
     // frame, the background's and the sheets' copies would take it well over a frame's time. Made here,
     // a few megabytes a frame, what a picture drew from is given up picture by picture.
@@ -197,8 +208,12 @@ void SplashScene::prepareRendererCopies() {
         if (texture && !renderer->prepareTexture(texture, budget)) return;
         ++preparedPictures;
     }
+    if (preparedPictures < order.size()) return;
+    // Then, on a frame of its own (a resampling of the whole picture), the background at the size the
+    // home screen draws it: home's first frame only copies it.
+    if (budget < kRendererBytesPerFrame) return;
     // Headless there is no renderer to hand them to (nor, in a test, yet).
-    if (preparedPictures == order.size()) unschedule(kRendererCopiesKey);
+    if (HomeScene::prepareBackground()) unschedule(kRendererCopiesKey);
 }
 
 void SplashScene::prepareAvatarsDirectory() {

@@ -50,4 +50,5 @@ private:
     bool preloaded = false;
     bool handOverWaiting = false;
     std::size_t preparedPictures = 0;  // of the preload order, those the renderer holds whole
+    std::size_t preparedTexts = 0;     // the daily rewards' texts whose glyphs the fonts hold
 };

@@ -15,6 +15,7 @@
 #include "engine/resource/FontCache.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/KeyValueStore.h"
@@ -23,6 +24,7 @@
 #include "game/host/Host.h"
 #include "game/host/RecordingHost.h"
 #include "game/privacy/PrivacyScene.h"
+#include "game/rewards/DailyRewardsDialog.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/SplashScene.h"
 #include "tests/screens/ScreensFixture.h"
@@ -213,8 +215,19 @@ TEST_F(Splash, PreparesTheLevelUpScreenBeforeTheHandOver) {
     for (const char* picture : {"particles/confetti.png", "particles/sparkle.png"})
         EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture;
     EXPECT_EQ(cache->getTextureForKey("roll_rect.png"), nullptr);
-    // The splash shows no text: these are the level-up's four sizes.
-    EXPECT_EQ(eng::FontCache::getInstance()->openFontCount(), 4u);
+    // The splash shows no text: these are the level-up's four sizes (the daily rewards' follow).
+    EXPECT_GE(eng::FontCache::getInstance()->openFontCount(), 4u);
+}
+
+// The daily rewards, the dialog home opens first, find their fonts ready (their glyphs drawn once): the
+// frame that builds the dialog opens none.
+TEST_F(Splash, WarmsTheDailyRewardsFontsBeforeTheHandOver) {
+    frames(30);
+    ASSERT_TRUE(splash());
+    const std::size_t open = eng::FontCache::getInstance()->openFontCount();
+    eng::RefPtr<eng::LayerColor> host(eng::LayerColor::create(eng::Color4B(0, 0, 0, 0), 800, 1400));
+    ASSERT_NE(DailyRewardsDialog::createDialog(host.get()), nullptr);
+    EXPECT_EQ(eng::FontCache::getInstance()->openFontCount(), open);
 }
 
 // A window's renderer takes its copies of the preloaded pictures while the splash still shows, a few
@@ -239,6 +252,23 @@ TEST_F(Splash, HandsThePicturesToTheWindowsRendererBeforeTheHandOver) {
         EXPECT_FALSE(tex->hasPixels()) << name << " is held by the renderer alone";
     }
     EXPECT_GE(window.renderer().cachedTextureCount(), std::size(pictures));
+}
+
+// The background is resampled to the home screen's size on a splash frame, after the copies: home's
+// first frame copies it as it is held, making no picture of its own.
+TEST_F(Splash, HasTheRendererHoldTheBackgroundAtHomesSizeBeforeTheHandOver) {
+    eng::OffscreenRenderer window(108, 192);
+    eng::Director* director = eng::Director::getInstance();
+    director->setRenderer(&window.renderer());
+    frames(170);
+    EXPECT_EQ(window.renderer().resampledCount(), 1u) << "the background at home's size";
+    int guard = 0;
+    while (!home() && guard++ < 60) frames(1);
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(window.renderer().resampledCount(), 1u) << "home's first frame drew the one held";
+    frames(2);
+    EXPECT_EQ(window.renderer().resampledCount(), 1u);
+    director->setRenderer(nullptr);
 }
 
 TEST_F(Splash, HeadlessThePicturesKeepTheirPixels) {

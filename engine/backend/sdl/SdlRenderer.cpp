@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "engine/backend/sdl/TintedCopies.h"
 #include "engine/backend/sdl/TranslucentFill.h"
+#include "engine/backend/sdl/TurnedQuads.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Memory.h"
@@ -123,6 +125,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 SdlRenderer::~SdlRenderer() {
     endUpload(m_upload);
     m_translucentFill.reset();
+    m_turned.reset();
+    m_tinted.reset();
     dropPartsWhere([](const ResampledPart&) { return true; });
     for (Resampled& r : m_resampled) {
         if (r.texture) SDL_DestroyTexture(r.texture);
@@ -146,90 +150,10 @@ SdlRenderer::~SdlRenderer() {
     }
 }
 
-void SdlRenderer::dropResampledWhere(const std::function<bool(const Resampled&)>& drop) {
-    for (auto it = m_resampled.begin(); it != m_resampled.end();) {
-        if (!drop(*it)) {
-            ++it;
-            continue;
-        }
-        if (it->texture) {
-            if (m_modTexture == it->texture) {
-                m_modTexture = nullptr;
-                m_modEngineTexture = nullptr;
-                m_modColor = Color4B(255, 255, 255, 255);
-                m_modBlend = SDL_BLENDMODE_BLEND;
-            }
-            SDL_DestroyTexture(it->texture);
-        }
-        it = m_resampled.erase(it);
-    }
-}
-
-void SdlRenderer::dropResampled(const Texture* tex) {
-    dropResampledWhere([tex](const Resampled& r) { return r.tex == tex; });
-}
-
-void SdlRenderer::dropResampledNotDrawn() {
-    // Only a picture drawn last frame tells which of its sizes are no longer wanted: one not drawn at all
-    // (the home screen under the more-apps page) keeps its copies for when it shows again.
-    std::unordered_set<const Texture*> drawn;
-    for (const Resampled& r : m_resampled)
-        if (r.used) drawn.insert(r.tex);
-    dropResampledWhere(
-        [&drawn](const Resampled& r) { return !r.used && (!r.texture || drawn.count(r.tex)); });
-    for (Resampled& r : m_resampled) r.used = false;
-}
-
-SDL_Texture* SdlRenderer::resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
-                                       const SDL_FRect& dst) {
-    constexpr int kMinPixels = 128 * 128;  // small pictures resample cheaply enough every frame
-    // A copy's destination lies on whole pixels (onPixelEdges) and SDL stretches the source onto it:
-    // a texture resampled to the truncated size, copied to the same rectangle, is the same picture.
-    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
-    const bool whole =
-        src.x == 0 && src.y == 0 && src.w == tex->getPixelsWide() && src.h == tex->getPixelsHigh();
-    if (!m_smooth || (w == src.w && h == src.h) || w * h < kMinPixels) return nullptr;
-    if (!whole) return resampledPartFor(tex, sdlTex, src, w, h);
-    // One record per size the picture is drawn at: the background slides from home to the puzzle at two
-    // heights in the same frames, and one copy remade at the other size every frame cost a resampling
-    // and a fresh 8 MB allocation a frame.
-    for (Resampled& r : m_resampled) {
-        if (r.tex != tex || r.w != w || r.h != h) continue;
-        r.used = true;
-        // The second frame at this size: a size still changing (an animation) never gets here.
-        if (!r.texture) r.texture = resample(sdlTex, nullptr, w, h, SDL_PIXELFORMAT_ARGB8888);
-        return r.texture;
-    }
-    m_resampled.push_back(Resampled{tex, w, h, nullptr, true});
-    return nullptr;
-}
-
-SDL_Texture* SdlRenderer::resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format) {
-    SDL_Texture* out = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!out) return nullptr;
-    // The source's own pixels, alpha included, filtered once: no blending, no tint.
-    if (m_modTexture == sdlTex) restoreModulatedTexture();
-    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
-    SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(m_renderer, &viewport);
-    SDL_RenderGetClipRect(m_renderer, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
-    SDL_SetRenderTarget(m_renderer, out);
-    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_NONE);
-    const bool drawn = SDL_RenderCopy(m_renderer, sdlTex, src, nullptr) == 0;
-    SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(m_renderer, target);
-    SDL_RenderSetViewport(m_renderer, &viewport);
-    SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
-    if (!drawn) {
-        SDL_DestroyTexture(out);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
-    return out;
-}
-
 void SdlRenderer::forget(const Texture* tex) {
+    if (m_turned) m_turned->forget(tex);
+    if (m_tinted) m_tinted->forget(tex);
+    std::erase_if(m_uniformParts, [tex](const UniformPart& p) { return p.tex == tex; });
     dropResampled(tex);
     dropPartsWhere([tex](const ResampledPart& p) { return p.tex == tex; });
     if (m_upload.tex == tex) endUpload(m_upload);  // its SDL texture went with its binding
@@ -447,8 +371,14 @@ void SdlRenderer::beginFrame() {
     for (Trimmed& t : m_trimmed) t.used = false;
     dropPartsWhere([](const ResampledPart& p) { return !p.used; });
     for (ResampledPart& p : m_parts) p.used = false;
-    dropResampledNotDrawn();
+    if (m_turned) m_turned->beginFrame();
+    if (m_tinted) m_tinted->beginFrame();
+    ++m_frameNumber;
+    pruneResampled();
     m_drawCalls = 0;
+    m_turnedDraws = 0;
+    m_tintedDraws = 0;
+    m_flatFills = 0;
     m_triangles = 0;
     m_copies = 0;
     m_fills = 0;
@@ -536,6 +466,9 @@ bool SdlRenderer::copyQuads(const Texture* tex, SDL_Texture* sdlTex, const Verte
 
 void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices,
                               int vertexCount, const int* indices, int indexCount) {
+    if (m_turned && sdlTex && vertexCount == 4 && indexCount == 6 && m_blend == BlendMode::Alpha &&
+        drawTurned(tex, sdlTex, vertices, indices))
+        return;
     if (sdlTex != m_batchSdlTexture || m_blend != m_batchBlend ||
         m_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
         flush();
@@ -575,6 +508,31 @@ void SdlRenderer::addGeometry(const Texture* tex, SDL_Texture* sdlTex, const Ver
         if (sdlTex) splitWideForSoftware(first, sdlTex);
         unTransposeForSoftware(first);
     }
+}
+
+bool SdlRenderer::drawTurned(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices,
+                             const int* indices) {
+    int texW = 0, texH = 0;
+    if (SDL_QueryTexture(sdlTex, nullptr, nullptr, &texW, &texH) != 0) return false;
+    // The vertices exactly as the geometry path hands them to SDL.
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& from = vertices[i];
+        v[i].position.x = from.position.x * m_scaleX;
+        v[i].position.y = m_output.height - from.position.y * m_scaleY;
+        v[i].color = SDL_Color{from.color.r, from.color.g, from.color.b, from.color.a};
+        v[i].tex_coord.x = onWholeTexel(from.texCoord.x, texW);
+        v[i].tex_coord.y = onWholeTexel(from.texCoord.y, texH);
+    }
+    const bool drawn = m_turned->draw(tex, sdlTex, v, indices, [this] {
+        flush();  // what came before is drawn first
+        restoreModulatedTexture();
+    });
+    if (!drawn) return false;
+    ++m_drawCalls;
+    ++m_turnedDraws;
+    m_triangles += 2;
+    return true;
 }
 
 // SDL's software rasteriser interpolates a texture coordinate as a texel coordinate times the triangle's
@@ -774,7 +732,32 @@ bool SdlRenderer::copyQuad(const Texture* tex, SDL_Texture* sdlTex, const Vertex
 
     const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
     if (dst.w <= 0 || dst.h <= 0) return true;  // no pixel centre inside: nothing to draw
-    flush();                                    // what came before is drawn first
+    // Wholly outside the output (a screen about to slide in): nothing to draw, nor to resample for it.
+    if (dst.x >= m_output.width || dst.y >= m_output.height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0)
+        return true;
+    flush();  // what came before is drawn first
+    Color4B flat;
+    // Only parts stretched well beyond their texels are looked at: a panel's middle, not a sprite.
+    const float stretched = dst.w * dst.h / static_cast<float>(src.w * src.h);
+    if (m_tinted && m_blend == BlendMode::Alpha && dst.w * dst.h >= kTranslucentCopyMinPixels &&
+        stretched >= 4 && uniformPart(tex, sdlTex, src, flat)) {
+        // Tinted as SDL's blitter tints; opaque, it replaces what is under it, as the copy would.
+        const Color4B& c = v[0].color;
+        const Color4B t(static_cast<uint8_t>(flat.r * c.r / 255), static_cast<uint8_t>(flat.g * c.g / 255),
+                        static_cast<uint8_t>(flat.b * c.b / 255), static_cast<uint8_t>(flat.a * c.a / 255));
+        if (t.a == 255) {
+            restoreModulatedTexture();
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(m_renderer, t.r, t.g, t.b, 255);
+            if (SDL_RenderFillRectF(m_renderer, &dst) != 0)
+                logOnce(LogLevel::Warn, kTag, "fill", "SDL_RenderFillRect failed: %s", SDL_GetError());
+            ++m_drawCalls;
+            ++m_fills;
+            ++m_flatFills;
+            m_triangles += 2;
+            return true;
+        }
+    }
     const int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect from = src;
     if (SDL_Texture* resampled = flip ? nullptr : resampledFor(tex, sdlTex, src, dst)) {
@@ -790,6 +773,21 @@ void SdlRenderer::copyRect(const Texture* tex, SDL_Texture* sdlTex, const SDL_Re
     // An opaque picture drawn at full opacity replaces what is under it: no blending to compute.
     const bool replaces = tex->isOpaque() && c.a == 255 && m_blend == BlendMode::Alpha;
     const SDL_BlendMode blend = replaces ? SDL_BLENDMODE_NONE : sdlBlend(m_blend);
+    const bool oneToOne = static_cast<int>(dst.w) == from.w && static_cast<int>(dst.h) == from.h;
+    if (m_tinted && !flip && oneToOne && blend == SDL_BLENDMODE_BLEND &&
+        !(c == Color4B(255, 255, 255, 255))) {
+        if (sdlTex == m_modTexture) restoreModulatedTexture();
+        if (SDL_Texture* tinted = m_tinted->tinted(tex, sdlTex, from, c)) {
+            const SDL_Rect all{0, 0, from.w, from.h};
+            if (SDL_RenderCopyF(m_renderer, tinted, &all, &dst) != 0)
+                logOnce(LogLevel::Warn, kTag, "copy", "SDL_RenderCopy failed: %s", SDL_GetError());
+            ++m_drawCalls;
+            ++m_copies;
+            ++m_tintedDraws;
+            m_triangles += 2;
+            return;
+        }
+    }
     if (sdlTex != m_modTexture) {
         restoreModulatedTexture();
         m_modTexture = sdlTex;
@@ -980,6 +978,7 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
     std::erase_if(m_trimmed, [&](const Trimmed& t) {
         if (!drop(t)) return false;
         if (t.texture) {
+            forgetPixelsOf(t.texture);
             if (m_modTexture == t.texture) restoreModulatedTexture();
             SDL_DestroyTexture(t.texture);
         }
@@ -990,11 +989,21 @@ void SdlRenderer::dropTrimmedWhere(const std::function<bool(const Trimmed&)>& dr
 // Geometry takes its colour from the vertices: a texture a copy tinted must not tint it.
 void SdlRenderer::setOutputFormat(Uint32 format) {
     m_translucentFill.reset();
+    m_turned.reset();
+    m_tinted.reset();
     if (!m_software || format == SDL_PIXELFORMAT_UNKNOWN) return;
+    m_turned = std::make_unique<TurnedQuads>(m_renderer);
+    m_tinted = std::make_unique<TintedCopies>(m_renderer);
     SDL_PixelFormat* f = SDL_AllocFormat(format);
     const bool ownAlpha = !f || f->Amask != 0;
     SDL_FreeFormat(f);
     if (!ownAlpha) m_translucentFill = std::make_unique<TranslucentFill>(m_renderer, format);
+}
+
+void SdlRenderer::forgetPixelsOf(SDL_Texture* sdlTex) {
+    if (m_turned) m_turned->forget(sdlTex);
+    if (m_tinted) m_tinted->forget(sdlTex);
+    std::erase_if(m_uniformParts, [sdlTex](const UniformPart& p) { return p.sdlTex == sdlTex; });
 }
 
 void SdlRenderer::restoreModulatedTexture() {
@@ -1030,6 +1039,30 @@ void SdlRenderer::flush() {
     m_triangles += static_cast<int>(m_indices.size() / 3);
     m_vertices.clear();
     m_indices.clear();
+}
+
+bool SdlRenderer::prepareScaled(const Texture* tex, const Rect& designRect) {
+    if (!m_software || !tex || !m_smooth || m_output.width <= 0) return true;
+    if (m_upload.tex == tex) return false;
+    bool made = false;
+    if (TextureBinding* b = bindingOf(tex)) {
+        for (auto& entry : b->entries) made = made || entry.first == this;
+    }
+    if (!made) return false;  // its copy comes first
+    SDL_Texture* sdlTex = boundTexture(tex);
+    if (!sdlTex) return true;  // the renderer cannot take it: nothing to hold
+    // The pixels a copy over the rectangle covers, as copyQuad puts it on them.
+    const float x0 = designRect.origin.x * m_scaleX,
+                x1 = (designRect.origin.x + designRect.size.width) * m_scaleX;
+    const float y0 = m_output.height - (designRect.origin.y + designRect.size.height) * m_scaleY;
+    const float y1 = m_output.height - designRect.origin.y * m_scaleY;
+    const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0 || (w == tex->getPixelsWide() && h == tex->getPixelsHigh())) return true;
+    for (Resampled& r : m_resampled)
+        if (r.tex == tex && r.w == w && r.h == h) return true;
+    holdResampled(tex, sdlTex, w, h);
+    return true;
 }
 
 }  // namespace eng

@@ -22,6 +22,8 @@ class Texture;
 // SDL textures are made lazily, one per engine Texture and per SdlRenderer, and are freed when the
 // Texture dies or when this renderer is destroyed, whichever comes first.
 class TranslucentFill;
+class TurnedQuads;
+class TintedCopies;
 
 class SdlRenderer : public Renderer {
 public:
@@ -52,6 +54,9 @@ public:
     // Uploads a band of rows at a time, converting a format the renderer does not take on the way; the
     // picture's own pixels are given up once the whole copy is made (see setReleasesPixels).
     bool prepareTexture(const Texture* tex, std::size_t& budgetBytes) override;
+    // On the software renderer: resamples `tex` to the pixels a copy over `designRect` covers and holds
+    // it as a picture drawn there at once would be held.
+    bool prepareScaled(const Texture* tex, const Rect& designRect) override;
 
     // Submits the pending batch now.
     void flush();
@@ -73,7 +78,10 @@ public:
 
     // The pixel format of what the software renderer draws into. For an output without alpha of its own
     // (a window's surface) large translucent fills are drawn with TranslucentFill, several times faster
-    // than SDL's fill, their levels within two of it. Unknown (the default): SDL's fill always.
+    // than SDL's fill, their levels within two of it; and on any known output large turned pictures are
+    // drawn with TurnedQuads (the same texels, blended in SDL's fast blitter), tinted and faded 1:1
+    // copies with TintedCopies (the same tint, blended in SDL's fast blitter). Unknown (the default):
+    // SDL's own fill, rasteriser and blitters always.
     void setOutputFormat(Uint32 format);
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
@@ -92,6 +100,14 @@ public:
     std::size_t resampledCount() const { return m_resampled.size(); }
     // Parts of pictures so held (the patches of a panel shown at rest).
     std::size_t resampledPartCount() const;
+    // Turned pictures drawn without SDL's rasteriser since beginFrame (see setOutputFormat).
+    int turnedCount() const { return m_turnedDraws; }
+    // The pictures held for them: one per shape drawn (pictures turned alike share one).
+    std::size_t turnedPictureCount() const;
+    // Tinted copies drawn from a picture tinted once since beginFrame (see setOutputFormat).
+    int tintedCount() const { return m_tintedDraws; }
+    // Copies of one-colour parts drawn as fills since beginFrame (see uniformPart).
+    int flatFillCount() const { return m_flatFills; }
 
     // The SDL texture this renderer uses for `tex`, created on first use (or finished, when prepareTexture
     // left it half way); null if it has no pixels.
@@ -148,22 +164,33 @@ private:
 
     // On the software renderer a whole picture copied scaled (the background at the frame's size) costs
     // a filtered resampling of every pixel each frame. Drawn at the same whole-pixel size two frames
-    // running, it is resampled once into a texture of that size, which later frames copy 1:1. A picture
-    // drawn at two sizes in the same frames (the background of both screens during a slide) has a copy
-    // of each; a size the picture was not drawn at in a frame in which it was drawn is dropped.
+    // running, it is resampled once into a texture of that size, which later frames copy 1:1; a large
+    // opaque picture (a screen's background, never animated in size) at once, from its first frame at a
+    // size. Two sizes of one picture are held while both are drawn (the background of two screens
+    // through the slide between them); a size not drawn for a frame while another is goes.
     struct Resampled {
         const Texture* tex = nullptr;
-        int w = 0, h = 0;                // the size drawn (and held, once `texture` is made)
-        SDL_Texture* texture = nullptr;  // made the second frame running at this size
-        bool used = false;               // drawn at this size in the current frame
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;  // the size `texture` holds
+        uint64_t lastFrame = 0;
+    };
+    // A whole picture's scaled size seen in a frame, for the two-frames rule.
+    struct ScaledSeen {
+        const Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t frame = 0;
     };
     SDL_Texture* resampledFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src,
                               const SDL_FRect& dst);
     void dropResampled(const Texture* tex);
+    // Resamples `tex` to w × h and holds it (at most two sizes a picture); null on failure.
+    SDL_Texture* holdResampled(const Texture* tex, SDL_Texture* sdlTex, int w, int h);
     void dropResampledWhere(const std::function<bool(const Resampled&)>& drop);
-    // At the start of a frame: the sizes not drawn in the last one, of pictures that were drawn in it.
-    void dropResampledNotDrawn();
+    // Before a frame: sizes not drawn in the last one while another size of their picture was go.
+    void pruneResampled();
     std::vector<Resampled> m_resampled;
+    std::vector<ScaledSeen> m_scaledSeen;
+    uint64_t m_frameNumber = 0;
     // A texture of `w` × `h` in `format` holding `src` of sdlTex (the whole of it when null) as SDL's
     // scaled copy samples it; null on failure.
     SDL_Texture* resample(SDL_Texture* sdlTex, const SDL_Rect* src, int w, int h, Uint32 format);
@@ -178,6 +205,20 @@ private:
         bool used = false;  // drawn in the current frame
     };
     SDL_Texture* resampledPartFor(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, int w, int h);
+    // On a window: whether every texel of the part `src` of sdlTex is one colour (a panel's flat middle),
+    // and which. SDL's filtered copy of such a part, at any size, is that colour on every pixel, so an
+    // opaque one is filled instead of resampled: the same pixels at a fraction of the cost. Read back
+    // once per part; parts of more than 256 × 256 texels, or drawn at less than four times their texels'
+    // area, are not looked at.
+    bool uniformPart(const Texture* tex, SDL_Texture* sdlTex, const SDL_Rect& src, Color4B& colour);
+    struct UniformPart {
+        const Texture* tex = nullptr;
+        SDL_Texture* sdlTex = nullptr;
+        SDL_Rect src{0, 0, 0, 0};
+        bool uniform = false;
+        Color4B colour;
+    };
+    std::vector<UniformPart> m_uniformParts;
     void dropPartsWhere(const std::function<bool(const ResampledPart&)>& drop);
     std::vector<ResampledPart> m_parts;
 
@@ -227,6 +268,9 @@ private:
     int m_triangles = 0;
     int m_copies = 0;
     int m_fills = 0;
+    int m_turnedDraws = 0;
+    int m_tintedDraws = 0;
+    int m_flatFills = 0;
     bool m_quadCopies = true;
     // The one SDL texture whose colour, alpha and blend mode a copy has changed, and to what; set again
     // only when they change, and given back to white and opaque before that texture is drawn as geometry
@@ -242,6 +286,13 @@ private:
     // Smaller translucent fills go to SDL: its fill costs them little.
     static constexpr float kTranslucentCopyMinPixels = 64 * 64;
     std::unique_ptr<TranslucentFill> m_translucentFill;
+    // Turned pictures drawn on a window's software renderer (setOutputFormat), not by SDL's rasteriser.
+    std::unique_ptr<TurnedQuads> m_turned;
+    bool drawTurned(const Texture* tex, SDL_Texture* sdlTex, const Vertex* vertices, const int* indices);
+    // Tinted and faded 1:1 copies on a window's software renderer, blended by SDL's fast blitter.
+    std::unique_ptr<TintedCopies> m_tinted;
+    // What TurnedQuads and TintedCopies read from an SDL texture about to be destroyed goes with it.
+    void forgetPixelsOf(SDL_Texture* sdlTex);
 };
 
 }  // namespace eng

@@ -1,10 +1,15 @@
 #include "engine/backend/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -186,6 +191,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     if (!w->m_sdlRenderer) {
         useFramebufferSurface();
         w->m_sdlRenderer = SDL_CreateRenderer(w->m_window, softwareDriverIndex(), SDL_RENDERER_SOFTWARE);
+        if (w->m_sdlRenderer) w->prefaultFramebuffer();
     }
     if (!w->m_sdlRenderer) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -203,7 +209,28 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     return w;
 }
 
+void SdlWindow::prefaultFramebuffer() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(ENG_NO_THREADS)
+    // The software renderer draws into the window's surface, which it has just made.
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (!surface || !surface->pixels) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const auto start = reinterpret_cast<uintptr_t>(surface->pixels) & ~static_cast<uintptr_t>(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(surface->pixels) +
+                     static_cast<uintptr_t>(surface->pitch) * static_cast<uintptr_t>(surface->h);
+    // The kernel makes the pages present and writable without touching their contents, so the drawing
+    // may start meanwhile; a framebuffer unmapped in the meantime (a resize remakes it) makes the call
+    // fail, harmlessly. A kernel without MADV_POPULATE_WRITE (before 5.14) refuses it, and the first
+    // frame faults the pages itself as before.
+    constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+    m_prefault =
+        std::thread([start, end] { madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite); });
+#endif
+}
+
 SdlWindow::~SdlWindow() {
+    if (m_prefault.joinable()) m_prefault.join();
     // The engine renderer frees its SDL textures, which need the SDL renderer still alive.
     m_renderer.reset();
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
@@ -291,6 +318,7 @@ void SdlWindow::present() {
     SDL_RenderPresent(m_sdlRenderer);
     if (!m_presented) {
         m_presented = true;
+        if (m_prefault.joinable()) m_prefault.join();
         // On the steady clock (CLOCK_MONOTONIC), which a launcher can read too: the start benchmark
         // measures the time from a process's launch to its first picture on the screen with it.
         const double now =

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/base/Geometry.h"
 #include "engine/core/View.h"
@@ -73,8 +74,13 @@ public:
 private:
     SdlWindow(const std::string& title, Size frameSize);
 
+    // Faults the pages of a software window's framebuffer in on a thread of its own while the launch goes
+    // on: 8 MB of a 1080x1920 frame, otherwise faulted page by page by the first frame's drawing.
+    void prefaultFramebuffer();
+
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;
+    std::thread m_prefault;
     std::unique_ptr<SdlRenderer> m_renderer;
     uint32_t m_windowId = 0;
     bool m_ownFullscreen = false;

@@ -241,7 +241,7 @@ TEST_F(SdlRendererTest, APictureDrawnAtOneScaledSizeIsResampledOnceAndDrawsTheSa
     s->setScaleY(0.6f);  // 120 pixels high: whole pixels
     OffscreenRenderer off(200, 200);
     render(off, Size(200, 200));
-    EXPECT_EQ(off.renderer().resampledCount(), 1u);  // seen once: not made yet
+    EXPECT_EQ(off.renderer().resampledCount(), 0u);  // seen once: not made yet
     std::vector<Color4B> direct;
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 200; x += 7) direct.push_back(off.pixelAt(x, y));
@@ -268,45 +268,74 @@ TEST_F(SdlRendererTest, APictureDrawnAtOneScaledSizeIsResampledOnceAndDrawsTheSa
     EXPECT_EQ(off.renderer().resampledCount(), 0u);
 }
 
-// The background of both screens slides in the same frames at two heights: the picture is held at each
-// size it is drawn at in a frame, copied 1:1 from there, and the copies of sizes it is no longer drawn at
-// go; a picture not drawn at all (its screen covered) keeps its copy.
-TEST_F(SdlRendererTest, APictureDrawnAtTwoSizesInTheSameFramesIsHeldAtBoth) {
-    RefPtr<Texture> tex(makeTexture(300, 200, [](int x, int y) {
-        return Color4B(static_cast<uint8_t>(x * 255 / 299), static_cast<uint8_t>(y * 255 / 199), 90, 255);
-    }));
-    Sprite* tall = Sprite::createWithTexture(tex);
-    Sprite* low = Sprite::createWithTexture(tex);
-    for (Sprite* s : {tall, low}) {
-        s->setAnchorPoint(Vec2::ZERO);
-        root()->addChild(s);
+// A screen's background (a large picture without alpha) is held resampled from its first frame at a size,
+// and two screens' sizes while both are drawn (the slide from one to the other), each the very pixels
+// SDL's scaled copy draws; the size no longer drawn goes after a frame without it.
+TEST_F(SdlRendererTest, ALargeOpaquePictureIsResampledAtOnceAndTwoSizesAreHeldWhileBothAreDrawn) {
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 1100, 1000, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(rgb, nullptr);
+    for (int y = 0; y < rgb->h; ++y)
+        for (int x = 0; x < rgb->w; ++x) {
+            auto* p = static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 3;
+            p[0] = static_cast<uint8_t>(x * 255 / 1099), p[1] = static_cast<uint8_t>(y * 255 / 999);
+            p[2] = static_cast<uint8_t>((x ^ y) & 255);
+        }
+    RefPtr<Texture> tex(Texture::createWithSurface(rgb));
+    ASSERT_TRUE(tex && tex->isOpaque());
+    // SDL's own scaled copies of the two sizes: 200 × 180 and, over it, 200 × 150, at the bottom.
+    SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* plain = SDL_CreateSoftwareRenderer(want);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(plain, tex->acquireSurface());
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(plain, 0, 0, 0, 255);
+    SDL_RenderClear(plain);
+    const SDL_Rect tall{0, 20, 200, 180}, short_{0, 50, 200, 150};
+    SDL_RenderCopy(plain, t, nullptr, &tall);
+    SDL_RenderCopy(plain, t, nullptr, &short_);
+    SDL_RenderFlush(plain);
+    Sprite* sprites[2];
+    for (int i = 0; i < 2; ++i) {
+        sprites[i] = Sprite::createWithTexture(tex);
+        sprites[i]->setAnchorPoint(Vec2::ZERO);
+        sprites[i]->setScaleX(200.0f / 1100);
+        sprites[i]->setScaleY((i == 0 ? 180.0f : 150.0f) / 1000);
+        root()->addChild(sprites[i]);
     }
-    tall->setScale(200.0f / 300.0f, 0.6f);  // 200 × 120 pixels
-    low->setScale(200.0f / 300.0f, 0.45f);  // 200 × 90, drawn over the lower part of the tall one
-    low->setPositionY(110);
     OffscreenRenderer off(200, 200);
-    render(off, Size(200, 200));
-    std::vector<Color4B> direct;
-    for (int y = 0; y < 200; y += 5)
-        for (int x = 0; x < 200; x += 5) direct.push_back(off.pixelAt(x, y));
     for (int frame = 0; frame < 3; ++frame) {
         render(off, Size(200, 200));
         EXPECT_EQ(off.renderer().resampledCount(), 2u) << frame;
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(static_cast<const uint32_t*>(want->pixels)[y * want->pitch / 4 + x], want->format,
+                            &r, &g, &b, &a);
+                differing += !(off.pixelAt(x, y) == Color4B(r, g, b, a));
+            }
+        EXPECT_EQ(differing, 0) << frame;
     }
-    size_t i = 0;
-    int differing = 0;
-    for (int y = 0; y < 200; y += 5)
-        for (int x = 0; x < 200; x += 5) differing += !colourNear(off.pixelAt(x, y), direct[i++], 1);
-    EXPECT_EQ(differing, 0);
+    sprites[1]->removeFromParent();
+    render(off, Size(200, 200));
+    EXPECT_EQ(off.renderer().resampledCount(), 2u) << "the other size was drawn a frame ago";
+    render(off, Size(200, 200));
+    EXPECT_EQ(off.renderer().resampledCount(), 1u);
 
-    low->removeFromParent();
-    render(off, Size(200, 200));
-    render(off, Size(200, 200));
-    EXPECT_EQ(off.renderer().resampledCount(), 1u);
-    tall->setVisible(false);
-    render(off, Size(200, 200));
-    render(off, Size(200, 200));
-    EXPECT_EQ(off.renderer().resampledCount(), 1u);
+    // Wholly outside the output (a screen before it slides in) it costs nothing, resampling included.
+    OffscreenRenderer fresh(200, 200);
+    sprites[0]->setPositionX(200.5f);
+    render(fresh, Size(200, 200));
+    EXPECT_EQ(fresh.renderer().copyCount(), 0);
+    EXPECT_EQ(fresh.renderer().resampledCount(), 0u);
+    sprites[0]->setPositionX(150);
+    render(fresh, Size(200, 200));
+    EXPECT_EQ(fresh.renderer().copyCount(), 1);
+    EXPECT_EQ(fresh.renderer().resampledCount(), 1u);
+    SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(plain);
+    SDL_FreeSurface(want);
+    root()->removeAllChildren();
 }
 
 // Draws its content box in red with the given blend mode, then restores alpha blending.

@@ -90,5 +90,41 @@ TEST_F(AudioTest, SdlMixerPlaysLoopsAndStopsAll) {
     EXPECT_EQ(log.size(), 4u);
 }
 
+// A window opens its device after its first frame: what is preloaded before is read once the device is
+// open, a sound asked to play before is skipped, and a back end never opened ends cleanly.
+TEST_F(AudioTest, SdlMixerOpenedLaterReadsTheEarlierPreloadsOnceOpen) {
+    LogCapture log;
+    {
+        SdlMixerAudio never{SdlMixerAudio::OpenLater{}};
+        never.preload("sounds/beep.wav");
+        EXPECT_FALSE(never.isOpen());
+    }
+    auto* mixer = new SdlMixerAudio(SdlMixerAudio::OpenLater{});
+    AudioEngine::setBackend(std::unique_ptr<AudioEngine>(mixer));
+    mixer->preload("sounds/beep.wav");
+    mixer->preload("sounds/beep.wav");
+    mixer->preload("sounds/garbage.mp3");
+    mixer->preload("sounds/missing.mp3");
+    EXPECT_FALSE(mixer->isOpen());
+    EXPECT_EQ(mixer->play2d("sounds/beep.wav"), -1);
+    EXPECT_EQ(mixer->playingCount(), 0);
+    mixer->stopAll();
+
+    mixer->openInBackground();
+    mixer->openInBackground();
+    mixer->waitUntilOpened();
+    ASSERT_TRUE(mixer->isOpen()) << "the dummy audio driver should open";
+    EXPECT_GE(mixer->play2d("sounds/beep.wav", true), 0);
+    EXPECT_EQ(mixer->playingCount(), 1);
+    mixer->stopAll();
+    EXPECT_EQ(mixer->playingCount(), 0);
+    // Each bad file named once, not again when played.
+    EXPECT_EQ(mixer->play2d("sounds/garbage.mp3"), -1);
+    EXPECT_EQ(mixer->play2d("sounds/missing.mp3"), -1);
+    EXPECT_EQ(log.countContaining("garbage.mp3"), 1u);
+    EXPECT_EQ(log.countContaining("missing.mp3"), 1u);
+    EXPECT_EQ(log.countContaining("beep.wav"), 0u);
+}
+
 }  // namespace
 }  // namespace eng

@@ -201,13 +201,6 @@ bool Texture::releasePixels() {
     return true;
 }
 
-SDL_Surface* Texture::takePixels() {
-    if (!m_reloadable || !m_surface) return nullptr;
-    SDL_Surface* s = m_surface;
-    m_surface = nullptr;
-    return s;
-}
-
 SDL_Surface* Texture::acquireSurface() {
     if (m_surface || !m_reloadable) return m_surface;
     FileUtils::Located file;

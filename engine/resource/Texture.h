@@ -58,10 +58,6 @@ public:
     // them (a window's renderer): one copy of every picture instead of two. False, and kept, for a
     // texture made in code (a label's text, a page's picture), which has no file to come back from.
     bool releasePixels();
-    // The same, but the pixels are handed to the caller, who frees them (SDL_FreeSurface) once done with
-    // them: a renderer reading them band by band into its own copy gives up each band's pages as it goes.
-    // Null, and the pixels kept, when releasePixels() would keep them.
-    SDL_Surface* takePixels();
     // Set by the texture cache on pictures it decoded from the file of their name.
     void setReloadable(bool reloadable) { m_reloadable = reloadable; }
     bool hasPixels() const { return m_surface != nullptr; }

@@ -14,11 +14,6 @@
 #include "engine/platform/Memory.h"
 #include "engine/resource/Texture.h"
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace eng {
 
 namespace {
@@ -73,24 +68,6 @@ uint32_t heldFormat(SDL_Renderer* renderer, const SDL_Surface* surface) {
 // A picture whose pixels, given up, are worth handing back to the system at once.
 constexpr std::size_t kLargePicture = 1u << 20;
 
-// Gives the system back the pages that lie wholly inside the `bytes` from `from`, which read as zeros
-// afterwards (private memory: what malloc hands out). The pages at either end, which may hold malloc's
-// own records, are kept. Nothing where there is no such call. Returns how many bytes from `from` the
-// pages given back reach to (0 when none).
-std::size_t releaseWholePages(void* from, std::size_t bytes) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(from);
-    const uintptr_t first = (begin + page - 1) & ~(page - 1), last = (begin + bytes) & ~(page - 1);
-    if (last <= first || madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) return 0;
-    return last - begin;
-#else
-    (void)from;
-    (void)bytes;
-    return 0;
-#endif
-}
-
 // Rows of a picture handed to SDL at once: a band's buffer stays small (400 KB for the background).
 constexpr int kBandRows = 64;
 
@@ -123,7 +100,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
-    endUpload(m_upload);
     m_translucentFill.reset();
     m_turned.reset();
     m_tinted.reset();
@@ -156,7 +132,7 @@ void SdlRenderer::forget(const Texture* tex) {
     std::erase_if(m_uniformParts, [tex](const UniformPart& p) { return p.tex == tex; });
     dropResampled(tex);
     dropPartsWhere([tex](const ResampledPart& p) { return p.tex == tex; });
-    if (m_upload.tex == tex) endUpload(m_upload);  // its SDL texture went with its binding
+    if (m_upload.tex == tex) m_upload = Upload{};  // its SDL texture went with its binding
     dropTrimmed(tex);
     m_bound.erase(tex);
     if (m_modEngineTexture == tex) {
@@ -248,9 +224,7 @@ bool SdlRenderer::startUpload(const Texture* tex, Upload& u) {
     SDL_Texture* sdlTex =
         to == SDL_PIXELFORMAT_UNKNOWN
             ? SDL_CreateTextureFromSurface(m_renderer, surface)
-            : SDL_CreateTexture(m_renderer, to,
-                                m_software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                surface->w, surface->h);
+            : SDL_CreateTexture(m_renderer, to, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
     // Bound at once, so a picture that dies half way up takes its SDL texture with it. A picture the
     // renderer cannot take (too large, say) stays bound to null and is not retried every frame.
     setBoundTexture(tex, sdlTex);
@@ -260,37 +234,18 @@ bool SdlRenderer::startUpload(const Texture* tex, Upload& u) {
         return true;
     }
     u = Upload{tex, sdlTex, to, to == SDL_PIXELFORMAT_UNKNOWN ? surface->h : 0};
-    const std::size_t held = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (m_software && m_releasePixels && u.nextRow == 0 && held >= kLargePicture &&
-        SDL_LockTexture(sdlTex, nullptr, &pixels, &pitch) == 0) {
-        // SDL cleared the new texture, every page of it; given back, they read as the same zeros and
-        // come in again as the rows are copied.
-        releaseWholePages(pixels, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(surface->h));
-        SDL_UnlockTexture(sdlTex);
-        u.owned = const_cast<Texture*>(tex)->takePixels();
-    }
     return true;
-}
-
-void SdlRenderer::endUpload(Upload& u) {
-    if (u.owned) {
-        SDL_FreeSurface(u.owned);
-        if (m_returnFreedMemory) returnFreedMemory();
-    }
-    u = Upload{};
 }
 
 bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
     if (!u.tex) return true;
     // Another renderer (a screenshot's) may have had the picture give its pixels up meanwhile.
-    SDL_Surface* surface = u.owned ? u.owned : const_cast<Texture*>(u.tex)->acquireSurface();
+    SDL_Surface* surface = const_cast<Texture*>(u.tex)->acquireSurface();
     auto fail = [this, &u](const char* why) {
         ENG_LOGW(kTag, "cannot upload \"%s\": %s", u.tex->getName().c_str(), why);
         SDL_DestroyTexture(u.texture);
         setBoundTexture(u.tex, nullptr);
-        endUpload(u);
+        u = Upload{};
         return true;
     };
     if (!surface) return fail("its pixels are gone");
@@ -312,15 +267,6 @@ bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
         }
         if (!ok) return fail(SDL_GetError());
         u.nextRow += rows;
-        if (u.owned) {
-            // The rows handed over are not read again: their pages go back now, not once the whole
-            // picture is up.
-            const std::size_t done =
-                static_cast<std::size_t>(u.nextRow) * static_cast<std::size_t>(surface->pitch);
-            auto* at = static_cast<uint8_t*>(surface->pixels) + u.releasedBytes;
-            if (const std::size_t reached = releaseWholePages(at, done - u.releasedBytes))
-                u.releasedBytes += reached;
-        }
         const std::size_t spent = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(rows);
         budgetBytes = budgetBytes > spent ? budgetBytes - spent : 0;
     }
@@ -331,10 +277,10 @@ bool SdlRenderer::continueUpload(Upload& u, std::size_t& budgetBytes) {
     // The SDL texture holds the pixels now; a picture that can be read from its file again gives its own
     // copy up.
     const std::size_t held = static_cast<std::size_t>(surface->h) * static_cast<std::size_t>(surface->pitch);
-    if (!u.owned && m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && m_returnFreedMemory &&
+    if (m_releasePixels && const_cast<Texture*>(u.tex)->releasePixels() && m_returnFreedMemory &&
         held >= kLargePicture)
         returnFreedMemory();
-    endUpload(u);
+    u = Upload{};
     if (!m_upload.tex) {
         m_band.clear();
         m_band.shrink_to_fit();

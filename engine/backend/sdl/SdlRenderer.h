@@ -119,21 +119,12 @@ private:
     // The picture on its way up to the renderer: its SDL texture (already bound to it), the format that
     // texture holds, and the next row to hand over. One prepared at a time (m_upload); a picture drawn
     // before its turn goes up whole beside it.
-    //
-    // On the software renderer a large picture's pixels are the upload's own (Texture::takePixels) and
-    // the pages of the rows handed over are given back as it goes, while the SDL texture's pages, cleared
-    // by SDL as it makes it and given back at once, come in as its rows arrive: the picture is never
-    // held twice, one band at most.
     struct Upload {
         const Texture* tex = nullptr;
         SDL_Texture* texture = nullptr;
         uint32_t to = 0;
         int nextRow = 0;
-        SDL_Surface* owned = nullptr;   // the picture's pixels, taken from it, freed when done
-        std::size_t releasedBytes = 0;  // of `owned`'s rows, from the start, whose pages went back
     };
-    // Frees the upload's own pixels and forgets it (its SDL texture stays bound).
-    void endUpload(Upload& u);
     // Makes and binds the SDL texture for `tex` and starts its upload in `u`; false when `tex` has no pixels.
     bool startUpload(const Texture* tex, Upload& u);
     // Hands the upload's rows over while the budget lasts; true once it is done (or failed: bound to null).

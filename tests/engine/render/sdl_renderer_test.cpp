@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 #include "RenderTestSupport.h"
@@ -615,84 +614,6 @@ TEST_F(SdlRendererTest, APreparedPictureGivesItsPixelsUpOnceTheRendererHoldsThem
     render(keeper, Size(10, 10));
     EXPECT_TRUE(colourNear(keeper.pixelAt(5, 5), kRed));
     root()->removeAllChildren();
-    TextureCache::destroyInstance();
-    FileUtils::destroyInstance();
-}
-
-// A large picture read from a file goes up to a renderer that keeps the only copy a band at a time, its
-// pixels taken from it at the start (rows already handed over give their pages back): every row, on
-// either side of a band's and a page's edge, arrives as it was, 24-bit and 32-bit; another renderer
-// meanwhile reads the picture from its file again; a picture that dies half way frees what it held.
-TEST_F(SdlRendererTest, ALargePictureGoesUpBandByBandFromPixelsItNoLongerHolds) {
-    constexpr int kW = 800, kH = 600;  // 1.4 and 1.8 MB: large pictures
-    auto colourAt = [](int x, int y) {
-        return Color4B(static_cast<uint8_t>(x * 255 / (kW - 1)), static_cast<uint8_t>(y * 255 / (kH - 1)),
-                       static_cast<uint8_t>((x + 3 * y) & 255), 255);
-    };
-    const TempDir dir("picturo-render-test");
-    ASSERT_FALSE(dir.path().empty());
-    for (const uint32_t format :
-         {static_cast<uint32_t>(SDL_PIXELFORMAT_RGB24), static_cast<uint32_t>(SDL_PIXELFORMAT_RGBA32)}) {
-        const std::string name = SDL_BYTESPERPIXEL(format) == 3 ? "large-rgb.png" : "large-rgba.png";
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, SDL_BITSPERPIXEL(format), format);
-        ASSERT_NE(s, nullptr);
-        for (int y = 0; y < kH; ++y) {
-            auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-            for (int x = 0; x < kW; ++x) {
-                const Color4B c = colourAt(x, y);
-                const uint8_t rgba[4] = {c.r, c.g, c.b, c.a};
-                std::memcpy(row + x * SDL_BYTESPERPIXEL(format), rgba, SDL_BYTESPERPIXEL(format));
-            }
-        }
-        ASSERT_EQ(IMG_SavePNG(s, (std::filesystem::path(dir.path()) / name).c_str()), 0);
-        SDL_FreeSurface(s);
-    }
-    FileUtils::getInstance()->setSearchPaths({dir.path()});
-    auto drawAlone = [this](OffscreenRenderer& off, Texture* tex) {
-        Sprite* sprite = Sprite::createWithTexture(tex);
-        sprite->setAnchorPoint(Vec2(0, 0));
-        root()->addChild(sprite);
-        render(off, Size(kW, kH));
-        root()->removeAllChildren();
-    };
-    auto expectPicture = [&colourAt](OffscreenRenderer& off, const std::string& what) {
-        int wrong = 0;
-        for (int y : {0, 1, 5, 6, 63, 64, 65, 127, 128, 300, 598, 599})
-            for (int x : {0, 1, 400, 798, 799}) wrong += !colourNear(off.pixelAt(x, y), colourAt(x, y), 0);
-        EXPECT_EQ(wrong, 0) << what;
-    };
-    for (const char* name : {"large-rgb.png", "large-rgba.png"}) {
-        RefPtr<Texture> tex(TextureCache::getInstance()->addImage(name));
-        ASSERT_TRUE(tex) << name;
-        OffscreenRenderer keeper(kW, kH);
-        keeper.renderer().setReleasesPixels(true);
-        std::size_t budget = 1 << 18;
-        EXPECT_FALSE(keeper.renderer().prepareTexture(tex, budget)) << name;
-        EXPECT_FALSE(tex->hasPixels()) << name << ": the upload has them";
-        budget = 1 << 18;
-        EXPECT_FALSE(keeper.renderer().prepareTexture(tex, budget)) << name << ": half way";
-
-        OffscreenRenderer other(kW, kH);
-        drawAlone(other, tex);
-        expectPicture(other, std::string(name) + ", read again from the file meanwhile");
-        tex->releasePixels();
-
-        for (int calls = 0; calls < 100; ++calls) {
-            budget = 1 << 18;
-            if (keeper.renderer().prepareTexture(tex, budget)) break;
-        }
-        drawAlone(keeper, tex);
-        expectPicture(keeper, std::string(name) + ", up band by band");
-
-        OffscreenRenderer dies(kW, kH);
-        dies.renderer().setReleasesPixels(true);
-        budget = 1 << 18;
-        EXPECT_FALSE(dies.renderer().prepareTexture(tex, budget));
-        TextureCache::getInstance()->removeTexture(tex);
-        tex.reset();
-        AutoreleasePool::current().drain();
-        EXPECT_EQ(dies.renderer().cachedTextureCount(), 0u) << name;
-    }
     TextureCache::destroyInstance();
     FileUtils::destroyInstance();
 }

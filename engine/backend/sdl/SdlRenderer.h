@@ -95,8 +95,7 @@ public:
     int fillCount() const { return m_fills; }
     // SDL textures currently held for engine textures.
     std::size_t cachedTextureCount() const { return m_bound.size(); }
-    // Whole pictures' sizes drawn scaled and held (or about to be held) resampled to that size (software
-    // renderer).
+    // Pictures held resampled to the size they are drawn at (software renderer).
     std::size_t resampledCount() const { return m_resampled.size(); }
     // Parts of pictures so held (the patches of a panel shown at rest).
     std::size_t resampledPartCount() const;

@@ -9,12 +9,4 @@ namespace eng {
 // libraries that cannot.
 void returnFreedMemory();
 
-// From now on every block of `bytes` or more gets a mapping of its own, handed back to the system the
-// moment it is freed, and the heaps keep at most `keptAtTop` bytes freed at their top for what comes
-// next. glibc otherwise moves both bounds up as large blocks are freed (to 16 and 32 MB once the
-// background's copy is): every later picture, and every renderer copy of one, lands in the heaps, where
-// the holes pictures of changing sizes leave (the store's, the background's copy at each screen's size)
-// stay resident, some 15 MB of a window's peak. Nothing on C libraries without the settings.
-void mapLargeBlocksApart(std::size_t bytes, std::size_t keptAtTop);
-
 }  // namespace eng

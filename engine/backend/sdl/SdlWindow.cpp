@@ -17,7 +17,6 @@
 #include "engine/backend/sdl/WindowManagerCheck.h"
 #include "engine/core/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/Memory.h"
 
 namespace eng {
 
@@ -25,13 +24,6 @@ namespace {
 constexpr const char* kTag = "SdlWindow";
 // Room left on the screen for the window's title bar and the desktop's panels.
 constexpr float kScreenShare = 0.92f;
-// The size from which malloc maps a block apart: the large pictures that come and go (the store's 9 MB,
-// the background's copies at each screen's size, 8 MB). Smaller blocks, and what the heaps keep freed at
-// their top, hold SDL's scratch pictures of a scaled copy (up to 6 MB for a dialog's panel at its
-// pop-in's overshoot), made and freed on every such copy: mapped apart, or handed back and taken again,
-// each would cost its pages afresh every frame of a pop-in (3 to 4 ms more a frame, measured).
-constexpr std::size_t kPictureBlockBytes = 7u << 20;
-constexpr std::size_t kHeapTopKeptBytes = 8u << 20;
 
 void requestContextAttributes() {
     // Only a renderer that draws through OpenGL reads these; the others ignore them.
@@ -202,9 +194,6 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, Size fram
     // The window's textures are the pictures' one copy.
     w->m_renderer->setReleasesPixels(true);
     w->m_renderer->setReturnsFreedMemory(true);
-    // Every large picture and every copy the renderer makes of one is a block of its own, whose pages go
-    // back the moment it is given up: the window's peak is what it draws, less the heaps' holes.
-    mapLargeBlocksApart(kPictureBlockBytes, kHeapTopKeptBytes);
     w->m_renderer->setOutputFormat(SDL_GetWindowPixelFormat(w->m_window));
     return w;
 }

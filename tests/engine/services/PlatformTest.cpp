@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -15,7 +10,6 @@
 #include "engine/backend/posix/DesktopUrlOpener.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FakeWebView.h"
-#include "engine/platform/Memory.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingMessageBox.h"
@@ -26,33 +20,6 @@ namespace {
 
 using test::LogCapture;
 using test::TempDir;
-
-#if defined(__GLIBC__)
-// glibc moves its own bound for mapping a block apart up to the size of each mapped block freed; the bound
-// set by mapLargeBlocksApart holds after such a free, and a picture-sized block freed leaves nothing held.
-TEST(MemoryTest, LargeBlocksAreMappedApartAfterALargerOneWasFreed) {
-    // Through a volatile pointer, so the compiler keeps every allocation.
-    void* (*volatile allocate)(std::size_t) = std::malloc;
-    void* earlier = allocate(24u << 20);
-    ASSERT_NE(earlier, nullptr);
-    std::memset(earlier, 1, 24u << 20);
-    std::free(earlier);
-
-    mapLargeBlocksApart(1u << 20, 1u << 20);
-    const std::size_t mapped = mallinfo2().hblkhd;
-    void* picture = allocate(4u << 20);
-    ASSERT_NE(picture, nullptr);
-    std::memset(picture, 1, 4u << 20);
-    EXPECT_GE(mallinfo2().hblkhd, mapped + (4u << 20));
-    std::free(picture);
-    EXPECT_EQ(mallinfo2().hblkhd, mapped);
-
-    void* small = allocate(256u << 10);  // below the bound: the heap's
-    ASSERT_NE(small, nullptr);
-    EXPECT_EQ(mallinfo2().hblkhd, mapped);
-    std::free(small);
-}
-#endif
 
 TEST(RandomTest, SeededRunsRepeatAndBoundsAreInclusive) {
     Random& r = Random::shared();

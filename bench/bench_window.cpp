@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -82,9 +83,28 @@ void BM_WindowRoad(benchmark::State& state) {
         loop.setPaced(!benchSmoke());
         ScreenFrames frames;
         const bool trace = std::getenv("BENCH_TRACE") != nullptr;
+        // BENCH_TRACE_MEMORY=1 names the frames on which the process's peak rose by half a MiB or more:
+        // which screen holds the road's peak.
+        const bool traceMemory = std::getenv("BENCH_TRACE_MEMORY") != nullptr;
+        long peakSeen = 0;
         loop.setFrameObserver([&](const eng::SdlFrameLoop::FrameTiming& t) {
             const std::string shown = shownNow(game);
             frames.add(shown, t);
+            if (traceMemory) {
+                if (const long peak = peakResidentKiB(); peak >= peakSeen + 512) {
+                    // malloc's heaps in use and free (free but resident is what fragmentation costs), and
+                    // the blocks it mapped apart.
+                    const struct mallinfo2 m = mallinfo2();
+                    std::fprintf(
+                        stderr,
+                        "frame %llu (%s): peak %.1f MiB, resident %.1f MiB; heap used %.1f, free %.1f, "
+                        "mapped %.1f MiB\n",
+                        static_cast<unsigned long long>(t.frame), shown.c_str(), peak / 1024.0,
+                        residentKiB() / 1024.0, m.uordblks / 1048576.0, m.fordblks / 1048576.0,
+                        m.hblkhd / 1048576.0);
+                    peakSeen = peak;
+                }
+            }
             // BENCH_TRACE=1 names every frame over budget.
             if (trace && t.updateMs + t.renderMs > 1000.0 / 60)
                 std::fprintf(stderr,

@@ -2,7 +2,10 @@
 #include "game/core/GameEvents.h"
 #include "game/framework/Art.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <new>
 
 #include "engine/core/Director.h"
@@ -109,6 +112,26 @@ bool HomeScene::prepareBackground() {
     eng::RefPtr<eng::Sprite> background(eng::Sprite::createWithTexture(texture));
     placeBackground(background.get(), eng::Director::getInstance()->getVisibleSize().height);
     return renderer->prepareScaled(texture, background->getBoundingBox());
+}
+
+void HomeScene::prepareBackgroundOf(eng::Node* screen) {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    eng::Texture* texture = eng::TextureCache::getInstance()->getTextureForKey(kBackgroundPicture);
+    if (!renderer || !texture || !screen) return;
+    // Where the screen's backdrop lands once it has slid in: the screen at the origin, as it ends.
+    const std::function<void(eng::Node*)> visit = [&](eng::Node* node) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(node);
+        if (sprite && sprite->getTexture() == texture && node->getParent()) {
+            const eng::Rect box = node->getBoundingBox();
+            const eng::Vec2 a = node->getParent()->convertToWorldSpace(box.origin);
+            const eng::Vec2 b = node->getParent()->convertToWorldSpace(
+                {box.origin.x + box.size.width, box.origin.y + box.size.height});
+            renderer->prepareScaled(texture, eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y),
+                                                       std::abs(b.x - a.x), std::abs(b.y - a.y)));
+        }
+        for (eng::Node* child : node->getChildren()) visit(child);
+    };
+    visit(screen);
 }
 
 bool HomeScene::init() {
@@ -239,8 +262,16 @@ void HomeScene::play() {
     } else {
         // Tapped before the puzzle screen is prepared: nothing happens, not even a click.
         if (!preparedGameScene) return;
-        director->replaceScene(eng::TransitionSlideIn::create(kTransitionTime, preparedGameScene, true));
-        preparedGameScene.reset();
+        // The puzzle screen draws the backdrop at its own height: resampled on this frame, beside
+        // home's, so that the slide's frames only copy it. The slide starts on the next frame.
+        eng::RefPtr<eng::Scene> scene = std::move(preparedGameScene);
+        prepareBackgroundOf(scene.get());
+        scheduleOnce(
+            [scene](float) {
+                eng::Director::getInstance()->replaceScene(
+                    eng::TransitionSlideIn::create(kTransitionTime, scene, true));
+            },
+            0, "slide-to-puzzle");
     }
     game->playSound(MenuRows::kClickSound);
     PCHapticFeedback(kHapticLevel);

@@ -38,6 +38,8 @@ public:
     // first frame does not resample the picture; false while the background's own renderer copy is not
     // whole yet (ask again on a later frame). True with nothing to do (headless, no background).
     static bool prepareBackground();
+    // Has the renderer hold the backdrop at the size `screen` draws it once in place.
+    static void prepareBackgroundOf(eng::Node* screen);
 
     bool init() override;
     void onEnter() override;

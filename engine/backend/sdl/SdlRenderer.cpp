@@ -1005,9 +1005,16 @@ bool SdlRenderer::prepareScaled(const Texture* tex, const Rect& designRect) {
     const SDL_FRect dst = onPixelEdges(x0, y0, x1, y1);
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (w <= 0 || h <= 0 || (w == tex->getPixelsWide() && h == tex->getPixelsHigh())) return true;
-    for (Resampled& r : m_resampled)
-        if (r.tex == tex && r.w == w && r.h == h) return true;
-    holdResampled(tex, sdlTex, w, h);
+    // Held for the frames before it shows (a screen sliding in is wholly outside the output on its
+    // first frame): a size prepared and not drawn yet is not pruned as one that stopped showing.
+    constexpr uint64_t kPreparedFrames = 30;
+    for (Resampled& r : m_resampled) {
+        if (r.tex == tex && r.w == w && r.h == h) {
+            r.lastFrame = std::max(r.lastFrame, m_frameNumber + kPreparedFrames);
+            return true;
+        }
+    }
+    if (holdResampled(tex, sdlTex, w, h)) m_resampled.back().lastFrame = m_frameNumber + kPreparedFrames;
     return true;
 }
 

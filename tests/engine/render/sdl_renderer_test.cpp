@@ -331,6 +331,15 @@ TEST_F(SdlRendererTest, ALargeOpaquePictureIsResampledAtOnceAndTwoSizesAreHeldWh
     render(fresh, Size(200, 200));
     EXPECT_EQ(fresh.renderer().copyCount(), 1);
     EXPECT_EQ(fresh.renderer().resampledCount(), 1u);
+
+    // A size prepared ahead (the screen that slides in next) waits for its first draw, though
+    // the other size is drawn meanwhile and the slide's first frame leaves it out.
+    ASSERT_TRUE(fresh.renderer().prepareScaled(tex, Rect(0, 50, 200, 150)));
+    EXPECT_EQ(fresh.renderer().resampledCount(), 2u);
+    for (int frame = 0; frame < 3; ++frame) {
+        render(fresh, Size(200, 200));
+        EXPECT_EQ(fresh.renderer().resampledCount(), 2u) << frame;
+    }
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(plain);
     SDL_FreeSurface(want);

@@ -6,6 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
+const { loadReview, reviewKey, answerKey, rejected } = require('./review');
 
 const MODULES = path.join(__dirname, '..', 'node_modules');
 
@@ -214,7 +215,7 @@ function load() {
   const openmojiDir = path.join(MODULES, 'openmoji', 'color', 'svg');
   const gameIcons = readJson('@iconify-json', 'game-icons', 'icons.json');
   const iconPark = readJson('@iconify-json', 'icon-park-solid', 'icons.json');
-  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons, iconPark };
+  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons, iconPark, review: loadReview() };
 }
 
 // The picture sets beside Twemoji. A picture's code names its set: Twemoji's are bare code
@@ -617,7 +618,7 @@ const SETS_PER_WORD = 8;
 const SHARED_COST = 0.4;
 // The best set of four among the `width` most valuable pictures of the pool that is not an
 // earlier set again: the best free of rivals, else the best of all with its rivals.
-function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
+function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED, refused = () => false) {
   const ranked = pool
     .map((p) => ({ ...p, value: p.s - (p.shared ? SHARED_COST : 0) - (p.fresh ? 0 : 0.2) }))
     .sort((x, y) => y.value - x.value || (x.code < y.code ? -1 : 1))
@@ -634,6 +635,8 @@ function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
           if (best && sum <= best.sum) continue;
           if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > limit)) continue;
           if (!iconsDiffer(set)) continue;
+          // A set the editorial review judged unfair, or gave a rival, is not shown again.
+          if (refused(set.map((p) => p.code))) continue;
           const amb = rivalsOf(set.map((p) => p.code));
           if (!amb.length) best = { set, sum, amb };
           else if (!bestAmbiguous || sum > bestAmbiguous.sum) bestAmbiguous = { set, sum, amb };
@@ -649,7 +652,8 @@ function iconsDiffer(set) {
   return new Set(heads).size === heads.length;
 }
 
-function pictureSets(index, word, rivalsOf) {
+function pictureSets(index, word, rivalsOf, options = {}) {
+  const refused = options.refused || (() => false);
   const shownConcepts = new Set();
   const shownCodes = new Set();
   const earlier = [];
@@ -672,7 +676,7 @@ function pictureSets(index, word, rivalsOf) {
     for (const width of SEARCH_WIDTHS) {
       // The first sets can all be shown (each shares at most one concept with the others); the
       // later ones are alternatives for when the puzzles before leave no room for those.
-      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1);
+      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1, refused);
       if (pick && !pick.amb.length) break;
     }
     if (!pick) break;
@@ -729,7 +733,11 @@ function conceptCount(index, word) {
 // most sets of others (as their rival) is dropped, when that frees more sets than it had
 // clean ones of its own ("FACE" goes, which every picture of "GRIN" or "SICK" carries).
 function chooseAnswers(index, data) {
-  const words = [...index.carriers.keys()].filter((w) => zipfOf(w, data.counts) >= MIN_ZIPF && conceptCount(index, w) >= 4).sort();
+  // An answer the review refused whatever its pictures ("COVER|*") is none.
+  const review = data.review || new Map();
+  const words = [...index.carriers.keys()]
+    .filter((w) => zipfOf(w, data.counts) >= MIN_ZIPF && conceptCount(index, w) >= 4 && !rejected(review.get(answerKey(w))))
+    .sort();
   // A word and its plural of the same length ("MAN", "MEN"; "FOOT", "FEET") cannot both be
   // answers: the player could not tell them apart. The one more pictures carry stays.
   const byShape = new Map();
@@ -741,7 +749,8 @@ function chooseAnswers(index, data) {
   }
   const able = new Set([...byShape.values()].sort());
   const sets = new Map();
-  const compute = (w) => sets.set(w, pictureSets(index, w, (codes) => rivals(index, w, codes, 4, able)));
+  const options = (w) => ({ refused: (codes) => rejected(review.get(reviewKey(w, codes))) });
+  const compute = (w) => sets.set(w, pictureSets(index, w, (codes) => rivals(index, w, codes, 4, able), options(w)));
   for (const w of able) compute(w);
   for (;;) {
     const blame = new Map();
@@ -1029,6 +1038,8 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       }
     }
   });
+  f.families = count.size;
+  f.showings = [...count.values()].reduce((h, n) => ({ ...h, [n]: (h[n] || 0) + 1 }), {});
   for (const n of count.values()) {
     f.maxShowings = Math.max(f.maxShowings, n);
     if (n > 1) f.repeated++;
@@ -1049,6 +1060,8 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       letters: Number(mean((p) => letterCount(p.w)).toFixed(2)),
       rarity: Number(mean((p) => 7 - zipfOf(p.w.toLowerCase(), data.counts)).toFixed(2)),
       repeats: band.filter((p) => seen.has(family.get(p.w.toLowerCase()))).length,
+      fresh: new Set(band.map((p) => family.get(p.w.toLowerCase())).filter((x) => !seen.has(x))).size,
+      iconHeavy: band.filter((p) => p.pictures.filter((c) => iconSetOf(c)).length >= 3).length,
     });
   }
   for (let b = 1; b < f.bands.length; b++) {

@@ -270,7 +270,7 @@ class Build {
     }
     console.log(
       `  [catalogue] review: ${reviewed.reviewed} of these puzzles reviewed blind (${reviewed.total} verdicts, ${reviewed.applied} keeping sets out); ` +
-        reviewed.bands.map((b) => `${b.from}-${b.to} ${b.guessed}/${b.reviewed}`).join(', ') +
+        reviewed.bands.map((b) => `${b.from}-${b.to} ${b.guessed}/${b.verdicts}`).join(', ') +
         `; unfair ${reviewed.unfair}; rivals ${reviewed.rivals.length}`,
     );
     console.log(

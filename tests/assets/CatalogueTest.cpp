@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "tests/assets/AssetFiles.h"
 #include "tests/assets/AssetNames.h"
@@ -158,6 +160,84 @@ TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
                 << w << " at puzzles " << at[n - 1] + 1 << " and " << at[n] + 1;
     }
     EXPECT_GE(where.size(), 600u) << "distinct answers";
+}
+
+// The root of an answer's family among the catalogue's answers: the shortest other answer it
+// is a plural, -ing, -er, -ed or -y form of (with the final e dropped, a consonant doubled as in
+// SUNNY, a y turned to ie), followed down. "SUNNY" -> "SUN", "BOXING" -> "BOX", "CAT" -> "CAT".
+// Words that only look like forms of another answer ("TOWER" of "TOW") are listed.
+std::string familyRoot(const std::string& answer, const std::set<std::string>& answers) {
+    static const std::set<std::string> notForms = {
+        "TOWER",   "FLOWER",  "POWER",   "CORNER",  "BUTTER",  "LETTER",  "NUMBER",  "WATER",   "PAPER",
+        "PARTY",   "BODY",    "BABY",    "CANDY",   "HONEY",   "MONEY",   "MONKEY",  "TURKEY",  "KEY",
+        "CITY",    "LADY",    "BED",     "RED",     "SHED",    "SEED",    "NEED",    "SPEED",   "FEED",
+        "WEED",    "HAMMER",  "SUMMER",  "WINTER",  "FINGER",  "DANGER",  "BURGER",  "DINNER",  "BANNER",
+        "RIVER",   "SILVER",  "LIVER",   "FEVER",   "OVER",    "UNDER",   "THUNDER", "POKER",   "BUNNY",
+        "PENNY",   "PUPPY",   "DADDY",   "BELLY",   "JELLY",   "BERRY",   "CHERRY",  "FERRY",   "CARRY",
+        "WORRY",   "HURRY",   "CURRY",   "PONY",    "TINY",    "FAIRY",   "DIARY",   "GALLERY", "BATTERY",
+        "POTTERY", "LOTTERY", "BAKERY",  "NURSERY", "MOTHER",  "BROTHER", "SHOWER",  "SWEATER", "ROOSTER",
+        "POSTER",  "MASTER",  "LADDER",  "RUBBER",  "LITTER",  "BITTER",  "MATTER",  "BATTER",  "SNEAKER",
+        "ARMY",    "NAVY",    "DAISY",   "HAPPY",   "STORY",   "READY",   "STUDY",   "TEDDY",   "RUBY",
+        "HOBBY",   "COVER",   "LEATHER", "WEATHER", "FEATHER", "VALLEY",  "CHIMNEY", "DONKEY",  "JERSEY",
+        "COPPER",  "PEPPER",  "SLIPPER", "ZIPPER",  "METER",   "SPIDER",  "TIGER",   "DIAPER",  "NEWS",
+        "FRIES",   "CORNY",   "MISTER",  "SISTER",  "DOLLY",   "HOLLY",   "PANSY",   "LOLLY",   "GRAVY",
+        "BRANDY",  "BUDDY",   "KITTY",   "BEAKER",  "SUPPER",  "CIDER",   "CAPER",   "WAFER",   "SOBER",
+        "LAYER",   "PRAYER",  "LEVER"};
+    if (notForms.count(answer)) return answer;
+    std::vector<std::string> stems;
+    const auto cut = [&](const std::string& suffix) {
+        if (answer.size() <= suffix.size() + 2 ||
+            answer.compare(answer.size() - suffix.size(), suffix.size(), suffix))
+            return;
+        const std::string stem = answer.substr(0, answer.size() - suffix.size());
+        stems.push_back(stem);
+        stems.push_back(stem + "E");
+        if (stem.size() >= 3 && stem.back() == stem[stem.size() - 2])
+            stems.push_back(stem.substr(0, stem.size() - 1));
+        if (suffix != "Y" && stem.back() == 'I') stems.push_back(stem.substr(0, stem.size() - 1) + "Y");
+    };
+    for (const char* suffix : {"S", "ES", "ING", "ER", "ED", "Y"}) cut(suffix);
+    std::string best;
+    for (const std::string& stem : stems)
+        if (stem != answer && stem.size() >= 3 && answers.count(stem) &&
+            (best.empty() || stem.size() < best.size()))
+            best = stem;
+    return best.empty() ? answer : familyRoot(best, answers);
+}
+
+TEST(FamilyRoot, FoldsFormsOntoAnotherAnswerOnly) {
+    const std::set<std::string> answers = {"SUN",   "SUNNY",   "BOX",   "BOXING",  "CLOUD", "CLOUDY",
+                                           "CAT",   "CATS",    "DANCE", "DANCING", "TOW",   "TOWER",
+                                           "BERRY", "BERRIES", "SCARE", "SCARED",  "SCARY"};
+    for (const auto& [form, root] : std::vector<std::pair<std::string, std::string>>{{"SUNNY", "SUN"},
+                                                                                     {"BOXING", "BOX"},
+                                                                                     {"CLOUDY", "CLOUD"},
+                                                                                     {"CATS", "CAT"},
+                                                                                     {"DANCING", "DANCE"},
+                                                                                     {"BERRIES", "BERRY"},
+                                                                                     {"SCARED", "SCARE"},
+                                                                                     {"SCARY", "SCARE"},
+                                                                                     {"TOWER", "TOWER"},
+                                                                                     {"SUN", "SUN"}})
+        EXPECT_EQ(familyRoot(form, answers), root) << form;
+}
+
+// An answer family (SUN and SUNNY, BOX and BOXING) is one answer to the player: together its
+// words come at most three times and never within the gap.
+TEST_F(Catalogue, AnswerFamiliesRepeatRarelyAndFarApart) {
+    std::set<std::string> answers;
+    for (const Puzzle& p : s_puzzles) answers.insert(p.w);
+    std::map<std::string, std::vector<int>> where;
+    for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k)
+        where[familyRoot(s_puzzles[k].w, answers)].push_back(k);
+    for (const auto& [root, at] : where) {
+        EXPECT_LE(at.size(), static_cast<size_t>(kMaxShowings))
+            << "the family of " << root << " comes " << at.size() << " times";
+        for (size_t n = 1; n < at.size(); ++n)
+            EXPECT_GE(at[n] - at[n - 1], kMinGap)
+                << "the family of " << root << " at puzzles " << at[n - 1] + 1 << " ("
+                << s_puzzles[at[n - 1]].w << ") and " << at[n] + 1 << " (" << s_puzzles[at[n]].w << ")";
+    }
 }
 
 // No two puzzles show three of the same pictures (variants counted as one), whatever their

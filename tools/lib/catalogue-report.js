@@ -30,14 +30,14 @@ function reportHtml(rows, figures, imagesHref, review = null) {
   // The editorial review: blind guesses right per band, unfair verdicts and rivals named.
   const reviewRows = review
     ? review.bands
-        .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.reviewed}</td><td>${b.reviewed ? `${b.guessed} (${Math.round((100 * b.guessed) / b.reviewed)} %)` : '–'}</td><td>${b.unfair}</td></tr>`)
+        .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.reviewed}</td><td>${b.verdicts}</td><td>${b.verdicts ? `${b.guessed} (${Math.round((100 * b.guessed) / b.verdicts)} %)` : '–'}</td><td>${b.unfair}</td></tr>`)
         .join('')
     : '';
   const reviewHtml = review
     ? `<h2>Review</h2><p>${review.reviewed} puzzles of this catalogue reviewed blind; ${review.total} verdicts in all, ${review.applied} of them keeping a set out (unfair or with a rival). Unfair: <b>${review.unfair}</b>. Rivals: ${esc(review.rivals.join(', ') || 'none')}.</p>
-<table class="bands"><tr><th>puzzles</th><th>reviewed</th><th>guessed blind</th><th>unfair</th></tr>${reviewRows}</table>
+<table class="bands"><tr><th>puzzles</th><th>reviewed</th><th>verdicts</th><th>guessed blind</th><th>unfair</th></tr>${reviewRows}</table>
 <p>The review as it was made (by where each puzzle stood then; the sets it judged unfair or gave a rival are out of this catalogue). Rivals named: ${esc(review.allRivals.join(', ') || 'none')}.</p>
-<table class="bands"><tr><th>puzzles</th><th>reviewed</th><th>guessed blind</th><th>unfair</th><th>rivals</th></tr>${review.recorded
+<table class="bands"><tr><th>puzzles</th><th>verdicts</th><th>guessed blind</th><th>unfair</th><th>rivals</th></tr>${review.recorded
         .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.reviewed}</td><td>${b.reviewed ? `${b.guessed} (${Math.round((100 * b.guessed) / b.reviewed)} %)` : '–'}</td><td>${b.unfair}</td><td>${b.rivals}</td></tr>`)
         .join('')}</table>`
     : '';

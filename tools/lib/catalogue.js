@@ -272,6 +272,22 @@ const GRIM_GUNS = new Set(['blunderbuss', 'famas', 'glock', 'luger', 'uzi', 'tho
 const GRIM_NAMES = new Set(['desert-eagle', 'land-mine', 'teller-mine', 'tank', 'nailed-foot']);
 const GRIM_ROOTS = /sword|dagger|skull|blood|bomb|grenade|rifle|pistol|corpse|zombie|demon|devil|poison|murder|kill|gun|knife|knives|coffin|gallow|noose|cigar|beer|wine/;
 const PART_WORDS = new Set(['head', 'face', 'profile', 'silhouette', 'portrait', 'bust']);
+// How strongly an icon's modifier carries its word: below every other way of carrying one, so
+// that a set takes such a picture only when the word has no better one.
+const MODIFIER_STRENGTH = 0.6;
+// Icon sets name a thing first and then what is happening to it ("folder-close", "battery-plus",
+// "phone-call", "people-delete"): those last words draw a small badge on the thing, not a thing.
+const ICON_STATES = new Set(['add', 'addition', 'plus', 'minus', 'delete', 'remove', 'close', 'open', 'in', 'out', 'up',
+  'down', 'left', 'right', 'download', 'upload', 'success', 'fail', 'failed', 'lock', 'unlock', 'search', 'code',
+  'config', 'edit', 'alert', 'block', 'share', 'sync', 'r', 'settings', 'setting', 'check', 'ok', 'error', 'warning',
+  'off', 'on', 'hide', 'view', 'disabled', 'enabled', 'transfer', 'export', 'import', 'incoming', 'outgoing', 'call',
+  'alt', 'empty', 'full', 'normal', 'increase', 'decrease', 'bottom', 'top', 'center', 'horizontal', 'vertical']);
+// Emoji that fit a word only through their official name: the Japanese ideograph buttons
+// ("service charge", a sign in a script few players read), the flower playing cards.
+const UNFIT_NAMES = /^japanese .*(button|sign)$|^flower playing cards$|^circled m$/;
+// The words an emoji's name spells in capitals are written in its picture ("COOL button", "TOP
+// arrow"): a puzzle would show its answer as text, so the picture carries none of them.
+const writtenWords = (rawName) => (rawName.match(/\b[A-Z]{2,}\b/g) || []).map((w) => w.toLowerCase());
 
 // The Twemoji file of an emoji: its code points in hex, joined by '-', with the emoji
 // presentation selector dropped when the set has no file that keeps it.
@@ -358,7 +374,10 @@ function pictures(data) {
     const code = twemojiCode(emoji, data.files);
     if (!code || !byCode.has(code) && !a.tts) continue;
     const e = entry(code);
-    if (a.tts && a.tts[0]) e.name = normalise(a.tts[0]);
+    if (a.tts && a.tts[0]) {
+      e.name = normalise(a.tts[0]);
+      e.written = writtenWords(a.tts[0]);
+    }
     e.cldr.push(...(a.default || []).map(normalise));
   }
   // OpenMoji's own keywords for the same emoji: more words a picture carries.
@@ -375,7 +394,7 @@ function pictures(data) {
     const put = (w, s) => {
       if (validAnswer(w) && (words.get(w) || 0) < s) words.set(w, s);
     };
-    if (UNFIT.has(name.split(':')[0]) || (e.libName && UNFIT.has(e.libName))) continue;
+    if (UNFIT.has(name.split(':')[0]) || (e.libName && UNFIT.has(e.libName)) || UNFIT_NAMES.test(name)) continue;
     // A flag carries only what every flag means: not its country, nor the words of the
     // country's name ("saint" of St Lucia, "islander" of the Cook Islands).
     if (isFlag(e.code)) {
@@ -397,6 +416,7 @@ function pictures(data) {
     for (const w of nameWords) if (!WEAK.has(w) || COLOURS.has(w)) put(w, 0.85 + (omSet.has(w) ? 0 : 0));
     put(name, 1);
     if (e.libName) put(e.libName, 1);
+    for (const w of e.written || []) for (const k of [...words.keys()]) if (k.split(' ').includes(w)) words.delete(k);
     out.push({ code: e.code, name, words, keys: conceptKeys(e.code, name) });
   }
   out.push(...openmojiExtras(data), ...gameIcons(data));
@@ -417,11 +437,15 @@ function namedPicture(code, name, tags, byHead = false) {
   };
   const parts = nameSplit(name);
   let head = parts.length - 1;
-  while (head > 0 && PART_WORDS.has(parts[head])) head--;
+  while (head > 0 && (PART_WORDS.has(parts[head]) || (byHead && ICON_STATES.has(parts[head])))) head--;
   // One-colour icons say less than a drawn emoji: their words are a little weaker.
   const scale = byHead ? 0.9 : 1;
+  // An icon carries what it draws, the head of its name; a modifier only faintly, and only when
+  // it names a thing that pictures draw (keywordIndex drops the others): a "fish bucket" shows
+  // fish, but a "fluffy flame" is no FLUFFY and an "inclusive gateway" no INCLUSIVE.
   parts.forEach((w, k) => {
-    if (!WEAK.has(w) || COLOURS.has(w)) put(w, scale * (k >= head ? 0.85 : 0.7));
+    if (k > head && byHead) return;
+    if (!WEAK.has(w) || COLOURS.has(w)) put(w, scale * (k >= head ? 0.85 : byHead ? MODIFIER_STRENGTH : 0.7));
   });
   tags.forEach((k, r) => {
     if (!COLOURS.has(k)) put(k, scale * Math.max(0.45, 0.7 - 0.04 * r));
@@ -494,9 +518,9 @@ function singular(word, known) {
 // The base of an -ing form that `known` holds ("cooking" -> "cook", "running" -> "run",
 // "dancing" -> "dance"), or the word itself: a picture of a person cooking carries "cook"
 // too. Not -ed: a "billed cap" is no bill, a "snow-capped mountain" no cap.
-function baseForm(word, known) {
+function baseForm(word, known, guarded = true) {
   const m = /^(.+?)(ing)$/.exec(word);
-  if (!m || word.includes(' ') || NOT_FORMS.has(word)) return word;
+  if (!m || word.includes(' ') || (guarded && NOT_FORMS.has(word))) return word;
   const stem = m[1];
   const tries = [stem, stem + 'e'];
   if (/([b-df-hj-np-tv-z])\1$/.test(stem)) tries.push(stem.slice(0, -1));
@@ -519,26 +543,28 @@ const NOT_STEMS = new Set(['tower', 'flower', 'power', 'corner', 'butter', 'lett
   'party', 'body', 'baby', 'candy', 'honey', 'money', 'monkey', 'turkey', 'jockey', 'hockey', 'key', 'city', 'lady',
   'bed', 'red', 'sled', 'shed', 'seed', 'need', 'speed', 'feed', 'weed', 'hundred', 'mister', 'sister', 'hammer',
   'summer', 'winter', 'finger', 'ginger', 'danger', 'burger', 'dinner', 'banner', 'planner', 'never', 'river',
-  'silver', 'liver', 'fever', 'lever', 'ever', 'over', 'under', 'thunder', 'boxer', 'poker', 'corny', 'bunny',
-  'penny', 'sunny', 'funny', 'puppy', 'daddy', 'mummy', 'tummy', 'dolly', 'holly', 'belly', 'jelly', 'bully',
-  'berry', 'cherry', 'ferry', 'lorry', 'carry', 'marry', 'worry', 'hurry', 'curry', 'pony', 'tiny', 'shiny', 'cloudy',
-  'hairy', 'fairy', 'dairy', 'diary', 'gallery', 'battery', 'pottery', 'lottery', 'bakery', 'nursery', 'grocery',
+  'silver', 'liver', 'fever', 'lever', 'ever', 'over', 'under', 'thunder', 'poker', 'corny', 'bunny',
+  'penny', 'puppy', 'daddy', 'mummy', 'tummy', 'dolly', 'holly', 'belly', 'jelly', 'bully',
+  'berry', 'cherry', 'ferry', 'lorry', 'carry', 'marry', 'worry', 'hurry', 'curry', 'pony', 'tiny', 
+  'fairy', 'dairy', 'diary', 'gallery', 'battery', 'pottery', 'lottery', 'bakery', 'nursery', 'grocery',
   'cutlery', 'bed', 'sped', 'wed', 'led', 'fed', 'bred', 'shred', 'sacred', 'naked', 'wicked', 'rugged', 'ragged',
   'mother', 'brother', 'shower', 'officer', 'sweater', 'rooster', 'poster', 'master', 'ladder', 'rubber', 'litter',
   'bitter', 'matter', 'batter', 'platter', 'sneaker', 'army', 'navy', 'daisy', 'pansy', 'happy', 'story', 'lolly',
   'ready', 'study', 'fury', 'pantry', 'sentry', 'county', 'forty', 'pity', 'kitty', 'potty', 'putty', 'booty',
-  'buddy', 'teddy', 'handy', 'brandy', 'ruby', 'hobby', 'lobby', 'tabby', 'gravy', 'tired', 'steed', 'reed',
-  'greed', 'creed', 'breed', 'bleed', 'hatter', 'cover', 'lover', 'layer', 'player', 'prayer', 'leather', 'weather',
+  'buddy', 'teddy', 'brandy', 'ruby', 'hobby', 'lobby', 'tabby', 'gravy', 'steed', 'reed',
+  'greed', 'creed', 'breed', 'bleed', 'cover', 'layer', 'prayer', 'leather', 'weather',
   'feather', 'heather', 'sober', 'caper', 'wafer', 'holy', 'belly', 'bully', 'ally', 'rally', 'tally', 'valley',
   'alley', 'chimney', 'journey', 'kidney', 'donkey', 'pulley', 'trolley', 'volley', 'jersey', 'attorney', 'beaker',
   'supper', 'copper', 'pepper', 'slipper', 'zipper', 'chopper', 'hopper', 'ginger', 'meter', 'liter', 'water',
-  'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'timer', 'rider', 'ruler', 'tiler', 'singer']);
+  'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'tiler', ]);
 // The family root of one word: the spelling first in order among its variants, after taking
 // off a plural, -ing, -er, -ed or -y ending whose stem is known or a dictionary word.
 function stemOf(word, answers) {
   const known = { has: (w) => answers.has(w) || american().has(w) };
   let w = singular(word, known);
-  w = baseForm(w, known);
+  // For freshness an -ing word is its verb's even where its pictures do not carry the verb:
+  // BOXING after BOX, OPENING after OPEN are the same answer again to the player.
+  w = baseForm(w, known, false);
   if (!NOT_STEMS.has(w)) {
     const strip = (re, tries) => {
       const m = re.exec(w);
@@ -774,7 +800,7 @@ function chooseAnswers(index, data) {
 
 // Fill the puzzles in order, each with the easiest candidate the rules allow there: a word's
 // sets in their order; an answer family ("CAT", "CATS", "KISS", "KISSING") at most three
-// times, never twice within 150 puzzles, and sharing at most one concept with each of its
+// times, never twice within 250 puzzles, and sharing at most one concept with each of its
 // earlier showings; no puzzle sharing three concepts with any earlier one; the opening easy;
 // no rival among the first 300 and at most 2 % in all. A word's later sets cost `repeatCost`
 // per earlier showing, so they come later than its first. Returns null when the rules run out
@@ -887,8 +913,8 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
 }
 
 const STOP_REASONS = {
-  count: 'are of families shown three times',
-  gap: 'are of families shown within 150 puzzles',
+  count: `are of families shown ${MAX_SHOWINGS} times`,
+  gap: `are of families shown within ${MIN_GAP} puzzles`,
   family: 'share two pictures with their family\'s earlier showing',
   share: 'share three pictures with an earlier puzzle',
   amb: 'have a rival',

@@ -319,7 +319,11 @@ bool formOf(const std::string& keyword, const std::string& a) {
         {"mouse", "mice"},  {"foot", "feet"},    {"tooth", "teeth"},   {"leaf", "leaves"},
         {"goose", "geese"}, {"knife", "knives"}, {"wolf", "wolves"},   {"die", "dice"}};
     if (keyword == a) return true;
-    if (a.empty() || a.find(' ') != std::string::npos) return false;
+    if (a.empty()) return false;
+    // Two words: the same first word, and a form of the last ("team sports" of TEAM SPORT).
+    if (const size_t space = a.rfind(' '); space != std::string::npos)
+        return keyword.compare(0, space + 1, a, 0, space + 1) == 0 &&
+               formOf(keyword.substr(space + 1), a.substr(space + 1));
     const auto it = irregular.find(a);
     if (it != irregular.end() && it->second == keyword) return true;
     const std::string cut = a.substr(0, a.size() - 1);
@@ -331,7 +335,9 @@ bool formOf(const std::string& keyword, const std::string& a) {
 TEST(FormOf, AcceptsPluralsAndIngFormsOnly) {
     EXPECT_TRUE(formOf("flowers", "flower") && formOf("cherries", "cherry") && formOf("men", "man"));
     EXPECT_TRUE(formOf("cooking", "cook") && formOf("dancing", "dance") && formOf("running", "run"));
+    EXPECT_TRUE(formOf("team sports", "team sport") && formOf("ice creams", "ice cream"));
     EXPECT_FALSE(formOf("billed", "bill") || formOf("cat", "cats") || formOf("scat", "cat"));
+    EXPECT_FALSE(formOf("beam sports", "team sport") || formOf("team", "team sport"));
 }
 
 // "a, b c" -> {"a", "b c"}, lower-cased.

@@ -506,8 +506,8 @@ function concepts(pics) {
 
 // The singular of a plural that `known` holds ("flowers" -> "flower", "men" -> "man"), or
 // the word itself.
-function singular(word, known) {
-  if (NOT_FORMS.has(word)) return word;
+function singular(word, known, guarded = true) {
+  if (guarded && NOT_FORMS.has(word)) return word;
   const tries = [PLURALS[word]];
   if (word.endsWith('ies')) tries.push(word.slice(0, -3) + 'y');
   if (/(s|x|z|ch|sh|o)es$/.test(word)) tries.push(word.slice(0, -2));
@@ -557,14 +557,17 @@ const NOT_STEMS = new Set(['tower', 'flower', 'power', 'corner', 'butter', 'lett
   'alley', 'chimney', 'journey', 'kidney', 'donkey', 'pulley', 'trolley', 'volley', 'jersey', 'attorney', 'beaker',
   'supper', 'copper', 'pepper', 'slipper', 'zipper', 'chopper', 'hopper', 'ginger', 'meter', 'liter', 'water',
   'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'tiler', ]);
+// Stems the endings do not reach: CLOTHES and CLOTHING are CLOTH's family to a player.
+const FAMILY_ROOTS = { clothe: 'cloth', clothes: 'cloth' };
 // The family root of one word: the spelling first in order among its variants, after taking
 // off a plural, -ing, -er, -ed or -y ending whose stem is known or a dictionary word.
 function stemOf(word, answers) {
   const known = { has: (w) => answers.has(w) || american().has(w) };
-  let w = singular(word, known);
-  // For freshness an -ing word is its verb's even where its pictures do not carry the verb:
-  // BOXING after BOX, OPENING after OPEN are the same answer again to the player.
+  // For freshness a plural or an -ing word is its stem's even where its pictures do not carry
+  // the stem: GLASSES after GLASS, BOXING after BOX are the same answer again to the player.
+  let w = singular(word, known, false);
   w = baseForm(w, known, false);
+  w = FAMILY_ROOTS[w] || w;
   if (!NOT_STEMS.has(w)) {
     const strip = (re, tries) => {
       const m = re.exec(w);
@@ -809,7 +812,9 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
   const order = candidates
     .map((c) => ({
       ...c,
-      score: c.base + repeatCost * c.showing + (seed ? JITTER * jitter(c.word, seed) : 0),
+      // Shuffling near-equal words helps the late game fill; the easy words the opening is made
+      // of keep their plain order, so the first puzzles do not change with the shuffle chosen.
+      score: c.base + repeatCost * c.showing + (seed && !isEasy(c) ? JITTER * jitter(c.word, seed) : 0),
       ks: c.set.codes.map((code) => concept.get(code)),
     }))
     .sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));

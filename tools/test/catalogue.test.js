@@ -70,10 +70,10 @@ test('flags carry only what a flag means, not the words of their country', () =>
 test('answer families: plurals, -ing, -er, -ed, -y forms and other spellings are one', () => {
   const known = new Set(['cry', 'crying', 'kiss', 'kissing', 'scare', 'scared', 'scary', 'work', 'worker', 'smile',
     'smiley', 'disk', 'disc', 'flower', 'flow', 'cat', 'cats', 'tower', 'tow', 'sun', 'sunny', 'cloud', 'cloudy',
-    'box', 'boxing', 'play', 'player', 'open', 'opening']);
+    'box', 'boxing', 'play', 'player', 'open', 'opening', 'glass', 'glasses', 'cloth', 'clothes', 'clothing']);
   const same = [['crying', 'cry'], ['kissing', 'kiss'], ['scared', 'scary'], ['scary', 'scare'], ['worker', 'work'],
     ['smiley', 'smile'], ['disc', 'disk'], ['cats', 'cat'], ['sunny', 'sun'], ['cloudy', 'cloud'], ['boxing', 'box'],
-    ['player', 'play'], ['opening', 'open']];
+    ['player', 'play'], ['opening', 'open'], ['glasses', 'glass'], ['clothes', 'cloth'], ['clothing', 'cloth']];
   for (const [a, b] of same) assert.strictEqual(c.familyOf(a, known), c.familyOf(b, known), `${a} ${b}`);
   for (const [a, b] of [['flower', 'flow'], ['tower', 'tow']]) assert.notStrictEqual(c.familyOf(a, known), c.familyOf(b, known), `${a} ${b}`);
   assert.deepStrictEqual(c.spellingVariants('disk'), ['disc']);

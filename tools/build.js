@@ -260,7 +260,7 @@ class Build {
     writeIfChanged(report, reportHtml(catalogue.describe(puzzles, data, index), f, imagesHref, reviewed));
     console.log(
       `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers in ${f.families} families (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
-        `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest); ambiguous ${f.ambiguous} ` +
+        `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest, ${f.lateShowings} fourth showings late in the game); ambiguous ${f.ambiguous} ` +
         `(${f.ambiguousEarly} in the first ${catalogue.CLEAR_COUNT}); variant pictures ${f.variants}; ` +
         `${f.sharedThree} puzzles sharing three pictures with an earlier one, ${f.familyShared} repeats sharing two with an earlier showing; ` +
         `${((Date.now() - started) / 1000).toFixed(1)} s`,

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr int kPlayable = 1600;
 constexpr int kMaxShowings = 3;
 constexpr int kMinGap = 150;
+// Where the pictures run out at the end, a family may come once more, this far after its third
+// showing and with none of the pictures it was shown with.
+constexpr int kLateGap = 400;
 
 struct Puzzle {
     std::string w, i;
@@ -123,6 +126,12 @@ std::string baseCode(const std::string& code) {
     return out;
 }
 
+std::set<std::string> basesOf(const Puzzle& p) {
+    std::set<std::string> out;
+    for (const std::string& c : p.pictures) out.insert(baseCode(c));
+    return out;
+}
+
 TEST(BaseCode, DropsVariantsAndKeepsDifferentPictures) {
     EXPECT_EQ(baseCode("1f468-200d-1f373"), baseCode("1f469-200d-1f373"));
     EXPECT_EQ(baseCode("1f3c3-200d-2642-fe0f"), baseCode("1f3c3"));
@@ -141,10 +150,53 @@ TEST_F(Catalogue, EachPuzzleShowsFourDifferentPictures) {
     }
 }
 
-// Each answer at most three times, never twice within 150 puzzles, and with other pictures
-// each time; plenty of different answers.
+// What is wrong with the showings of one answer (or family) at puzzle indexes `at`, each with
+// the base codes of its pictures, or "": at most three showings, never within the gap; a fourth
+// only far after the third and with pictures none of the earlier showings had.
+std::string repeatProblem(const std::vector<int>& at, const std::vector<std::set<std::string>>& pictures) {
+    if (at.size() > static_cast<size_t>(kMaxShowings) + 1)
+        return "comes " + std::to_string(at.size()) + " times";
+    for (size_t n = 1; n < at.size(); ++n)
+        if (at[n] - at[n - 1] < kMinGap)
+            return "at puzzles " + std::to_string(at[n - 1] + 1) + " and " + std::to_string(at[n] + 1);
+    if (at.size() == static_cast<size_t>(kMaxShowings) + 1) {
+        const size_t late = at.size() - 1;
+        if (at[late] - at[late - 1] < kLateGap)
+            return "a fourth time at puzzle " + std::to_string(at[late] + 1) + ", within " +
+                   std::to_string(kLateGap) + " of the third";
+        for (size_t n = 0; n < late; ++n)
+            for (const std::string& b : pictures[late])
+                if (pictures[n].count(b)) return "a fourth time with picture " + b + " shown before";
+    }
+    return "";
+}
+
+TEST(RepeatRules, AllowAFourthShowingOnlyLateAndWithNewPictures) {
+    const std::set<std::string> a = {"a1", "a2", "a3", "a4"}, b = {"b1", "b2", "b3", "b4"},
+                                c = {"c1", "c2", "c3", "c4"}, d = {"d1", "d2", "d3", "d4"},
+                                dWithA = {"d1", "d2", "d3", "a4"};
+    struct Case {
+        std::vector<int> at;
+        std::vector<std::set<std::string>> pictures;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{0, 150, 300}, {a, b, c}, true},
+        {{0, 149}, {a, b}, false},
+        {{0, 150, 300, 700}, {a, b, c, d}, true},
+        {{0, 150, 300, 699}, {a, b, c, d}, false},
+        {{0, 150, 300, 700}, {a, b, c, dWithA}, false},
+        {{0, 150, 300, 700, 1100}, {a, b, c, d, d}, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(repeatProblem(k.at, k.pictures).empty(), k.ok) << repeatProblem(k.at, k.pictures);
+}
+
+// Each answer at most three times (a fourth only late, as above), never twice within 150
+// puzzles, and with other pictures each time; plenty of different answers.
 TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
     std::map<std::string, std::vector<int>> where;
+    std::map<std::string, std::vector<std::set<std::string>>> shown;
     std::map<std::string, std::set<std::vector<std::string>>> sets;
     for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k) {
         const Puzzle& p = s_puzzles[k];
@@ -152,13 +204,9 @@ TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
         std::sort(pics.begin(), pics.end());
         EXPECT_TRUE(sets[p.w].insert(pics).second) << p.w << " repeats with the same pictures";
         where[p.w].push_back(k);
+        shown[p.w].push_back(basesOf(p));
     }
-    for (const auto& [w, at] : where) {
-        EXPECT_LE(at.size(), static_cast<size_t>(kMaxShowings)) << w << " comes " << at.size() << " times";
-        for (size_t n = 1; n < at.size(); ++n)
-            EXPECT_GE(at[n] - at[n - 1], kMinGap)
-                << w << " at puzzles " << at[n - 1] + 1 << " and " << at[n] + 1;
-    }
+    for (const auto& [w, at] : where) EXPECT_EQ(repeatProblem(at, shown[w]), "") << w;
     EXPECT_GE(where.size(), 600u) << "distinct answers";
 }
 
@@ -228,16 +276,14 @@ TEST_F(Catalogue, AnswerFamiliesRepeatRarelyAndFarApart) {
     std::set<std::string> answers;
     for (const Puzzle& p : s_puzzles) answers.insert(p.w);
     std::map<std::string, std::vector<int>> where;
-    for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k)
-        where[familyRoot(s_puzzles[k].w, answers)].push_back(k);
-    for (const auto& [root, at] : where) {
-        EXPECT_LE(at.size(), static_cast<size_t>(kMaxShowings))
-            << "the family of " << root << " comes " << at.size() << " times";
-        for (size_t n = 1; n < at.size(); ++n)
-            EXPECT_GE(at[n] - at[n - 1], kMinGap)
-                << "the family of " << root << " at puzzles " << at[n - 1] + 1 << " ("
-                << s_puzzles[at[n - 1]].w << ") and " << at[n] + 1 << " (" << s_puzzles[at[n]].w << ")";
+    std::map<std::string, std::vector<std::set<std::string>>> shown;
+    for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k) {
+        const std::string root = familyRoot(s_puzzles[k].w, answers);
+        where[root].push_back(k);
+        shown[root].push_back(basesOf(s_puzzles[k]));
     }
+    for (const auto& [root, at] : where)
+        EXPECT_EQ(repeatProblem(at, shown[root]), "") << "the family of " << root;
 }
 
 // No two puzzles show three of the same pictures (variants counted as one), whatever their

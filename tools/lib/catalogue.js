@@ -20,6 +20,9 @@ const MAX_LETTERS = 20;
 const PUZZLES = 1600;
 const MAX_SHOWINGS = 3;
 const MIN_GAP = 150;
+// When the pictures run out at the end, a family may come a fourth time, at least this far
+// after its third showing and with none of its earlier pictures.
+const LATE_GAP = 400;
 // The opening: short common words with four strong pictures, and no ambiguity at all early on.
 const EASY_COUNT = 100;
 const EASY_MAX_LETTERS = 5;
@@ -566,7 +569,9 @@ function stemOf(word, answers) {
   // For freshness a plural or an -ing word is its stem's even where its pictures do not carry
   // the stem: GLASSES after GLASS, BOXING after BOX are the same answer again to the player.
   let w = singular(word, known, false);
-  w = baseForm(w, known, false);
+  // An answer's stem before a dictionary's: WRITING is WRITE's when WRITE is an answer, not WRIT's.
+  const asAnswer = baseForm(w, answers, false);
+  w = asAnswer !== w ? asAnswer : baseForm(w, known, false);
   w = FAMILY_ROOTS[w] || w;
   if (!NOT_STEMS.has(w)) {
     const strip = (re, tries) => {
@@ -866,9 +871,13 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
     ];
     let pick = -1;
     for (const fits of tries) {
-      pick = pickFor(k, fits);
+      pick = pickFor(k, fits, false);
       if (pick >= 0) break;
     }
+    // Only when nothing else can fill a puzzle: a family's fourth showing, far from its third
+    // and with none of the pictures it was shown with. A fresh fair puzzle of a known word is
+    // better than a weak one the review has kept out.
+    if (pick < 0) pick = pickFor(k, () => true, true);
     if (pick < 0) {
       // What kept the candidates left out, for the build's error message.
       {
@@ -901,12 +910,14 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
   }
   return out;
 
-  function pickFor(k, fits) {
+  function pickFor(k, fits, late) {
     for (let j = first; j < order.length; j++) {
       const c = order[j];
       if (taken[j] || !fits(c)) continue;
       const f = family.get(c.word);
-      if ((familyShown.get(f) || []).length >= MAX_SHOWINGS) continue;
+      const shown = familyShown.get(f) || [];
+      if (shown.length >= MAX_SHOWINGS + (late ? 1 : 0)) continue;
+      if (shown.length >= MAX_SHOWINGS && (k - last.get(f) < LATE_GAP || shown.some((earlier) => c.ks.some((x) => earlier.has(x))))) continue;
       if (last.has(f) && k - last.get(f) < MIN_GAP) continue;
       if (k < EASY_COUNT && !isEasy(c)) continue;
       if (c.set.ambiguous.length && (k < CLEAR_COUNT || ambiguous >= MAX_AMBIGUOUS)) continue;
@@ -1008,6 +1019,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     easyMisses: 0,
     sharedThree: 0,
     familyShared: 0,
+    lateShowings: 0,
     bands: [],
     sets: {},
   };
@@ -1018,6 +1030,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
   if (puzzles.length !== PUZZLES) problems.push(`${puzzles.length} puzzles, ${PUZZLES} wanted`);
   const last = new Map();
   const count = new Map();
+  const shownWith = new Map();
   puzzles.forEach((p, k) => {
     const w = p.w.toLowerCase();
     const where = `puzzle ${k + 1} (${p.w})`;
@@ -1028,7 +1041,16 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     const fam = family.get(w);
     count.set(fam, (count.get(fam) || 0) + 1);
     if (last.has(fam)) f.closestRepeat = Math.min(f.closestRepeat, k - last.get(fam));
+    if (count.get(fam) > MAX_SHOWINGS) {
+      f.lateShowings++;
+      const earlier = shownWith.get(fam);
+      const near = k - last.get(fam) < LATE_GAP;
+      const reused = p.pictures.some((c) => earlier.has(index.concept.get(c)));
+      if (near || reused) problems.push(`${where}: a fourth showing ${near ? `within ${LATE_GAP} puzzles of the third` : 'with a picture shown before'}`);
+    }
     last.set(fam, k);
+    if (!shownWith.has(fam)) shownWith.set(fam, new Set());
+    for (const c of p.pictures) shownWith.get(fam).add(index.concept.get(c));
     const pics = p.pictures.map((c) => index.byCode.get(c));
     if (pics.length !== 4 || pics.some((x) => !x)) {
       problems.push(`${where}: needs four known pictures`);
@@ -1076,7 +1098,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     if (n > 1) f.repeated++;
     else f.shownOnce++;
   }
-  if (f.maxShowings > MAX_SHOWINGS) problems.push(`an answer comes ${f.maxShowings} times, at most ${MAX_SHOWINGS} allowed`);
+  if (f.maxShowings > MAX_SHOWINGS + 1) problems.push(`an answer comes ${f.maxShowings} times, at most ${MAX_SHOWINGS + 1} allowed`);
   if (f.closestRepeat < MIN_GAP) problems.push(`an answer comes back after ${f.closestRepeat} puzzles, ${MIN_GAP} needed`);
   if (f.ambiguous > MAX_AMBIGUOUS) problems.push(`${f.ambiguous} ambiguous puzzles, at most ${MAX_AMBIGUOUS} allowed`);
   if (f.ambiguousEarly) problems.push(`${f.ambiguousEarly} ambiguous puzzles among the first ${CLEAR_COUNT}`);

@@ -650,9 +650,10 @@ const SEARCH_WIDTHS = [12, 24, 48];
 // More sets than showings: the schedule takes the ones that fit beside the puzzles before.
 const SETS_PER_WORD = 8;
 const SHARED_COST = 0.4;
+const APPROVED_BONUS = 0.5;
 // The best set of four among the `width` most valuable pictures of the pool that is not an
 // earlier set again: the best free of rivals, else the best of all with its rivals.
-function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED, refused = () => false) {
+function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED, refused = () => false, approved = () => false) {
   const ranked = pool
     .map((p) => ({ ...p, value: p.s - (p.shared ? SHARED_COST : 0) - (p.fresh ? 0 : 0.2) }))
     .sort((x, y) => y.value - x.value || (x.code < y.code ? -1 : 1))
@@ -665,7 +666,10 @@ function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED, refused 
       for (let c = b + 1; c < m; c++)
         for (let d = c + 1; d < m; d++) {
           const set = [ranked[a], ranked[b], ranked[c], ranked[d]];
-          const sum = set.reduce((t, p) => t + p.value, 0);
+          let sum = set.reduce((t, p) => t + p.value, 0);
+          if (best && sum + APPROVED_BONUS <= best.sum) continue;
+          // A set the review saw and passed is worth more than one nobody has looked at.
+          if (approved(set.map((p) => p.code))) sum += APPROVED_BONUS;
           if (best && sum <= best.sum) continue;
           if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > limit)) continue;
           if (!iconsDiffer(set)) continue;
@@ -688,6 +692,7 @@ function iconsDiffer(set) {
 
 function pictureSets(index, word, rivalsOf, options = {}) {
   const refused = options.refused || (() => false);
+  const approved = options.approved || (() => false);
   const shownConcepts = new Set();
   const shownCodes = new Set();
   const earlier = [];
@@ -710,7 +715,7 @@ function pictureSets(index, word, rivalsOf, options = {}) {
     for (const width of SEARCH_WIDTHS) {
       // The first sets can all be shown (each shares at most one concept with the others); the
       // later ones are alternatives for when the puzzles before leave no room for those.
-      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1, refused);
+      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1, refused, approved);
       if (pick && !pick.amb.length) break;
     }
     if (!pick) break;
@@ -783,7 +788,13 @@ function chooseAnswers(index, data) {
   }
   const able = new Set([...byShape.values()].sort());
   const sets = new Map();
-  const options = (w) => ({ refused: (codes) => rejected(review.get(reviewKey(w, codes))) });
+  const options = (w) => ({
+    refused: (codes) => rejected(review.get(reviewKey(w, codes))),
+    approved: (codes) => {
+      const v = review.get(reviewKey(w, codes));
+      return Boolean(v) && !rejected(v);
+    },
+  });
   const compute = (w) => sets.set(w, pictureSets(index, w, (codes) => rivals(index, w, codes, 4, able), options(w)));
   for (const w of able) compute(w);
   for (;;) {

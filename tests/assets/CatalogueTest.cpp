@@ -24,7 +24,7 @@ constexpr int kMaxShowings = 3;
 constexpr int kMinGap = 150;
 // Where the pictures run out at the end, a family may come once more, this far after its third
 // showing and with none of the pictures it was shown with.
-constexpr int kLateGap = 300;
+constexpr int kLateGap = 250;
 
 struct Puzzle {
     std::string w, i;
@@ -183,10 +183,10 @@ TEST(RepeatRules, AllowAFourthShowingOnlyLateAndWithNewPictures) {
     const Case cases[] = {
         {{0, 150, 300}, {a, b, c}, true},
         {{0, 149}, {a, b}, false},
-        {{0, 150, 300, 600}, {a, b, c, d}, true},
-        {{0, 150, 300, 599}, {a, b, c, d}, false},
-        {{0, 150, 300, 600}, {a, b, c, dWithA}, false},
-        {{0, 150, 300, 600, 900}, {a, b, c, d, d}, false},
+        {{0, 150, 300, 550}, {a, b, c, d}, true},
+        {{0, 150, 300, 549}, {a, b, c, d}, false},
+        {{0, 150, 300, 550}, {a, b, c, dWithA}, false},
+        {{0, 150, 300, 550, 800}, {a, b, c, d, d}, false},
     };
     for (const Case& k : cases)
         EXPECT_EQ(repeatProblem(k.at, k.pictures).empty(), k.ok) << repeatProblem(k.at, k.pictures);

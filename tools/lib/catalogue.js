@@ -22,7 +22,7 @@ const MAX_SHOWINGS = 3;
 const MIN_GAP = 150;
 // When the pictures run out at the end, a family may come a fourth time, at least this far
 // after its third showing and with none of its earlier pictures.
-const LATE_GAP = 300;
+const LATE_GAP = 250;
 // The opening: short common words with four strong pictures, and no ambiguity at all early on.
 const EASY_COUNT = 100;
 const EASY_MAX_LETTERS = 5;

@@ -164,7 +164,7 @@ test('the audit finds each broken rule in a catalogue', () => {
     index,
   );
   const has = (re) => bad.problems.some((p) => re.test(p));
-  assert.ok(has(/puzzle 5 \(CAT\): a fourth showing within 300 puzzles of the third/), bad.problems.join('; '));
+  assert.ok(has(/puzzle 5 \(CAT\): a fourth showing within 250 puzzles of the third/), bad.problems.join('; '));
   assert.ok(has(/comes back after 1 puzzles/));
   assert.ok(has(/puzzle 7 \(CAT-S\): not a valid answer/));
   assert.ok(has(/puzzle 6 \(COW\): a picture does not carry the answer/));

@@ -14,6 +14,7 @@ const trim = require('./lib/trim');
 const { writeSheetPlist } = require('./lib/plist');
 const catalogue = require('./lib/catalogue');
 const { reportHtml } = require('./lib/catalogue-report');
+const { reviewFigures } = require('./lib/review');
 
 const ROOT = path.resolve(__dirname, '..');
 const SRC = path.join(ROOT, 'assets-src');
@@ -255,17 +256,27 @@ class Build {
     const { figures: f, problems } = catalogue.audit(puzzles, data, index);
     const report = path.join(path.dirname(this.out), 'catalogue-report.html');
     const imagesHref = path.relative(path.dirname(report), path.join(this.out, 'images')).split(path.sep).join('/');
-    writeIfChanged(report, reportHtml(catalogue.describe(puzzles, data, index), f, imagesHref));
+    const reviewed = reviewFigures(puzzles, data.review);
+    writeIfChanged(report, reportHtml(catalogue.describe(puzzles, data, index), f, imagesHref, reviewed));
     console.log(
-      `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
-        `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest); ambiguous ${f.ambiguous} ` +
+      `  [catalogue] ${f.puzzles} puzzles, ${f.distinct} distinct answers in ${f.families} families (${f.shownOnce} shown once, ${f.repeated} repeated, ` +
+        `at most ${f.maxShowings} times, ${f.closestRepeat} puzzles apart at the closest, ${f.lateShowings} fourth showings late in the game); ambiguous ${f.ambiguous} ` +
         `(${f.ambiguousEarly} in the first ${catalogue.CLEAR_COUNT}); variant pictures ${f.variants}; ` +
         `${f.sharedThree} puzzles sharing three pictures with an earlier one, ${f.familyShared} repeats sharing two with an earlier showing; ` +
         `${((Date.now() - started) / 1000).toFixed(1)} s`,
     );
     for (const b of f.bands) {
-      console.log(`  [catalogue] puzzles ${b.from}-${b.to}: mean letters ${b.letters.toFixed(2)}, mean rarity ${b.rarity.toFixed(2)} (7 - Zipf), ${b.repeats} repeated answers`);
+      console.log(`  [catalogue] puzzles ${b.from}-${b.to}: mean letters ${b.letters.toFixed(2)}, mean rarity ${b.rarity.toFixed(2)} (7 - Zipf), ${b.repeats} repeated answers, ${b.fresh} new, ${b.iconHeavy} with three or more icon-set pictures`);
     }
+    console.log(
+      `  [catalogue] review: ${reviewed.reviewed} of these puzzles reviewed blind (${reviewed.total} verdicts, ${reviewed.applied} keeping sets out); ` +
+        reviewed.bands.map((b) => `${b.from}-${b.to} ${b.guessed}/${b.verdicts}`).join(', ') +
+        `; unfair ${reviewed.unfair}; rivals ${reviewed.rivals.length}`,
+    );
+    console.log(
+      `  [catalogue] review as made: ` + reviewed.recorded.map((b) => `${b.from}-${b.to} ${b.guessed}/${b.reviewed} guessed, ${b.unfair} unfair`).join('; ') +
+        `; rivals ${reviewed.allRivals.join(' ') || 'none'}`,
+    );
     console.log(`  [catalogue] pictures: ${Object.entries(f.sets).map(([k, v]) => `${k} ${v}`).join(', ')}`);
     console.log(`  [catalogue] first 20: ${puzzles.slice(0, 20).map((p) => p.w).join(' ')}`);
     console.log(`  [catalogue] report ${path.relative(ROOT, report)}`);

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "tests/assets/AssetFiles.h"
 #include "tests/assets/AssetNames.h"
@@ -20,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr int kPlayable = 1600;
 constexpr int kMaxShowings = 3;
 constexpr int kMinGap = 150;
+// Where the pictures run out at the end, a family may come once more, this far after its third
+// showing and with none of the pictures it was shown with.
+constexpr int kLateGap = 250;
 
 struct Puzzle {
     std::string w, i;
@@ -121,6 +126,12 @@ std::string baseCode(const std::string& code) {
     return out;
 }
 
+std::set<std::string> basesOf(const Puzzle& p) {
+    std::set<std::string> out;
+    for (const std::string& c : p.pictures) out.insert(baseCode(c));
+    return out;
+}
+
 TEST(BaseCode, DropsVariantsAndKeepsDifferentPictures) {
     EXPECT_EQ(baseCode("1f468-200d-1f373"), baseCode("1f469-200d-1f373"));
     EXPECT_EQ(baseCode("1f3c3-200d-2642-fe0f"), baseCode("1f3c3"));
@@ -139,10 +150,53 @@ TEST_F(Catalogue, EachPuzzleShowsFourDifferentPictures) {
     }
 }
 
-// Each answer at most three times, never twice within 150 puzzles, and with other pictures
-// each time; plenty of different answers.
+// What is wrong with the showings of one answer (or family) at puzzle indexes `at`, each with
+// the base codes of its pictures, or "": at most three showings, never within the gap; a fourth
+// only far after the third and with pictures none of the earlier showings had.
+std::string repeatProblem(const std::vector<int>& at, const std::vector<std::set<std::string>>& pictures) {
+    if (at.size() > static_cast<size_t>(kMaxShowings) + 1)
+        return "comes " + std::to_string(at.size()) + " times";
+    for (size_t n = 1; n < at.size(); ++n)
+        if (at[n] - at[n - 1] < kMinGap)
+            return "at puzzles " + std::to_string(at[n - 1] + 1) + " and " + std::to_string(at[n] + 1);
+    if (at.size() == static_cast<size_t>(kMaxShowings) + 1) {
+        const size_t late = at.size() - 1;
+        if (at[late] - at[late - 1] < kLateGap)
+            return "a fourth time at puzzle " + std::to_string(at[late] + 1) + ", within " +
+                   std::to_string(kLateGap) + " of the third";
+        for (size_t n = 0; n < late; ++n)
+            for (const std::string& b : pictures[late])
+                if (pictures[n].count(b)) return "a fourth time with picture " + b + " shown before";
+    }
+    return "";
+}
+
+TEST(RepeatRules, AllowAFourthShowingOnlyLateAndWithNewPictures) {
+    const std::set<std::string> a = {"a1", "a2", "a3", "a4"}, b = {"b1", "b2", "b3", "b4"},
+                                c = {"c1", "c2", "c3", "c4"}, d = {"d1", "d2", "d3", "d4"},
+                                dWithA = {"d1", "d2", "d3", "a4"};
+    struct Case {
+        std::vector<int> at;
+        std::vector<std::set<std::string>> pictures;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{0, 150, 300}, {a, b, c}, true},
+        {{0, 149}, {a, b}, false},
+        {{0, 150, 300, 550}, {a, b, c, d}, true},
+        {{0, 150, 300, 549}, {a, b, c, d}, false},
+        {{0, 150, 300, 550}, {a, b, c, dWithA}, false},
+        {{0, 150, 300, 550, 800}, {a, b, c, d, d}, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(repeatProblem(k.at, k.pictures).empty(), k.ok) << repeatProblem(k.at, k.pictures);
+}
+
+// Each answer at most three times (a fourth only late, as above), never twice within 150
+// puzzles, and with other pictures each time; plenty of different answers.
 TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
     std::map<std::string, std::vector<int>> where;
+    std::map<std::string, std::vector<std::set<std::string>>> shown;
     std::map<std::string, std::set<std::vector<std::string>>> sets;
     for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k) {
         const Puzzle& p = s_puzzles[k];
@@ -150,14 +204,86 @@ TEST_F(Catalogue, AnswersRepeatRarelyFarApartAndWithOtherPictures) {
         std::sort(pics.begin(), pics.end());
         EXPECT_TRUE(sets[p.w].insert(pics).second) << p.w << " repeats with the same pictures";
         where[p.w].push_back(k);
+        shown[p.w].push_back(basesOf(p));
     }
-    for (const auto& [w, at] : where) {
-        EXPECT_LE(at.size(), static_cast<size_t>(kMaxShowings)) << w << " comes " << at.size() << " times";
-        for (size_t n = 1; n < at.size(); ++n)
-            EXPECT_GE(at[n] - at[n - 1], kMinGap)
-                << w << " at puzzles " << at[n - 1] + 1 << " and " << at[n] + 1;
-    }
+    for (const auto& [w, at] : where) EXPECT_EQ(repeatProblem(at, shown[w]), "") << w;
     EXPECT_GE(where.size(), 600u) << "distinct answers";
+}
+
+// The root of an answer's family among the catalogue's answers: the shortest other answer it
+// is a plural, -ing, -er, -ed or -y form of (with the final e dropped, a consonant doubled as in
+// SUNNY, a y turned to ie), followed down. "SUNNY" -> "SUN", "BOXING" -> "BOX", "CAT" -> "CAT".
+// Words that only look like forms of another answer ("TOWER" of "TOW") are listed.
+std::string familyRoot(const std::string& answer, const std::set<std::string>& answers) {
+    static const std::set<std::string> notForms = {
+        "TOWER",   "FLOWER",  "POWER",   "CORNER",  "BUTTER",  "LETTER",  "NUMBER",  "WATER",   "PAPER",
+        "PARTY",   "BODY",    "BABY",    "CANDY",   "HONEY",   "MONEY",   "MONKEY",  "TURKEY",  "KEY",
+        "CITY",    "LADY",    "BED",     "RED",     "SHED",    "SEED",    "NEED",    "SPEED",   "FEED",
+        "WEED",    "HAMMER",  "SUMMER",  "WINTER",  "FINGER",  "DANGER",  "BURGER",  "DINNER",  "BANNER",
+        "RIVER",   "SILVER",  "LIVER",   "FEVER",   "OVER",    "UNDER",   "THUNDER", "POKER",   "BUNNY",
+        "PENNY",   "PUPPY",   "DADDY",   "BELLY",   "JELLY",   "BERRY",   "CHERRY",  "FERRY",   "CARRY",
+        "WORRY",   "HURRY",   "CURRY",   "PONY",    "TINY",    "FAIRY",   "DIARY",   "GALLERY", "BATTERY",
+        "POTTERY", "LOTTERY", "BAKERY",  "NURSERY", "MOTHER",  "BROTHER", "SHOWER",  "SWEATER", "ROOSTER",
+        "POSTER",  "MASTER",  "LADDER",  "RUBBER",  "LITTER",  "BITTER",  "MATTER",  "BATTER",  "SNEAKER",
+        "ARMY",    "NAVY",    "DAISY",   "HAPPY",   "STORY",   "READY",   "STUDY",   "TEDDY",   "RUBY",
+        "HOBBY",   "COVER",   "LEATHER", "WEATHER", "FEATHER", "VALLEY",  "CHIMNEY", "DONKEY",  "JERSEY",
+        "COPPER",  "PEPPER",  "SLIPPER", "ZIPPER",  "METER",   "SPIDER",  "TIGER",   "DIAPER",  "NEWS",
+        "FRIES",   "CORNY",   "MISTER",  "SISTER",  "DOLLY",   "HOLLY",   "PANSY",   "LOLLY",   "GRAVY",
+        "BRANDY",  "BUDDY",   "KITTY",   "BEAKER",  "SUPPER",  "CIDER",   "CAPER",   "WAFER",   "SOBER",
+        "LAYER",   "PRAYER",  "LEVER"};
+    if (notForms.count(answer)) return answer;
+    std::vector<std::string> stems;
+    const auto cut = [&](const std::string& suffix) {
+        if (answer.size() <= suffix.size() + 2 ||
+            answer.compare(answer.size() - suffix.size(), suffix.size(), suffix))
+            return;
+        const std::string stem = answer.substr(0, answer.size() - suffix.size());
+        stems.push_back(stem);
+        stems.push_back(stem + "E");
+        if (stem.size() >= 3 && stem.back() == stem[stem.size() - 2])
+            stems.push_back(stem.substr(0, stem.size() - 1));
+        if (suffix != "Y" && stem.back() == 'I') stems.push_back(stem.substr(0, stem.size() - 1) + "Y");
+    };
+    for (const char* suffix : {"S", "ES", "ING", "ER", "ED", "Y"}) cut(suffix);
+    std::string best;
+    for (const std::string& stem : stems)
+        if (stem != answer && stem.size() >= 3 && answers.count(stem) &&
+            (best.empty() || stem.size() < best.size()))
+            best = stem;
+    return best.empty() ? answer : familyRoot(best, answers);
+}
+
+TEST(FamilyRoot, FoldsFormsOntoAnotherAnswerOnly) {
+    const std::set<std::string> answers = {"SUN",   "SUNNY",   "BOX",   "BOXING",  "CLOUD", "CLOUDY",
+                                           "CAT",   "CATS",    "DANCE", "DANCING", "TOW",   "TOWER",
+                                           "BERRY", "BERRIES", "SCARE", "SCARED",  "SCARY"};
+    for (const auto& [form, root] : std::vector<std::pair<std::string, std::string>>{{"SUNNY", "SUN"},
+                                                                                     {"BOXING", "BOX"},
+                                                                                     {"CLOUDY", "CLOUD"},
+                                                                                     {"CATS", "CAT"},
+                                                                                     {"DANCING", "DANCE"},
+                                                                                     {"BERRIES", "BERRY"},
+                                                                                     {"SCARED", "SCARE"},
+                                                                                     {"SCARY", "SCARE"},
+                                                                                     {"TOWER", "TOWER"},
+                                                                                     {"SUN", "SUN"}})
+        EXPECT_EQ(familyRoot(form, answers), root) << form;
+}
+
+// An answer family (SUN and SUNNY, BOX and BOXING) is one answer to the player: together its
+// words come at most three times and never within the gap.
+TEST_F(Catalogue, AnswerFamiliesRepeatRarelyAndFarApart) {
+    std::set<std::string> answers;
+    for (const Puzzle& p : s_puzzles) answers.insert(p.w);
+    std::map<std::string, std::vector<int>> where;
+    std::map<std::string, std::vector<std::set<std::string>>> shown;
+    for (int k = 0; k < static_cast<int>(s_puzzles.size()); ++k) {
+        const std::string root = familyRoot(s_puzzles[k].w, answers);
+        where[root].push_back(k);
+        shown[root].push_back(basesOf(s_puzzles[k]));
+    }
+    for (const auto& [root, at] : where)
+        EXPECT_EQ(repeatProblem(at, shown[root]), "") << "the family of " << root;
 }
 
 // No two puzzles show three of the same pictures (variants counted as one), whatever their
@@ -239,7 +365,11 @@ bool formOf(const std::string& keyword, const std::string& a) {
         {"mouse", "mice"},  {"foot", "feet"},    {"tooth", "teeth"},   {"leaf", "leaves"},
         {"goose", "geese"}, {"knife", "knives"}, {"wolf", "wolves"},   {"die", "dice"}};
     if (keyword == a) return true;
-    if (a.empty() || a.find(' ') != std::string::npos) return false;
+    if (a.empty()) return false;
+    // Two words: the same first word, and a form of the last ("team sports" of TEAM SPORT).
+    if (const size_t space = a.rfind(' '); space != std::string::npos)
+        return keyword.compare(0, space + 1, a, 0, space + 1) == 0 &&
+               formOf(keyword.substr(space + 1), a.substr(space + 1));
     const auto it = irregular.find(a);
     if (it != irregular.end() && it->second == keyword) return true;
     const std::string cut = a.substr(0, a.size() - 1);
@@ -251,7 +381,9 @@ bool formOf(const std::string& keyword, const std::string& a) {
 TEST(FormOf, AcceptsPluralsAndIngFormsOnly) {
     EXPECT_TRUE(formOf("flowers", "flower") && formOf("cherries", "cherry") && formOf("men", "man"));
     EXPECT_TRUE(formOf("cooking", "cook") && formOf("dancing", "dance") && formOf("running", "run"));
+    EXPECT_TRUE(formOf("team sports", "team sport") && formOf("ice creams", "ice cream"));
     EXPECT_FALSE(formOf("billed", "bill") || formOf("cat", "cats") || formOf("scat", "cat"));
+    EXPECT_FALSE(formOf("beam sports", "team sport") || formOf("team", "team sport"));
 }
 
 // "a, b c" -> {"a", "b c"}, lower-cased.

@@ -6,7 +6,7 @@ const path = require('path');
 const esc = (t) => String(t).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
 // `rows` come from catalogue.describe; `imagesHref` is where images/ is seen from the report.
-function reportHtml(rows, figures, imagesHref) {
+function reportHtml(rows, figures, imagesHref, review = null) {
   const lines = rows.map((r, k) => {
     const pics = r.pictures
       .map((code, n) => `<figure><img src="${esc(`${imagesHref}/${r.i}/${n + 1}.webp`)}" width="96" height="96" alt="${esc(code)}">` +
@@ -20,13 +20,27 @@ function reportHtml(rows, figures, imagesHref) {
       `<td class="s">${r.score.toFixed(1)}<br><small>zipf ${r.zipf.toFixed(1)}</small></td><td class="notes">${notes.join('<br>')}</td></tr>`;
   });
   const figs = Object.entries(figures)
-    .filter(([k]) => k !== 'bands' && k !== 'sets')
+    .filter(([k]) => k !== 'bands' && k !== 'sets' && k !== 'showings')
     .map(([k, v]) => `<li>${esc(k)}: <b>${esc(v)}</b></li>`)
     .join('');
   const sets = Object.entries(figures.sets || {}).map(([k, v]) => `${esc(k)} <b>${v}</b>`).join(', ');
   const bands = (figures.bands || [])
-    .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.letters.toFixed(2)}</td><td>${b.rarity.toFixed(2)}</td><td>${b.repeats}</td></tr>`)
+    .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.letters.toFixed(2)}</td><td>${b.rarity.toFixed(2)}</td><td>${b.repeats}</td><td>${b.fresh}</td><td>${b.iconHeavy}</td></tr>`)
     .join('');
+  // The editorial review: blind guesses right per band, unfair verdicts and rivals named.
+  const reviewRows = review
+    ? review.bands
+        .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.reviewed}</td><td>${b.verdicts}</td><td>${b.verdicts ? `${b.guessed} (${Math.round((100 * b.guessed) / b.verdicts)} %)` : '–'}</td><td>${b.unfair}</td></tr>`)
+        .join('')
+    : '';
+  const reviewHtml = review
+    ? `<h2>Review</h2><p>${review.reviewed} puzzles of this catalogue reviewed blind; ${review.total} verdicts in all, ${review.applied} of them keeping a set out (unfair or with a rival). Unfair: <b>${review.unfair}</b>. Rivals: ${esc(review.rivals.join(', ') || 'none')}.</p>
+<table class="bands"><tr><th>puzzles</th><th>reviewed</th><th>verdicts</th><th>guessed blind</th><th>unfair</th></tr>${reviewRows}</table>
+<p>The review as it was made (by where each puzzle stood then; the sets it judged unfair or gave a rival are out of this catalogue). Rivals named: ${esc(review.allRivals.join(', ') || 'none')}.</p>
+<table class="bands"><tr><th>puzzles</th><th>verdicts</th><th>guessed blind</th><th>unfair</th><th>rivals</th></tr>${review.recorded
+        .map((b) => `<tr><td>${b.from}–${b.to}</td><td>${b.reviewed}</td><td>${b.reviewed ? `${b.guessed} (${Math.round((100 * b.guessed) / b.reviewed)} %)` : '–'}</td><td>${b.unfair}</td><td>${b.rivals}</td></tr>`)
+        .join('')}</table>`
+    : '';
   return `<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Catalogue report</title>
 <style>
@@ -48,8 +62,9 @@ how the picture carries the word: 1 its name, 0.85 a word of its name, 0.45–0.
 icons a tenth less). A near miss is another answer of the same length that three of the four
 pictures carry.</p>
 <ul>${figs}</ul>
-<p>Distinct pictures by set: ${sets}.</p>
-<table class="bands"><tr><th>puzzles</th><th>mean letters</th><th>mean rarity (7 − Zipf)</th><th>repeated answers</th></tr>${bands}</table>
+<p>Distinct pictures by set: ${sets}. Answer families by showings: ${Object.entries(figures.showings || {}).map(([n, v]) => `${v} shown ${n} ×`).join(", ")}.</p>
+<table class="bands"><tr><th>puzzles</th><th>mean letters</th><th>mean rarity (7 − Zipf)</th><th>repeated answers</th><th>new answers</th><th>with ≥3 icon-set pictures</th></tr>${bands}</table>
+${reviewHtml}
 <table>
 ${lines.join('\n')}
 </table></body></html>

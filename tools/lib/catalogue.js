@@ -6,6 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
+const { loadReview, reviewKey, answerKey, rejected } = require('./review');
 
 const MODULES = path.join(__dirname, '..', 'node_modules');
 
@@ -19,6 +20,9 @@ const MAX_LETTERS = 20;
 const PUZZLES = 1600;
 const MAX_SHOWINGS = 3;
 const MIN_GAP = 150;
+// When the pictures run out at the end, a family may come a fourth time, at least this far
+// after its third showing and with none of its earlier pictures.
+const LATE_GAP = 250;
 // The opening: short common words with four strong pictures, and no ambiguity at all early on.
 const EASY_COUNT = 100;
 const EASY_MAX_LETTERS = 5;
@@ -214,7 +218,7 @@ function load() {
   const openmojiDir = path.join(MODULES, 'openmoji', 'color', 'svg');
   const gameIcons = readJson('@iconify-json', 'game-icons', 'icons.json');
   const iconPark = readJson('@iconify-json', 'icon-park-solid', 'icons.json');
-  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons, iconPark };
+  return { lib, cldr, counts, svgDir, files, openmoji, openmojiDir, gameIcons, iconPark, review: loadReview() };
 }
 
 // The picture sets beside Twemoji. A picture's code names its set: Twemoji's are bare code
@@ -271,6 +275,22 @@ const GRIM_GUNS = new Set(['blunderbuss', 'famas', 'glock', 'luger', 'uzi', 'tho
 const GRIM_NAMES = new Set(['desert-eagle', 'land-mine', 'teller-mine', 'tank', 'nailed-foot']);
 const GRIM_ROOTS = /sword|dagger|skull|blood|bomb|grenade|rifle|pistol|corpse|zombie|demon|devil|poison|murder|kill|gun|knife|knives|coffin|gallow|noose|cigar|beer|wine/;
 const PART_WORDS = new Set(['head', 'face', 'profile', 'silhouette', 'portrait', 'bust']);
+// How strongly an icon's modifier carries its word: below every other way of carrying one, so
+// that a set takes such a picture only when the word has no better one.
+const MODIFIER_STRENGTH = 0.6;
+// Icon sets name a thing first and then what is happening to it ("folder-close", "battery-plus",
+// "phone-call", "people-delete"): those last words draw a small badge on the thing, not a thing.
+const ICON_STATES = new Set(['add', 'addition', 'plus', 'minus', 'delete', 'remove', 'close', 'open', 'in', 'out', 'up',
+  'down', 'left', 'right', 'download', 'upload', 'success', 'fail', 'failed', 'lock', 'unlock', 'search', 'code',
+  'config', 'edit', 'alert', 'block', 'share', 'sync', 'r', 'settings', 'setting', 'check', 'ok', 'error', 'warning',
+  'off', 'on', 'hide', 'view', 'disabled', 'enabled', 'transfer', 'export', 'import', 'incoming', 'outgoing', 'call',
+  'alt', 'empty', 'full', 'normal', 'increase', 'decrease', 'bottom', 'top', 'center', 'horizontal', 'vertical']);
+// Emoji that fit a word only through their official name: the Japanese ideograph buttons
+// ("service charge", a sign in a script few players read), the flower playing cards.
+const UNFIT_NAMES = /^japanese .*(button|sign)$|^flower playing cards$|^circled m$/;
+// The words an emoji's name spells in capitals are written in its picture ("COOL button", "TOP
+// arrow"): a puzzle would show its answer as text, so the picture carries none of them.
+const writtenWords = (rawName) => (rawName.match(/\b[A-Z]{2,}\b/g) || []).map((w) => w.toLowerCase());
 
 // The Twemoji file of an emoji: its code points in hex, joined by '-', with the emoji
 // presentation selector dropped when the set has no file that keeps it.
@@ -357,7 +377,10 @@ function pictures(data) {
     const code = twemojiCode(emoji, data.files);
     if (!code || !byCode.has(code) && !a.tts) continue;
     const e = entry(code);
-    if (a.tts && a.tts[0]) e.name = normalise(a.tts[0]);
+    if (a.tts && a.tts[0]) {
+      e.name = normalise(a.tts[0]);
+      e.written = writtenWords(a.tts[0]);
+    }
     e.cldr.push(...(a.default || []).map(normalise));
   }
   // OpenMoji's own keywords for the same emoji: more words a picture carries.
@@ -374,7 +397,7 @@ function pictures(data) {
     const put = (w, s) => {
       if (validAnswer(w) && (words.get(w) || 0) < s) words.set(w, s);
     };
-    if (UNFIT.has(name.split(':')[0]) || (e.libName && UNFIT.has(e.libName))) continue;
+    if (UNFIT.has(name.split(':')[0]) || (e.libName && UNFIT.has(e.libName)) || UNFIT_NAMES.test(name)) continue;
     // A flag carries only what every flag means: not its country, nor the words of the
     // country's name ("saint" of St Lucia, "islander" of the Cook Islands).
     if (isFlag(e.code)) {
@@ -396,6 +419,7 @@ function pictures(data) {
     for (const w of nameWords) if (!WEAK.has(w) || COLOURS.has(w)) put(w, 0.85 + (omSet.has(w) ? 0 : 0));
     put(name, 1);
     if (e.libName) put(e.libName, 1);
+    for (const w of e.written || []) for (const k of [...words.keys()]) if (k.split(' ').includes(w)) words.delete(k);
     out.push({ code: e.code, name, words, keys: conceptKeys(e.code, name) });
   }
   out.push(...openmojiExtras(data), ...gameIcons(data));
@@ -416,11 +440,15 @@ function namedPicture(code, name, tags, byHead = false) {
   };
   const parts = nameSplit(name);
   let head = parts.length - 1;
-  while (head > 0 && PART_WORDS.has(parts[head])) head--;
+  while (head > 0 && (PART_WORDS.has(parts[head]) || (byHead && ICON_STATES.has(parts[head])))) head--;
   // One-colour icons say less than a drawn emoji: their words are a little weaker.
   const scale = byHead ? 0.9 : 1;
+  // An icon carries what it draws, the head of its name; a modifier only faintly, and only when
+  // it names a thing that pictures draw (keywordIndex drops the others): a "fish bucket" shows
+  // fish, but a "fluffy flame" is no FLUFFY and an "inclusive gateway" no INCLUSIVE.
   parts.forEach((w, k) => {
-    if (!WEAK.has(w) || COLOURS.has(w)) put(w, scale * (k >= head ? 0.85 : 0.7));
+    if (k > head && byHead) return;
+    if (!WEAK.has(w) || COLOURS.has(w)) put(w, scale * (k >= head ? 0.85 : byHead ? MODIFIER_STRENGTH : 0.7));
   });
   tags.forEach((k, r) => {
     if (!COLOURS.has(k)) put(k, scale * Math.max(0.45, 0.7 - 0.04 * r));
@@ -481,8 +509,8 @@ function concepts(pics) {
 
 // The singular of a plural that `known` holds ("flowers" -> "flower", "men" -> "man"), or
 // the word itself.
-function singular(word, known) {
-  if (NOT_FORMS.has(word)) return word;
+function singular(word, known, guarded = true) {
+  if (guarded && NOT_FORMS.has(word)) return word;
   const tries = [PLURALS[word]];
   if (word.endsWith('ies')) tries.push(word.slice(0, -3) + 'y');
   if (/(s|x|z|ch|sh|o)es$/.test(word)) tries.push(word.slice(0, -2));
@@ -493,9 +521,9 @@ function singular(word, known) {
 // The base of an -ing form that `known` holds ("cooking" -> "cook", "running" -> "run",
 // "dancing" -> "dance"), or the word itself: a picture of a person cooking carries "cook"
 // too. Not -ed: a "billed cap" is no bill, a "snow-capped mountain" no cap.
-function baseForm(word, known) {
+function baseForm(word, known, guarded = true) {
   const m = /^(.+?)(ing)$/.exec(word);
-  if (!m || word.includes(' ') || NOT_FORMS.has(word)) return word;
+  if (!m || word.includes(' ') || (guarded && NOT_FORMS.has(word))) return word;
   const stem = m[1];
   const tries = [stem, stem + 'e'];
   if (/([b-df-hj-np-tv-z])\1$/.test(stem)) tries.push(stem.slice(0, -1));
@@ -518,26 +546,33 @@ const NOT_STEMS = new Set(['tower', 'flower', 'power', 'corner', 'butter', 'lett
   'party', 'body', 'baby', 'candy', 'honey', 'money', 'monkey', 'turkey', 'jockey', 'hockey', 'key', 'city', 'lady',
   'bed', 'red', 'sled', 'shed', 'seed', 'need', 'speed', 'feed', 'weed', 'hundred', 'mister', 'sister', 'hammer',
   'summer', 'winter', 'finger', 'ginger', 'danger', 'burger', 'dinner', 'banner', 'planner', 'never', 'river',
-  'silver', 'liver', 'fever', 'lever', 'ever', 'over', 'under', 'thunder', 'boxer', 'poker', 'corny', 'bunny',
-  'penny', 'sunny', 'funny', 'puppy', 'daddy', 'mummy', 'tummy', 'dolly', 'holly', 'belly', 'jelly', 'bully',
-  'berry', 'cherry', 'ferry', 'lorry', 'carry', 'marry', 'worry', 'hurry', 'curry', 'pony', 'tiny', 'shiny', 'cloudy',
-  'hairy', 'fairy', 'dairy', 'diary', 'gallery', 'battery', 'pottery', 'lottery', 'bakery', 'nursery', 'grocery',
+  'silver', 'liver', 'fever', 'lever', 'ever', 'over', 'under', 'thunder', 'poker', 'corny', 'bunny',
+  'penny', 'puppy', 'daddy', 'mummy', 'tummy', 'dolly', 'holly', 'belly', 'jelly', 'bully',
+  'berry', 'cherry', 'ferry', 'lorry', 'carry', 'marry', 'worry', 'hurry', 'curry', 'pony', 'tiny', 
+  'fairy', 'dairy', 'diary', 'gallery', 'battery', 'pottery', 'lottery', 'bakery', 'nursery', 'grocery',
   'cutlery', 'bed', 'sped', 'wed', 'led', 'fed', 'bred', 'shred', 'sacred', 'naked', 'wicked', 'rugged', 'ragged',
   'mother', 'brother', 'shower', 'officer', 'sweater', 'rooster', 'poster', 'master', 'ladder', 'rubber', 'litter',
   'bitter', 'matter', 'batter', 'platter', 'sneaker', 'army', 'navy', 'daisy', 'pansy', 'happy', 'story', 'lolly',
   'ready', 'study', 'fury', 'pantry', 'sentry', 'county', 'forty', 'pity', 'kitty', 'potty', 'putty', 'booty',
-  'buddy', 'teddy', 'handy', 'brandy', 'ruby', 'hobby', 'lobby', 'tabby', 'gravy', 'tired', 'steed', 'reed',
-  'greed', 'creed', 'breed', 'bleed', 'hatter', 'cover', 'lover', 'layer', 'player', 'prayer', 'leather', 'weather',
+  'buddy', 'teddy', 'brandy', 'ruby', 'hobby', 'lobby', 'tabby', 'gravy', 'steed', 'reed',
+  'greed', 'creed', 'breed', 'bleed', 'cover', 'layer', 'prayer', 'leather', 'weather',
   'feather', 'heather', 'sober', 'caper', 'wafer', 'holy', 'belly', 'bully', 'ally', 'rally', 'tally', 'valley',
   'alley', 'chimney', 'journey', 'kidney', 'donkey', 'pulley', 'trolley', 'volley', 'jersey', 'attorney', 'beaker',
   'supper', 'copper', 'pepper', 'slipper', 'zipper', 'chopper', 'hopper', 'ginger', 'meter', 'liter', 'water',
-  'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'timer', 'rider', 'ruler', 'tiler', 'singer']);
+  'cider', 'spider', 'tiger', 'diaper', 'paper', 'caper', 'tiler', ]);
+// Stems the endings do not reach: CLOTHES and CLOTHING are CLOTH's family to a player.
+const FAMILY_ROOTS = { clothe: 'cloth', clothes: 'cloth' };
 // The family root of one word: the spelling first in order among its variants, after taking
 // off a plural, -ing, -er, -ed or -y ending whose stem is known or a dictionary word.
 function stemOf(word, answers) {
   const known = { has: (w) => answers.has(w) || american().has(w) };
-  let w = singular(word, known);
-  w = baseForm(w, known);
+  // For freshness a plural or an -ing word is its stem's even where its pictures do not carry
+  // the stem: GLASSES after GLASS, BOXING after BOX are the same answer again to the player.
+  let w = singular(word, known, false);
+  // An answer's stem before a dictionary's: WRITING is WRITE's when WRITE is an answer, not WRIT's.
+  const asAnswer = baseForm(w, answers, false);
+  w = asAnswer !== w ? asAnswer : baseForm(w, known, false);
+  w = FAMILY_ROOTS[w] || w;
   if (!NOT_STEMS.has(w)) {
     const strip = (re, tries) => {
       const m = re.exec(w);
@@ -615,9 +650,10 @@ const SEARCH_WIDTHS = [12, 24, 48];
 // More sets than showings: the schedule takes the ones that fit beside the puzzles before.
 const SETS_PER_WORD = 8;
 const SHARED_COST = 0.4;
+const APPROVED_BONUS = 0.5;
 // The best set of four among the `width` most valuable pictures of the pool that is not an
 // earlier set again: the best free of rivals, else the best of all with its rivals.
-function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
+function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED, refused = () => false, approved = () => false) {
   const ranked = pool
     .map((p) => ({ ...p, value: p.s - (p.shared ? SHARED_COST : 0) - (p.fresh ? 0 : 0.2) }))
     .sort((x, y) => y.value - x.value || (x.code < y.code ? -1 : 1))
@@ -630,10 +666,15 @@ function bestSet(pool, width, earlier, rivalsOf, limit = REPEAT_SHARED) {
       for (let c = b + 1; c < m; c++)
         for (let d = c + 1; d < m; d++) {
           const set = [ranked[a], ranked[b], ranked[c], ranked[d]];
-          const sum = set.reduce((t, p) => t + p.value, 0);
+          let sum = set.reduce((t, p) => t + p.value, 0);
+          if (best && sum + APPROVED_BONUS <= best.sum) continue;
+          // A set the review saw and passed is worth more than one nobody has looked at.
+          if (approved(set.map((p) => p.code))) sum += APPROVED_BONUS;
           if (best && sum <= best.sum) continue;
           if (earlier.some((e) => set.filter((p) => e.has(p.k)).length > limit)) continue;
           if (!iconsDiffer(set)) continue;
+          // A set the editorial review judged unfair, or gave a rival, is not shown again.
+          if (refused(set.map((p) => p.code))) continue;
           const amb = rivalsOf(set.map((p) => p.code));
           if (!amb.length) best = { set, sum, amb };
           else if (!bestAmbiguous || sum > bestAmbiguous.sum) bestAmbiguous = { set, sum, amb };
@@ -649,7 +690,9 @@ function iconsDiffer(set) {
   return new Set(heads).size === heads.length;
 }
 
-function pictureSets(index, word, rivalsOf) {
+function pictureSets(index, word, rivalsOf, options = {}) {
+  const refused = options.refused || (() => false);
+  const approved = options.approved || (() => false);
   const shownConcepts = new Set();
   const shownCodes = new Set();
   const earlier = [];
@@ -672,7 +715,7 @@ function pictureSets(index, word, rivalsOf) {
     for (const width of SEARCH_WIDTHS) {
       // The first sets can all be shown (each shares at most one concept with the others); the
       // later ones are alternatives for when the puzzles before leave no room for those.
-      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1);
+      pick = bestSet(pool, width, earlier, rivalsOf, n < MAX_SHOWINGS ? REPEAT_SHARED : SHARE_LIMIT - 1, refused, approved);
       if (pick && !pick.amb.length) break;
     }
     if (!pick) break;
@@ -729,7 +772,11 @@ function conceptCount(index, word) {
 // most sets of others (as their rival) is dropped, when that frees more sets than it had
 // clean ones of its own ("FACE" goes, which every picture of "GRIN" or "SICK" carries).
 function chooseAnswers(index, data) {
-  const words = [...index.carriers.keys()].filter((w) => zipfOf(w, data.counts) >= MIN_ZIPF && conceptCount(index, w) >= 4).sort();
+  // An answer the review refused whatever its pictures ("COVER|*") is none.
+  const review = data.review || new Map();
+  const words = [...index.carriers.keys()]
+    .filter((w) => zipfOf(w, data.counts) >= MIN_ZIPF && conceptCount(index, w) >= 4 && !rejected(review.get(answerKey(w))))
+    .sort();
   // A word and its plural of the same length ("MAN", "MEN"; "FOOT", "FEET") cannot both be
   // answers: the player could not tell them apart. The one more pictures carry stays.
   const byShape = new Map();
@@ -741,7 +788,14 @@ function chooseAnswers(index, data) {
   }
   const able = new Set([...byShape.values()].sort());
   const sets = new Map();
-  const compute = (w) => sets.set(w, pictureSets(index, w, (codes) => rivals(index, w, codes, 4, able)));
+  const options = (w) => ({
+    refused: (codes) => rejected(review.get(reviewKey(w, codes))),
+    approved: (codes) => {
+      const v = review.get(reviewKey(w, codes));
+      return Boolean(v) && !rejected(v);
+    },
+  });
+  const compute = (w) => sets.set(w, pictureSets(index, w, (codes) => rivals(index, w, codes, 4, able), options(w)));
   for (const w of able) compute(w);
   for (;;) {
     const blame = new Map();
@@ -765,7 +819,7 @@ function chooseAnswers(index, data) {
 
 // Fill the puzzles in order, each with the easiest candidate the rules allow there: a word's
 // sets in their order; an answer family ("CAT", "CATS", "KISS", "KISSING") at most three
-// times, never twice within 150 puzzles, and sharing at most one concept with each of its
+// times, never twice within 250 puzzles, and sharing at most one concept with each of its
 // earlier showings; no puzzle sharing three concepts with any earlier one; the opening easy;
 // no rival among the first 300 and at most 2 % in all. A word's later sets cost `repeatCost`
 // per earlier showing, so they come later than its first. Returns null when the rules run out
@@ -774,7 +828,9 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
   const order = candidates
     .map((c) => ({
       ...c,
-      score: c.base + repeatCost * c.showing + (seed ? JITTER * jitter(c.word, seed) : 0),
+      // Shuffling near-equal words helps the late game fill; the easy words the opening is made
+      // of keep their plain order, so the first puzzles do not change with the shuffle chosen.
+      score: c.base + repeatCost * c.showing + (seed && !isEasy(c) ? JITTER * jitter(c.word, seed) : 0),
       ks: c.set.codes.map((code) => concept.get(code)),
     }))
     .sort((a, b) => a.score - b.score || (a.word < b.word ? -1 : a.word > b.word ? 1 : a.showing - b.showing));
@@ -826,9 +882,13 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
     ];
     let pick = -1;
     for (const fits of tries) {
-      pick = pickFor(k, fits);
+      pick = pickFor(k, fits, false);
       if (pick >= 0) break;
     }
+    // Only when nothing else can fill a puzzle: a family's fourth showing, far from its third
+    // and with none of the pictures it was shown with. A fresh fair puzzle of a known word is
+    // better than a weak one the review has kept out.
+    if (pick < 0) pick = pickFor(k, () => true, true);
     if (pick < 0) {
       // What kept the candidates left out, for the build's error message.
       {
@@ -861,12 +921,14 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
   }
   return out;
 
-  function pickFor(k, fits) {
+  function pickFor(k, fits, late) {
     for (let j = first; j < order.length; j++) {
       const c = order[j];
       if (taken[j] || !fits(c)) continue;
       const f = family.get(c.word);
-      if ((familyShown.get(f) || []).length >= MAX_SHOWINGS) continue;
+      const shown = familyShown.get(f) || [];
+      if (shown.length >= MAX_SHOWINGS + (late ? 1 : 0)) continue;
+      if (shown.length >= MAX_SHOWINGS && (k - last.get(f) < LATE_GAP || shown.some((earlier) => c.ks.some((x) => earlier.has(x))))) continue;
       if (last.has(f) && k - last.get(f) < MIN_GAP) continue;
       if (k < EASY_COUNT && !isEasy(c)) continue;
       if (c.set.ambiguous.length && (k < CLEAR_COUNT || ambiguous >= MAX_AMBIGUOUS)) continue;
@@ -878,8 +940,8 @@ function schedule(candidates, family, repeatCost, concept, seed = 0) {
 }
 
 const STOP_REASONS = {
-  count: 'are of families shown three times',
-  gap: 'are of families shown within 150 puzzles',
+  count: `are of families shown ${MAX_SHOWINGS} times`,
+  gap: `are of families shown within ${MIN_GAP} puzzles`,
   family: 'share two pictures with their family\'s earlier showing',
   share: 'share three pictures with an earlier puzzle',
   amb: 'have a rival',
@@ -968,6 +1030,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     easyMisses: 0,
     sharedThree: 0,
     familyShared: 0,
+    lateShowings: 0,
     bands: [],
     sets: {},
   };
@@ -978,6 +1041,7 @@ function audit(puzzles, data, index = keywordIndex(data)) {
   if (puzzles.length !== PUZZLES) problems.push(`${puzzles.length} puzzles, ${PUZZLES} wanted`);
   const last = new Map();
   const count = new Map();
+  const shownWith = new Map();
   puzzles.forEach((p, k) => {
     const w = p.w.toLowerCase();
     const where = `puzzle ${k + 1} (${p.w})`;
@@ -988,7 +1052,16 @@ function audit(puzzles, data, index = keywordIndex(data)) {
     const fam = family.get(w);
     count.set(fam, (count.get(fam) || 0) + 1);
     if (last.has(fam)) f.closestRepeat = Math.min(f.closestRepeat, k - last.get(fam));
+    if (count.get(fam) > MAX_SHOWINGS) {
+      f.lateShowings++;
+      const earlier = shownWith.get(fam);
+      const near = k - last.get(fam) < LATE_GAP;
+      const reused = p.pictures.some((c) => earlier.has(index.concept.get(c)));
+      if (near || reused) problems.push(`${where}: a fourth showing ${near ? `within ${LATE_GAP} puzzles of the third` : 'with a picture shown before'}`);
+    }
     last.set(fam, k);
+    if (!shownWith.has(fam)) shownWith.set(fam, new Set());
+    for (const c of p.pictures) shownWith.get(fam).add(index.concept.get(c));
     const pics = p.pictures.map((c) => index.byCode.get(c));
     if (pics.length !== 4 || pics.some((x) => !x)) {
       problems.push(`${where}: needs four known pictures`);
@@ -1029,12 +1102,14 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       }
     }
   });
+  f.families = count.size;
+  f.showings = [...count.values()].reduce((h, n) => ({ ...h, [n]: (h[n] || 0) + 1 }), {});
   for (const n of count.values()) {
     f.maxShowings = Math.max(f.maxShowings, n);
     if (n > 1) f.repeated++;
     else f.shownOnce++;
   }
-  if (f.maxShowings > MAX_SHOWINGS) problems.push(`an answer comes ${f.maxShowings} times, at most ${MAX_SHOWINGS} allowed`);
+  if (f.maxShowings > MAX_SHOWINGS + 1) problems.push(`an answer comes ${f.maxShowings} times, at most ${MAX_SHOWINGS + 1} allowed`);
   if (f.closestRepeat < MIN_GAP) problems.push(`an answer comes back after ${f.closestRepeat} puzzles, ${MIN_GAP} needed`);
   if (f.ambiguous > MAX_AMBIGUOUS) problems.push(`${f.ambiguous} ambiguous puzzles, at most ${MAX_AMBIGUOUS} allowed`);
   if (f.ambiguousEarly) problems.push(`${f.ambiguousEarly} ambiguous puzzles among the first ${CLEAR_COUNT}`);
@@ -1049,6 +1124,8 @@ function audit(puzzles, data, index = keywordIndex(data)) {
       letters: Number(mean((p) => letterCount(p.w)).toFixed(2)),
       rarity: Number(mean((p) => 7 - zipfOf(p.w.toLowerCase(), data.counts)).toFixed(2)),
       repeats: band.filter((p) => seen.has(family.get(p.w.toLowerCase()))).length,
+      fresh: new Set(band.map((p) => family.get(p.w.toLowerCase())).filter((x) => !seen.has(x))).size,
+      iconHeavy: band.filter((p) => p.pictures.filter((c) => iconSetOf(c)).length >= 3).length,
     });
   }
   for (let b = 1; b < f.bands.length; b++) {

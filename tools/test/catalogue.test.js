@@ -69,9 +69,11 @@ test('flags carry only what a flag means, not the words of their country', () =>
 
 test('answer families: plurals, -ing, -er, -ed, -y forms and other spellings are one', () => {
   const known = new Set(['cry', 'crying', 'kiss', 'kissing', 'scare', 'scared', 'scary', 'work', 'worker', 'smile',
-    'smiley', 'disk', 'disc', 'flower', 'flow', 'cat', 'cats', 'tower', 'tow']);
+    'smiley', 'disk', 'disc', 'flower', 'flow', 'cat', 'cats', 'tower', 'tow', 'sun', 'sunny', 'cloud', 'cloudy',
+    'box', 'boxing', 'play', 'player', 'open', 'opening', 'glass', 'glasses', 'cloth', 'clothes', 'clothing']);
   const same = [['crying', 'cry'], ['kissing', 'kiss'], ['scared', 'scary'], ['scary', 'scare'], ['worker', 'work'],
-    ['smiley', 'smile'], ['disc', 'disk'], ['cats', 'cat']];
+    ['smiley', 'smile'], ['disc', 'disk'], ['cats', 'cat'], ['sunny', 'sun'], ['cloudy', 'cloud'], ['boxing', 'box'],
+    ['player', 'play'], ['opening', 'open'], ['glasses', 'glass'], ['clothes', 'cloth'], ['clothing', 'cloth']];
   for (const [a, b] of same) assert.strictEqual(c.familyOf(a, known), c.familyOf(b, known), `${a} ${b}`);
   for (const [a, b] of [['flower', 'flow'], ['tower', 'tow']]) assert.notStrictEqual(c.familyOf(a, known), c.familyOf(b, known), `${a} ${b}`);
   assert.deepStrictEqual(c.spellingVariants('disk'), ['disc']);
@@ -162,7 +164,7 @@ test('the audit finds each broken rule in a catalogue', () => {
     index,
   );
   const has = (re) => bad.problems.some((p) => re.test(p));
-  assert.ok(has(/comes 4 times/), bad.problems.join('; '));
+  assert.ok(has(/puzzle 5 \(CAT\): a fourth showing within 250 puzzles of the third/), bad.problems.join('; '));
   assert.ok(has(/comes back after 1 puzzles/));
   assert.ok(has(/puzzle 7 \(CAT-S\): not a valid answer/));
   assert.ok(has(/puzzle 6 \(COW\): a picture does not carry the answer/));
@@ -222,4 +224,35 @@ test('icon sets: names without variant numbers, grim or numbered icons left out,
   // The two breads are one concept; the svg of an icon is its body in its own view box.
   assert.strictEqual(index.concept.get('icon-park-bread-one'), index.concept.get('icon-park-bread-two'));
   assert.match(c.cardSvg(data, 'icon-park-bread-one'), /viewBox="0 0 48 48"[^>]*><g color="#[0-9A-F]{6}"/);
+});
+
+test('icons carry the thing they draw: the head of the name, not its modifiers or the state it is in', () => {
+  const icons = { icons: { 'fluffy-flame': {}, 'folder-close': {}, 'fish-bucket': {}, 'fish': {}, 'flame': {} } };
+  const data = { lib: {}, cldr: {}, counts: new Map(), files: new Set(), gameIcons: icons };
+  const index = c.keywordIndex(data);
+  const words = (id) => index.byCode.get(`game-icons-${id}`).words;
+  // "fluffy" names nothing drawn: the flame carries FLAME only.
+  assert.ok(words('fluffy-flame').has('flame') && !words('fluffy-flame').has('fluffy'));
+  // A folder with a closing badge is a folder.
+  assert.ok(words('folder-close').has('folder') && !words('folder-close').has('close'));
+  // A bucket of fish shows fish, faintly: below the fish itself.
+  assert.ok(words('fish-bucket').get('fish') < words('fish').get('fish'));
+  assert.ok(words('fish-bucket').get('bucket') > words('fish-bucket').get('fish'));
+});
+
+test('emoji that show their word as text, or fit only by their official name, carry none of it', () => {
+  const data = fixture(
+    { '\u{1F192}': ['cool_button', 'cool'], '\u{1F51D}': ['top_arrow', 'top', 'up'], '\u{1F202}': ['sa', 'service', 'japanese'], '\u{1F34E}': ['red_apple', 'apple'] },
+    {
+      '\u{1F192}': { default: ['cool', 'button'], tts: ['COOL button'] },
+      '\u{1F51D}': { default: ['top', 'arrow', 'up'], tts: ['TOP arrow'] },
+      '\u{1F202}': { default: ['service charge', 'japanese'], tts: ['Japanese “service charge” button'] },
+      '\u{1F34E}': { default: ['apple', 'fruit'], tts: ['red apple'] },
+    },
+  );
+  const byCode = new Map(c.pictures(data).map((p) => [p.code, p]));
+  assert.ok(!byCode.get('1f192').words.has('cool') && byCode.get('1f192').words.has('button'));
+  assert.ok(!byCode.get('1f51d').words.has('top') && byCode.get('1f51d').words.has('arrow'));
+  assert.ok(!byCode.has('1f202'), 'the Japanese sign is no picture of SERVICE');
+  assert.ok(byCode.get('1f34e').words.has('apple'));
 });

@@ -10,18 +10,23 @@
 //   node tools/catalogue-review.js import REVIEWER KEY_FILE VERDICTS_FILE
 //     adds a reviewer's verdicts written as lines "N ANSWER | Y or N (guess) | fair, weak or
 //     unfair | rival or - | note" to review.json, keyed by the sheet's key file.
+//   node tools/catalogue-review.js round REVIEWERS [OUT_DIR]
+//     draws blind sheets of every puzzle no verdict covers yet, shared out in REVIEWERS stretches
+//     (OUT_DIR/r1, r2, ...): the next round of a review, after a build that obeyed the last.
+//   node tools/catalogue-review.js import-json VERDICTS.jsonl
+//     adds verdicts written as review entries, one JSON object a line, to review.json.
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const catalogue = require('./lib/catalogue');
-const { loadReview, reviewKey, parseVerdicts, FILE } = require('./lib/review');
+const { loadReview, reviewKey, parseVerdicts, validate, FILE } = require('./lib/review');
 
 const ROOT = path.resolve(__dirname, '..');
 const LEVELS = process.env.PICTURO_LEVELS || path.join(ROOT, 'build/assets/levels.json');
 const PER_PAGE = 20;
 
 function usage() {
-  console.error('usage: catalogue-review.js sheets FROM COUNT [EVERY] [OUT_DIR] | pending FROM COUNT [EVERY] | import REVIEWER KEY_FILE VERDICTS_FILE');
+  console.error('usage: catalogue-review.js sheets FROM COUNT [EVERY] [OUT_DIR] | pending FROM COUNT [EVERY] | import REVIEWER KEY_FILE VERDICTS_FILE | round REVIEWERS [OUT_DIR] | import-json VERDICTS.jsonl');
   process.exit(2);
 }
 
@@ -111,17 +116,64 @@ function importVerdicts(reviewer, keyFile, verdictFile) {
     console.error(`catalogue-review: ${e.message}`);
     process.exit(1);
   }
+  const added = addEntries(entries);
+  console.log(`catalogue-review: ${entries.length} verdicts of ${reviewer} read, ${added} new, ${entries.length - added} replaced`);
+}
+
+// Adds entries to review.json: one of the same reviewer on the same set replaces the earlier,
+// other reviewers' verdicts on it stay beside it. Returns how many were new.
+function addEntries(entries) {
   const doc = fs.existsSync(FILE) ? JSON.parse(fs.readFileSync(FILE, 'utf8')) : { reviews: [] };
   let added = 0;
   for (const e of entries) {
-    const at = doc.reviews.findIndex((r) => r.key === e.key && (r.reviewer || '') === reviewer);
+    const at = doc.reviews.findIndex((r) => r.key === e.key && (r.reviewer || '') === (e.reviewer || ''));
     if (at < 0) {
       doc.reviews.push(e);
       added++;
     } else doc.reviews[at] = e;
   }
-  fs.writeFileSync(FILE, '{\n  "reviews": [\n' + doc.reviews.map((r) => '    ' + JSON.stringify(r)).join(',\n') + '\n  ]\n}\n');
-  console.log(`catalogue-review: ${entries.length} verdicts of ${reviewer} read, ${added} new, ${entries.length - added} replaced`);
+  const about = doc.about ? `  "about": ${JSON.stringify(doc.about)},\n` : '';
+  fs.writeFileSync(FILE, '{\n' + about + '  "reviews": [\n' + doc.reviews.map((r) => '    ' + JSON.stringify(r)).join(',\n') + '\n  ]\n}\n');
+  return added;
+}
+
+// Verdicts written as review entries, one JSON object a line; each is checked as review.json's are.
+function importJson(file) {
+  const entries = [];
+  const problems = [];
+  try {
+    loadReview();
+    fs.readFileSync(file, 'utf8').split('\n').forEach((line, k) => {
+      if (!line.trim()) return;
+      let e;
+      try {
+        e = JSON.parse(line);
+      } catch (err) {
+        problems.push(`${path.basename(file)} line ${k + 1}: ${err.message}`);
+        return;
+      }
+      const entry = { key: e.key, puzzle: e.puzzle, guess: e.guess ?? '', fair: e.fair, rival: e.rival || null, reviewer: e.reviewer || '', note: e.note || '' };
+      const bad = validate(entry, `${path.basename(file)} line ${k + 1}`);
+      if (bad.length) problems.push(...bad);
+      else entries.push(entry);
+    });
+  } catch (e) {
+    problems.push(e.message);
+  }
+  if (problems.length) {
+    console.error(`catalogue-review: nothing added:\n  ${problems.join('\n  ')}`);
+    process.exit(1);
+  }
+  const added = addEntries(entries);
+  console.log(`catalogue-review: ${entries.length} verdicts read, ${added} new, ${entries.length - added} replaced`);
+}
+
+// The puzzles no verdict covers, in stretches of about equal length, one per reviewer.
+function unreviewedShares(all, reviewers) {
+  const review = loadReview();
+  const open = all.map((p, k) => ({ ...p, n: k + 1 })).filter((p) => !review.has(reviewKey(p.w, p.p)));
+  const size = Math.ceil(open.length / reviewers);
+  return Array.from({ length: reviewers }, (_, k) => open.slice(k * size, (k + 1) * size)).filter((s) => s.length);
 }
 
 const [command, fromText, countText, everyText = '1', out = path.join(ROOT, 'build/review')] = process.argv.slice(2);
@@ -130,14 +182,31 @@ if (command === 'import') {
   importVerdicts(fromText, countText, everyText);
   process.exit(0);
 }
-if (!command || fromText === undefined || countText === undefined) usage();
-let all;
-try {
-  all = JSON.parse(fs.readFileSync(LEVELS, 'utf8'));
-} catch (e) {
-  console.error(`catalogue-review: cannot read ${LEVELS} (${e.message}); run scripts/build-assets first`);
-  process.exit(1);
+if (command === 'import-json') {
+  if (process.argv.length !== 4) usage();
+  importJson(fromText);
+  process.exit(0);
 }
+let all;
+const readLevels = () => {
+  try {
+    all = JSON.parse(fs.readFileSync(LEVELS, 'utf8'));
+  } catch (e) {
+    console.error(`catalogue-review: cannot read ${LEVELS} (${e.message}); run scripts/build-assets first`);
+    process.exit(1);
+  }
+};
+if (command === 'round') {
+  if (fromText === undefined) usage();
+  readLevels();
+  const shares = unreviewedShares(all, Math.max(1, numberArg(fromText, 'REVIEWERS')));
+  const dir = countText || path.join(ROOT, 'build/review');
+  shares.forEach((share, k) => sheets(share, path.join(dir, `r${k + 1}`)));
+  console.log(`catalogue-review: ${shares.reduce((t, s) => t + s.length, 0)} puzzles not reviewed, in ${shares.length} shares`);
+  process.exit(0);
+}
+if (!command || fromText === undefined || countText === undefined) usage();
+readLevels();
 const picked = chosen(all, numberArg(fromText, 'FROM'), numberArg(countText, 'COUNT'), Math.max(1, numberArg(everyText, 'EVERY')));
 if (command === 'sheets') sheets(picked, out);
 else if (command === 'pending') pending(picked);

@@ -5,8 +5,10 @@
 // blended within three levels of SDL's triangles (its fast blitter rounds the blend apart from
 // the triangles' exact one); a tinted or faded copy is tinted once, blended within three levels of SDL's
 // modulating blitter.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/backend/sdl/OffscreenRenderer.h"
@@ -152,6 +154,30 @@ struct WindowSurfaceFrame {
     int tinted = 0;              // copies the last frame drew from pictures tinted once
     int flatFills = 0;           // one-colour parts it filled
 };
+// The pixels of a surface without alpha of its own, row by row.
+std::vector<Color4B> surfacePixels(SDL_Surface* surface) {
+    std::vector<Color4B> out;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
+        for (int x = 0; x < surface->w; ++x) {
+            Color4B c;
+            SDL_GetRGB(row[x], surface->format, &c.r, &c.g, &c.b);
+            c.a = 255;
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// The largest difference of a channel between two frames' pixels (255 when their sizes differ).
+int worstLevel(const std::vector<Color4B>& a, const std::vector<Color4B>& b) {
+    int worst = a.size() == b.size() ? 0 : 255;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(
+            {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+    return worst;
+}
+
 WindowSurfaceFrame drawOnWindowSurface(Node* root, int size, bool windowShortcuts, int frames = 1) {
     WindowSurfaceFrame out;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGB888);
@@ -172,15 +198,7 @@ WindowSurfaceFrame drawOnWindowSurface(Node* root, int size, bool windowShortcut
         out.tinted = r.tintedCount();
         out.flatFills = r.flatFillCount();
     }
-    for (int y = 0; y < size; ++y) {
-        const auto* row = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
-        for (int x = 0; x < size; ++x) {
-            Color4B c;
-            SDL_GetRGB(row[x], surface->format, &c.r, &c.g, &c.b);
-            c.a = 255;
-            out.pixels.push_back(c);
-        }
-    }
+    out.pixels = surfacePixels(surface);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
     return out;
@@ -225,13 +243,9 @@ TEST_F(WindowFramesTest, ATurnedPictureTakesSdlsTexelsAndBlendsWithinThreeLevels
         ASSERT_EQ(sdl.pixels.size(), fast.pixels.size());
         EXPECT_EQ(sdl.turned, 0);
         EXPECT_EQ(fast.turned, 1) << c.degrees << "°: drawn by the renderer itself";
-        int worst = 0, covered = 0;
-        for (size_t i = 0; i < sdl.pixels.size(); ++i) {
-            const Color4B a = sdl.pixels[i], b = fast.pixels[i];
-            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            covered += !(a == Color4B(30, 60, 90, 255));
-        }
-        EXPECT_LE(worst, 3) << c.degrees << "° at scale " << c.scale;
+        const auto covered = std::count_if(sdl.pixels.begin(), sdl.pixels.end(),
+                                           [](const Color4B& p) { return !(p == Color4B(30, 60, 90, 255)); });
+        EXPECT_LE(worstLevel(sdl.pixels, fast.pixels), 3) << c.degrees << "° at scale " << c.scale;
         EXPECT_GT(covered, 1000) << "the picture was drawn";
     }
     m_root->removeAllChildren();
@@ -256,24 +270,11 @@ TEST_F(WindowFramesTest, TurnedPicturesAlikeAreRasterisedOnceAndFollowTheirTurn)
     for (Sprite* s : sprites) s->setRotation(23);
     const WindowSurfaceFrame turned = drawOnWindowSurface(m_root, 200, true);
     const WindowSurfaceFrame sdl = drawOnWindowSurface(m_root, 200, false);
-    int worst = 0;
-    for (size_t i = 0; i < sdl.pixels.size(); ++i) {
-        const Color4B a = sdl.pixels[i], b = turned.pixels[i];
-        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-    }
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(worstLevel(sdl.pixels, turned.pixels), 3);
     EXPECT_NE(turned.pixels, twice.pixels);
     // Moved by half a pixel, the second is a shape of its own.
     sprites[1]->setPosition(Vec2(140.5f, 100));
     EXPECT_EQ(drawOnWindowSurface(m_root, 200, true).turnedHeld, 2u);
-}
-
-int worstLevel(const std::vector<Color4B>& a, const std::vector<Color4B>& b) {
-    int worst = a.size() == b.size() ? 0 : 255;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        worst = std::max(
-            {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
-    return worst;
 }
 
 TEST_F(WindowFramesTest, ATintedCopyIsTintedOnceAndBlendsWithinThreeLevels) {
@@ -330,16 +331,8 @@ TEST_F(WindowFramesTest, ATintedCopyIsTintedOnceAndBlendsWithinThreeLevels) {
             r.endFrame();
             SDL_RenderFlush(sdl);
             EXPECT_EQ(r.tintedCount(), frame++ == 0 ? 0 : 1) << "from the second frame it is drawn in";
-            std::vector<Color4B> got;
-            for (int y = 0; y < 100; ++y)
-                for (int x = 0; x < 100; ++x) {
-                    Color4B c;
-                    SDL_GetRGB(static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x],
-                               surface->format, &c.r, &c.g, &c.b);
-                    c.a = 255;
-                    got.push_back(c);
-                }
-            EXPECT_LE(worstLevel(drawOnWindowSurface(m_root, 100, false).pixels, got), 3) << int(red);
+            EXPECT_LE(worstLevel(drawOnWindowSurface(m_root, 100, false).pixels, surfacePixels(surface)), 3)
+                << int(red);
         }
     }
     SDL_DestroyRenderer(sdl);
